@@ -1,0 +1,41 @@
+#pragma once
+
+#include "failure.h"
+#include "listrecord.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace zorvik {
+
+/// Writes list files and logs: every field between double quotes, a comma
+/// between fields, CR LF after the last; an absent field is written as
+/// nothing. The file is CP932 while every text fits; at the first text that
+/// does not, what was written is rewritten as UTF-8 with a BOM and writing
+/// goes on in UTF-8, so no name is ever lost.
+class ListFileWriter {
+public:
+    ListFileWriter();
+    ~ListFileWriter(); ///< closes
+    ListFileWriter(const ListFileWriter &) = delete;
+    ListFileWriter &operator=(const ListFileWriter &) = delete;
+
+    /// Creates the file, or empties an existing one.
+    Status open(const QString &path);
+    Status WriteRecord(std::span<const std::optional<QString>> fields);
+    Status WriteRecord(const ListRecord &record);
+    /// A log line: one text field.
+    Status WriteLine(const QString &text);
+    /// Flushes and closes; safe to call twice.
+    Status close();
+    bool isOpen() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace zorvik

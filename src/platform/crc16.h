@@ -1,0 +1,28 @@
+#pragma once
+
+#include "failure.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zorvik {
+
+/// CRC-16/ARC (poly 0x8005 reflected, init 0, no final xor; "123456789" -> 0xBB3D).
+/// Continues from `crc`, so a file can be summed block by block.
+std::uint16_t crc16Arc(const void *data, std::size_t size, std::uint16_t crc = 0);
+
+/// The plain one-table, byte-at-a-time version: the reference the fast paths are tested against.
+std::uint16_t crc16ArcReference(const void *data, std::size_t size, std::uint16_t crc = 0);
+
+/// Name of the implementation `crc16Arc` chose for this CPU (for benchmarks and logs).
+const char *crc16ArcImplementation();
+
+/// The CRC-16 of a file's contents, read in large blocks.
+Result<std::uint16_t> CrcOfFile(const QString &path);
+
+/// Upper-case hexadecimal without leading zeros: 0 -> "0", 171 -> "AB".
+QString crcText(std::uint16_t crc);
+
+} // namespace zorvik

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+namespace zorvik {
+
+/// What a file dialog is asked for. The filter is in Qt's form
+/// ("CSVファイル (*.CSV *.csv)"); the default suffix is added to a name typed
+/// without one.
+struct FileDialogRequest {
+    QString filter;
+    QString defaultSuffix;
+    QString caption; ///< empty: the platform's default title
+};
+
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+/// Every question the program asks the user and every message it shows goes
+/// through here, so the cores stay free of widgets and tests can script the
+/// answers and read back each message in order.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    /// Chosen path, or empty when cancelled.
+    virtual QString saveFileName(const FileDialogRequest &request) = 0;
+    /// Chosen path, or empty when cancelled.
+    virtual QString openFileName(const FileDialogRequest &request) = 0;
+    /// Chosen folder, or empty when cancelled.
+    virtual QString existingFolder(const QString &caption) = 0;
+    /// The typed text; a cancel gives an empty text, which the caller takes as the answer.
+    virtual QString inputText(const QString &prompt, const QString &title) = 0;
+    /// Shows a message with only the given buttons. A CR inside the text is a line break.
+    virtual MessageAnswer message(const QString &text, const QString &title,
+                                  MessageButtons buttons = MessageButtons::Ok) = 0;
+};
+
+/// The program's name, the title of every input box.
+inline QString programName() { return QStringLiteral("Zorvik"); }
+
+/// The filter of every list-file dialog: `.CSV` in any letter case.
+inline FileDialogRequest listFileDialogRequest()
+{
+    return {QStringLiteral("CSVファイル (*.CSV *.csv *.Csv *.CSv *.CsV *.cSV *.cSv *.csV)"),
+            QStringLiteral("CSV"), QString()};
+}
+
+} // namespace zorvik

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "failure.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace zorvik {
+
+/// Length and date of one file, from a single stat.
+struct FileFacts {
+    std::int64_t length = 0;
+    QString dateText; ///< local modification date, yyyy/MM/dd
+};
+
+Result<FileFacts> fileFacts(const QString &path);
+
+/// Local date of a time since the epoch as yyyy/MM/dd (cached per day, no
+/// time-zone file re-reads).
+QString localDateText(std::int64_t secondsSinceEpoch);
+
+/// Renames without ever replacing an existing file. A missing source gives
+/// FileNotFound; an existing target gives Other.
+Status renameNoReplace(const QString &from, const QString &to);
+
+/// Case-insensitive match of a file name against one pattern with * and ?;
+/// "*.*" matches every name, with a dot or without.
+bool matchesFilePattern(QStringView name, QStringView pattern);
+/// Several patterns separated by ';'.
+bool matchesFilePatterns(QStringView name, QStringView patterns);
+
+/// The regular files of a folder (symlinks to regular files too), names
+/// starting with '.' left out, matching `patterns`, ordered by name
+/// case-insensitively with ties by exact name.
+Result<QStringList> listFolderFiles(const QString &folder, const QString &patterns);
+
+/// The sub-folders of a folder, the same way (hidden ones left out).
+Result<QStringList> listSubFolders(const QString &folder);
+
+/// folder + "/" + name: the root gives "//name", which names the same file.
+inline QString joinPath(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+} // namespace zorvik

@@ -1,0 +1,11 @@
+#include "platformservices.h"
+
+namespace zorvik {
+
+PlatformServices &systemServices()
+{
+    static PlatformServices services;
+    return services;
+}
+
+} // namespace zorvik

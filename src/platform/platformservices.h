@@ -1,0 +1,25 @@
+#pragma once
+
+#include "crc16.h"
+#include "drivetype.h"
+#include "fileinfo.h"
+#include "zipcheck.h"
+
+namespace zorvik {
+
+/// The disk and system services the actions call, behind one interface so
+/// tests can feed the answers (a CD drive, a failing CRC) without the hardware.
+class PlatformServices {
+public:
+    virtual ~PlatformServices() = default;
+    virtual int driveType(const QString &folder) { return GetDriveTypeA(folder); }
+    virtual Result<FileFacts> facts(const QString &path) { return fileFacts(path); }
+    virtual Result<std::uint16_t> crcOfFile(const QString &path) { return CrcOfFile(path); }
+    virtual int unZipCheckArchive(const QString &path) { return UnZipCheckArchive(path, 2); }
+    virtual Status rename(const QString &from, const QString &to) { return renameNoReplace(from, to); }
+};
+
+/// The live system.
+PlatformServices &systemServices();
+
+} // namespace zorvik

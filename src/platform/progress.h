@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace zorvik {
+
+/// Reports how far a long piece of work has come. Called from the thread that
+/// does the work, at most every few milliseconds' worth of it.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    /// Returns false when the user asked to stop.
+    virtual bool step(qint64 done, qint64 total, const QString &currentName) = 0;
+};
+
+/// Progress that never stops the work.
+class NoProgress final : public Progress {
+public:
+    bool step(qint64, qint64, const QString &) override { return true; }
+};
+
+/// Runs the long middle of an action. The window runs it on a worker thread
+/// behind a modal progress dialog; the command line and the tests run it in
+/// place. Prompts and closing messages stay outside, on the caller's thread.
+class WorkRunner {
+public:
+    virtual ~WorkRunner() = default;
+    virtual void run(const QString &title, const std::function<void(Progress &)> &work) = 0;
+};
+
+/// Runs the work in place with the given progress (by default one that never cancels).
+class InlineWorkRunner final : public WorkRunner {
+public:
+    InlineWorkRunner() = default;
+    explicit InlineWorkRunner(Progress &progress) : m_progress(&progress) {}
+    void run(const QString &, const std::function<void(Progress &)> &work) override
+    {
+        NoProgress none;
+        work(m_progress ? *m_progress : none);
+    }
+
+private:
+    Progress *m_progress = nullptr;
+};
+
+/// Throttles calls to a Progress so the hot loop only pays for a clock read
+/// every `checkEvery` items.
+class ProgressThrottle {
+public:
+    explicit ProgressThrottle(Progress &progress, int checkEvery = 64)
+        : m_progress(progress), m_checkEvery(checkEvery) {}
+    /// Returns false when the user asked to stop.
+    bool step(qint64 done, qint64 total, const QString &currentName);
+    /// Always reports (for the start and the end of the work).
+    bool force(qint64 done, qint64 total, const QString &currentName)
+    {
+        return m_progress.step(done, total, currentName);
+    }
+
+private:
+    Progress &m_progress;
+    int m_checkEvery;
+    int m_sinceCheck = 0;
+    qint64 m_lastReportNs = 0;
+};
+
+} // namespace zorvik

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <string>
+#include <string_view>
+
+namespace zorvik {
+
+/// How a list file or log is stored on disk.
+enum class TextEncoding { Cp932, Utf8WithBom };
+
+/// The UTF-8 byte-order mark a file starts with when some text of it does not fit CP932.
+inline constexpr std::string_view utf8Bom{"\xEF\xBB\xBF", 3};
+
+/// True when every character of `text` encodes to CP932 and decodes back to itself
+/// (so U+00A5, which CP932 stores as 0x5C = '\', does not fit).
+bool fitsCp932(QStringView text);
+
+/// CP932 bytes of text that fits (precondition: fitsCp932).
+QByteArray encodeCp932(QStringView text);
+/// Appends CP932 bytes of UTF-8 text that fits; returns false (appending nothing
+/// useful) when some character does not fit.
+bool appendCp932FromUtf8(std::string &out, std::string_view utf8);
+
+/// Decodes a whole file's bytes to UTF-8 (without BOM): BOM -> UTF-8; else
+/// CP932; bytes that are not valid CP932 are taken as UTF-8 when the whole
+/// file is valid UTF-8, otherwise they become U+FFFD.
+std::string decodeListBytes(std::string_view raw);
+QString decodeListText(QByteArrayView raw);
+
+/// Which encoding a reader would pick for these bytes.
+TextEncoding detectEncoding(std::string_view raw);
+
+} // namespace zorvik

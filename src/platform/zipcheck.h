@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace zorvik {
+
+/// Tests a ZIP archive: non-zero when it opens with consistency checks and
+/// every member reads to its end with a matching CRC-32; 0 for a damaged
+/// archive or a file that is no archive. `mode` is accepted for the caller's
+/// sake; only the full test exists.
+int UnZipCheckArchive(const QString &path, int mode = 2);
+
+} // namespace zorvik

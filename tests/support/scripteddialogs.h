@@ -1,0 +1,69 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QList>
+#include <QString>
+
+#include <deque>
+#include <variant>
+
+namespace zorvik::test {
+
+/// Everything a scripted session saw, in order.
+struct RecordedMessage {
+    QString text;
+    QString title;
+    MessageButtons buttons = MessageButtons::Ok;
+    bool operator==(const RecordedMessage &) const = default;
+};
+
+/// One question the user was asked (kind, prompt or caption, title).
+struct RecordedQuestion {
+    enum Kind { SaveFile, OpenFile, Folder, Input } kind;
+    QString prompt;
+    QString title;
+    FileDialogRequest request;
+};
+
+/// Dialogs that answer from a queue and record every message and question.
+/// A question asked with no answer queued fails the running test loudly and
+/// answers as a cancel would.
+class ScriptedDialogs final : public Dialogs {
+public:
+    ScriptedDialogs &answerSaveFile(const QString &path);
+    ScriptedDialogs &answerOpenFile(const QString &path);
+    ScriptedDialogs &answerFolder(const QString &path);
+    ScriptedDialogs &answerInput(const QString &text);
+    ScriptedDialogs &answerMessage(MessageAnswer answer); ///< for Yes/No boxes; OK boxes need none
+
+    QString saveFileName(const FileDialogRequest &request) override;
+    QString openFileName(const FileDialogRequest &request) override;
+    QString existingFolder(const QString &caption) override;
+    QString inputText(const QString &prompt, const QString &title) override;
+    MessageAnswer message(const QString &text, const QString &title, MessageButtons buttons) override;
+
+    const QList<RecordedMessage> &messages() const { return m_messages; }
+    const QList<RecordedQuestion> &questions() const { return m_questions; }
+    /// True when every queued answer was used.
+    bool allAnswersUsed() const { return m_answers.empty(); }
+    void clearRecords()
+    {
+        m_messages.clear();
+        m_questions.clear();
+    }
+
+private:
+    struct Answer {
+        RecordedQuestion::Kind kind;
+        QString text;
+    };
+    QString take(RecordedQuestion::Kind kind, const char *what);
+
+    std::deque<Answer> m_answers;
+    std::deque<MessageAnswer> m_messageAnswers;
+    QList<RecordedMessage> m_messages;
+    QList<RecordedQuestion> m_questions;
+};
+
+} // namespace zorvik::test

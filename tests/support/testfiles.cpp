@@ -1,0 +1,50 @@
+#include "testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace zorvik::test {
+
+TempFolder::TempFolder()
+{
+    EXPECT_TRUE(m_dir.isValid());
+}
+
+QString TempFolder::write(const QString &name, const QByteArray &bytes) const
+{
+    const QString full = file(name);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile out(full);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << full.toStdString();
+    out.write(bytes);
+    return full;
+}
+
+void TempFolder::touch(const QString &name, std::int64_t secondsSinceEpoch) const
+{
+    struct utimbuf times {};
+    times.actime = static_cast<time_t>(secondsSinceEpoch);
+    times.modtime = static_cast<time_t>(secondsSinceEpoch);
+    EXPECT_EQ(::utime(QFile::encodeName(file(name)).constData(), &times), 0);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return in.readAll();
+}
+
+QString dataFile(const QString &name)
+{
+    return QStringLiteral(ZORVIK_TEST_DATA "/") + name;
+}
+
+} // namespace zorvik::test
