@@ -32,7 +32,8 @@ QList<MountEntry> parseMountInfo(QStringView mountinfoText);
 bool isPseudoFileSystem(QStringView fsType);
 
 /// Mounted volumes for the drive list: real file systems only, in mount order,
-/// each mount point once.
+/// each mount point once. A later mount over the same point replaces the
+/// earlier one in its place (and hides it when it is a pseudo file system).
 QList<MountEntry> mountedVolumes(QStringView mountinfoText);
 QList<MountEntry> mountedVolumes(); ///< from /proc/self/mountinfo
 

@@ -15,20 +15,26 @@ struct FileFacts {
     QString dateText; ///< local modification date, yyyy/MM/dd
 };
 
+/// Symbolic links are followed. A missing file gives FileNotFound; a folder
+/// gives Other (it has no length of its own to catalogue).
 Result<FileFacts> fileFacts(const QString &path);
 
-/// Local date of a time since the epoch as yyyy/MM/dd (cached per day, no
-/// time-zone file re-reads).
+/// Local date of a time since the epoch as yyyy/MM/dd (cached per local day;
+/// a TZ change followed by tzset() is noticed). Empty for a time the C
+/// library cannot convert.
 QString localDateText(std::int64_t secondsSinceEpoch);
 
 /// Renames without ever replacing an existing file. A missing source gives
-/// FileNotFound; an existing target gives Other.
+/// FileNotFound; an existing target, or a missing target folder, gives Other.
 Status renameNoReplace(const QString &from, const QString &to);
 
 /// Case-insensitive match of a file name against one pattern with * and ?;
-/// "*.*" matches every name, with a dot or without.
+/// "*.*" matches every name, with a dot or without (a trailing ".*" may
+/// match the end of a name without a dot, as on Windows). An empty pattern
+/// matches no name.
 bool matchesFilePattern(QStringView name, QStringView pattern);
-/// Several patterns separated by ';'.
+/// Several patterns separated by ';', each trimmed of spaces; empty pieces
+/// are ignored, and a text with no pattern at all matches every name.
 bool matchesFilePatterns(QStringView name, QStringView patterns);
 
 /// The regular files of a folder (symlinks to regular files too), names
@@ -36,7 +42,8 @@ bool matchesFilePatterns(QStringView name, QStringView patterns);
 /// case-insensitively with ties by exact name.
 Result<QStringList> listFolderFiles(const QString &folder, const QString &patterns);
 
-/// The sub-folders of a folder, the same way (hidden ones left out).
+/// The sub-folders of a folder, the same way (hidden ones left out, symbolic
+/// links to folders included).
 Result<QStringList> listSubFolders(const QString &folder);
 
 /// folder + "/" + name: the root gives "//name", which names the same file.
