@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace zorvik {
 
@@ -18,6 +19,19 @@ std::uint16_t crc16ArcReference(const void *data, std::size_t size, std::uint16_
 
 /// Name of the implementation `crc16Arc` chose for this CPU (for benchmarks and logs).
 const char *crc16ArcImplementation();
+
+/// One way of computing `crc16Arc`; all give the same result.
+struct Crc16Kernel {
+    const char *name;
+    std::uint16_t (*compute)(const void *data, std::size_t size, std::uint16_t crc);
+};
+
+/// Every kernel this CPU can run, the one `crc16Arc` uses first, so tests and
+/// benchmarks reach the paths the dispatcher passes over.
+std::span<const Crc16Kernel> crc16ArcKernels();
+
+/// The read() block size of `CrcOfFile`: small enough to stay in L2 while it is summed.
+inline constexpr std::size_t kCrcFileBlockSize = 256 * 1024;
 
 /// The CRC-16 of a file's contents, read in large blocks.
 Result<std::uint16_t> CrcOfFile(const QString &path);
