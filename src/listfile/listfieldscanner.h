@@ -9,6 +9,13 @@ namespace zorvik {
 /// reader shares. Records are not tied to lines: a line end only ends a field.
 /// Used by ListFileReader and by the viewer's bulk loader, so the rules live
 /// in one place.
+///
+/// Where the rules leave a choice: CR LF, a lone CR and a lone LF are each one
+/// line end; line ends before the first field of a record are skipped (blank
+/// lines make no records); characters between a closing quote and the next
+/// comma or line end are passed over; a quoted text runs to the next quote,
+/// line ends included, or to the data's end; spaces are never trimmed; a
+/// comma directly before the data's end gives one more, empty field.
 class ListFieldScanner {
 public:
     explicit ListFieldScanner(std::string_view text) : m_text(text) {}
@@ -25,8 +32,13 @@ public:
     std::string_view text() const { return m_text; }
 
 private:
+    void passSeparator(std::size_t at);
+
     std::string_view m_text;
     std::size_t m_pos = 0;
+    /// The last field ended at a comma, so a field follows even at the data's
+    /// end or a line end.
+    bool m_afterComma = false;
 };
 
 } // namespace zorvik

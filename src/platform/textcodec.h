@@ -10,8 +10,10 @@
 
 namespace zorvik {
 
-/// How a list file or log is stored on disk.
-enum class TextEncoding { Cp932, Utf8WithBom };
+/// How a list file or log is stored on disk. Writers only ever produce
+/// Cp932 or Utf8WithBom; Utf8 is what a reader finds in a file without a BOM
+/// that is not valid CP932 but valid UTF-8.
+enum class TextEncoding { Cp932, Utf8WithBom, Utf8 };
 
 /// The UTF-8 byte-order mark a file starts with when some text of it does not fit CP932.
 inline constexpr std::string_view utf8Bom{"\xEF\xBB\xBF", 3};
@@ -22,13 +24,18 @@ bool fitsCp932(QStringView text);
 
 /// CP932 bytes of text that fits (precondition: fitsCp932).
 QByteArray encodeCp932(QStringView text);
-/// Appends CP932 bytes of UTF-8 text that fits; returns false (appending nothing
-/// useful) when some character does not fit.
+/// Appends CP932 bytes of UTF-8 text that fits; returns false, leaving `out`
+/// as it was, when some character does not fit or the UTF-8 is ill-formed.
 bool appendCp932FromUtf8(std::string &out, std::string_view utf8);
+/// The same from UTF-16 text.
+bool appendCp932(std::string &out, QStringView text);
+/// Appends UTF-8 bytes of `text`; an unpaired surrogate becomes U+FFFD.
+void appendUtf8FromUtf16(std::string &out, QStringView text);
 
 /// Decodes a whole file's bytes to UTF-8 (without BOM): BOM -> UTF-8; else
 /// CP932; bytes that are not valid CP932 are taken as UTF-8 when the whole
-/// file is valid UTF-8, otherwise they become U+FFFD.
+/// file is valid UTF-8, otherwise they become U+FFFD. The result is always
+/// well-formed UTF-8, whatever the input.
 std::string decodeListBytes(std::string_view raw);
 QString decodeListText(QByteArrayView raw);
 

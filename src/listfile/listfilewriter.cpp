@@ -1,0 +1,220 @@
+#include "listfilewriter.h"
+
+#include "textcodec.h"
+
+#include <QFile>
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zorvik {
+
+namespace {
+
+/// Written to disk in blocks of about this size, so long lists cost few system calls.
+constexpr std::size_t flushThreshold = 1 << 20;
+
+Failure notOpenFailure()
+{
+    return {FailureNumber::Other, QStringLiteral("the list file is not open for writing")};
+}
+
+} // namespace
+
+struct ListFileWriter::Impl {
+    QString path;
+    int fd = -1;
+    bool readable = false;
+    bool utf8 = false;
+    std::uint64_t written = 0; ///< bytes already on disk
+    std::string buffer;
+    /// The first write failure; every later call reports it, so a full disk
+    /// is never mistaken for success.
+    std::optional<Failure> failure;
+
+    Status fail(Failure f)
+    {
+        if (!failure)
+            failure = std::move(f);
+        return *failure;
+    }
+
+    Status writeAll(const char *data, std::size_t length)
+    {
+        while (length > 0) {
+            const ssize_t n = ::write(fd, data, length);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return fail(failureFromErrno(errno, QStringLiteral("write ") + path));
+            }
+            data += n;
+            length -= std::size_t(n);
+            written += std::uint64_t(n);
+        }
+        return {};
+    }
+
+    Status flush()
+    {
+        if (failure)
+            return *failure;
+        Status status = writeAll(buffer.data(), buffer.size());
+        buffer.clear();
+        return status;
+    }
+
+    /// Rewrites everything written so far as UTF-8 after a BOM; the file
+    /// stays one encoding from its first byte to its last.
+    Status switchToUtf8()
+    {
+        utf8 = true;
+        std::string old;
+        if (written > 0) {
+            if (!readable)
+                return fail({FailureNumber::Other,
+                             QStringLiteral("cannot reread %1 to store it as UTF-8").arg(path)});
+            old.resize(std::size_t(written));
+            std::size_t done = 0;
+            while (done < old.size()) {
+                const ssize_t n = ::pread(fd, old.data() + done, old.size() - done, off_t(done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return fail(failureFromErrno(n < 0 ? errno : EIO, QStringLiteral("read ") + path));
+                done += std::size_t(n);
+            }
+        }
+        old += buffer;
+        // What we wrote is CP932 that round-trips, so this decoding is exact.
+        std::string rewritten(utf8Bom);
+        rewritten += decodeListBytes(old);
+        if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+            return fail(failureFromErrno(errno, QStringLiteral("rewrite ") + path));
+        written = 0;
+        buffer = std::move(rewritten);
+        return {};
+    }
+
+    template <typename AppendText>
+    void appendRecord(std::span<const std::optional<QString>> fields, AppendText appendText, bool &ok)
+    {
+        bool first = true;
+        for (const std::optional<QString> &field : fields) {
+            if (!first)
+                buffer.push_back(',');
+            first = false;
+            if (!field)
+                continue;
+            buffer.push_back('"');
+            if (!appendText(*field)) {
+                ok = false;
+                return;
+            }
+            buffer.push_back('"');
+        }
+        buffer.append("\r\n", 2);
+    }
+
+    Status writeRecord(std::span<const std::optional<QString>> fields)
+    {
+        if (failure)
+            return *failure;
+        if (fd < 0)
+            return notOpenFailure();
+        const std::size_t start = buffer.size();
+        bool ok = true;
+        if (!utf8) {
+            appendRecord(fields, [this](const QString &text) { return appendCp932(buffer, text); }, ok);
+            if (!ok) {
+                buffer.resize(start);
+                if (Status s = switchToUtf8(); !s)
+                    return s;
+            }
+        }
+        if (utf8) {
+            ok = true;
+            appendRecord(fields, [this](const QString &text) {
+                appendUtf8FromUtf16(buffer, text);
+                return true;
+            }, ok);
+        }
+        if (buffer.size() >= flushThreshold)
+            return flush();
+        return {};
+    }
+
+    Status close()
+    {
+        if (fd < 0)
+            return {};
+        Status status = failure ? Status(*failure) : flush();
+        if (::close(fd) != 0 && status)
+            status = failureFromErrno(errno, QStringLiteral("close ") + path);
+        fd = -1;
+        buffer.clear();
+        buffer.shrink_to_fit();
+        failure.reset();
+        return status;
+    }
+};
+
+ListFileWriter::ListFileWriter() : m_impl(std::make_unique<Impl>()) {}
+
+ListFileWriter::~ListFileWriter()
+{
+    (void)m_impl->close();
+}
+
+Status ListFileWriter::open(const QString &path)
+{
+    (void)m_impl->close();
+    Impl &d = *m_impl;
+    d = Impl{};
+    d.path = path;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty())
+        return Failure{FailureNumber::FileNotFound, QStringLiteral("no file name given")};
+    // Read access lets a later switch to UTF-8 reread what was written.
+    d.fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    d.readable = d.fd >= 0;
+    if (d.fd < 0 && errno == EACCES)
+        d.fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (d.fd < 0)
+        return failureFromErrno(errno, QStringLiteral("open ") + path);
+    d.buffer.reserve(flushThreshold + 4096);
+    return {};
+}
+
+Status ListFileWriter::WriteRecord(std::span<const std::optional<QString>> fields)
+{
+    return m_impl->writeRecord(fields);
+}
+
+Status ListFileWriter::WriteRecord(const ListRecord &record)
+{
+    const std::array<std::optional<QString>, listRecordFieldCount> fields{
+        record.DriveLabel, record.FileName, record.SizeText, record.Folder, record.DateText, record.CrcText};
+    return m_impl->writeRecord(fields);
+}
+
+Status ListFileWriter::WriteLine(const QString &text)
+{
+    const std::array<std::optional<QString>, 1> fields{text};
+    return m_impl->writeRecord(fields);
+}
+
+Status ListFileWriter::close()
+{
+    return m_impl->close();
+}
+
+bool ListFileWriter::isOpen() const
+{
+    return m_impl->fd >= 0;
+}
+
+} // namespace zorvik

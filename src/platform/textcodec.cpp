@@ -1,0 +1,502 @@
+#include "textcodec.h"
+
+#include <QtGlobal>
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace zorvik {
+
+namespace {
+
+/// UTF-8 bytes of one decoded character, copied as four bytes at once; only
+/// `length` of them count, the rest are overwritten by what follows.
+struct Utf8Seq {
+    char bytes[3];
+    std::uint8_t length;
+};
+static_assert(sizeof(Utf8Seq) == 4);
+
+constexpr Utf8Seq invalidSeq{{0, 0, 0}, 0};
+constexpr Utf8Seq leadSeq{{1, 0, 0}, 0}; ///< marks a lead byte in the single-byte table
+constexpr Utf8Seq replacementSeq{{'\xEF', '\xBF', '\xBD'}, 3};
+
+constexpr int leadCount = 60; ///< 0x81-0x9F and 0xE0-0xFC
+
+bool isLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool isTrailByte(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+Utf8Seq utf8Of(char32_t cp)
+{
+    Utf8Seq s{{0, 0, 0}, 0};
+    if (cp < 0x80) {
+        s.bytes[0] = char(cp);
+        s.length = 1;
+    } else if (cp < 0x800) {
+        s.bytes[0] = char(0xC0 | (cp >> 6));
+        s.bytes[1] = char(0x80 | (cp & 0x3F));
+        s.length = 2;
+    } else {
+        s.bytes[0] = char(0xE0 | (cp >> 12));
+        s.bytes[1] = char(0x80 | ((cp >> 6) & 0x3F));
+        s.bytes[2] = char(0x80 | (cp & 0x3F));
+        s.length = 3;
+    }
+    return s;
+}
+
+/// Our own CP932 tables, built once from glibc's "CP932" converter (never
+/// "SHIFT_JIS", whose table differs), so the hot paths are plain lookups.
+struct Cp932Tables {
+    std::array<Utf8Seq, 256> single{};
+    std::array<std::uint8_t, 256> leadIndex{};
+    std::vector<Utf8Seq> pairs;       ///< leadCount * 256, by lead index and trail byte
+    std::vector<std::uint16_t> encode; ///< BMP code point -> CP932 code; 0 when it does not round-trip
+
+    Cp932Tables();
+};
+
+/// Converts `in` through `cd`; returns the output length, -1 for an invalid
+/// sequence, -2 for an incomplete one.
+int convert(iconv_t cd, const char *in, std::size_t inLength, char *out, std::size_t outCapacity)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char *inPtr = const_cast<char *>(in);
+    char *outPtr = out;
+    std::size_t inLeft = inLength;
+    std::size_t outLeft = outCapacity;
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == std::size_t(-1) || inLeft != 0)
+        return errno == EINVAL ? -2 : -1;
+    return int(outCapacity - outLeft);
+}
+
+char32_t codePointOfUtf32le(const char *b)
+{
+    return char32_t(std::uint8_t(b[0])) | char32_t(std::uint8_t(b[1])) << 8 | char32_t(std::uint8_t(b[2])) << 16
+        | char32_t(std::uint8_t(b[3])) << 24;
+}
+
+Cp932Tables::Cp932Tables()
+    : pairs(std::size_t(leadCount) * 256, invalidSeq)
+    , encode(0x10000, 0)
+{
+    leadIndex.fill(0xFF);
+    for (unsigned b = 0; b < 0x80; ++b) {
+        single[b] = utf8Of(b);
+        encode[b] = std::uint16_t(b);
+    }
+    for (unsigned b = 0x80; b < 0x100; ++b)
+        single[b] = invalidSeq;
+
+    // Without a CP932 converter only ASCII is known: nothing else fits (so
+    // writers choose UTF-8) and other bytes decode as U+FFFD, never a crash.
+    iconv_t toUnicode = iconv_open("UTF-32LE", "CP932");
+    iconv_t fromUnicode = iconv_open("CP932", "UTF-32LE");
+    if (toUnicode == iconv_t(-1) || fromUnicode == iconv_t(-1)) {
+        qWarning("zorvik: glibc iconv has no CP932 converter; only ASCII is read and written as CP932");
+        if (toUnicode != iconv_t(-1))
+            iconv_close(toUnicode);
+        if (fromUnicode != iconv_t(-1))
+            iconv_close(fromUnicode);
+        return;
+    }
+
+    std::array<char32_t, 256> singleCp{};
+    std::vector<char32_t> pairCp(pairs.size(), 0);
+    char out[16];
+    int nextLead = 0;
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+        if (isLeadByte(b)) {
+            leadIndex[b] = std::uint8_t(nextLead++);
+            single[b] = leadSeq;
+            continue;
+        }
+        const char in = char(b);
+        if (convert(toUnicode, &in, 1, out, sizeof out) == 4) {
+            const char32_t cp = codePointOfUtf32le(out);
+            if (cp != 0 && cp < 0x10000) {
+                singleCp[b] = cp;
+                single[b] = utf8Of(cp);
+            }
+        }
+    }
+    for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+        if (leadIndex[lead] == 0xFF)
+            continue;
+        for (unsigned trail = 0x40; trail < 0x100; ++trail) {
+            if (!isTrailByte(trail))
+                continue;
+            const char in[2] = {char(lead), char(trail)};
+            if (convert(toUnicode, in, 2, out, sizeof out) != 4)
+                continue;
+            const char32_t cp = codePointOfUtf32le(out);
+            if (cp == 0 || cp >= 0x10000 || (cp >= 0xD800 && cp < 0xE000))
+                continue;
+            const std::size_t at = std::size_t(leadIndex[lead]) * 256 + trail;
+            pairCp[at] = cp;
+            pairs[at] = utf8Of(cp);
+        }
+    }
+
+    // A character fits only when its CP932 code decodes back to it: this
+    // drops glibc's one-way mappings such as U+00A5 -> 0x5C and U+203E -> 0x7E.
+    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+        if (cp >= 0xD800 && cp < 0xE000)
+            continue;
+        const char in[4] = {char(cp & 0xFF), char((cp >> 8) & 0xFF), 0, 0};
+        const int n = convert(fromUnicode, in, 4, out, sizeof out);
+        if (n == 1) {
+            const unsigned b = std::uint8_t(out[0]);
+            if (b >= 0x80 && singleCp[b] == cp)
+                encode[cp] = std::uint16_t(b);
+        } else if (n == 2) {
+            const unsigned lead = std::uint8_t(out[0]);
+            const unsigned trail = std::uint8_t(out[1]);
+            if (leadIndex[lead] != 0xFF && pairCp[std::size_t(leadIndex[lead]) * 256 + trail] == cp)
+                encode[cp] = std::uint16_t(lead << 8 | trail);
+        }
+    }
+    iconv_close(toUnicode);
+    iconv_close(fromUnicode);
+}
+
+const Cp932Tables &tables()
+{
+    static const Cp932Tables instance; // thread-safe lazy initialisation
+    return instance;
+}
+
+bool isAsciiWord(const unsigned char *p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return (w & 0x8080808080808080ULL) == 0;
+}
+
+/// End of the run of ASCII bytes starting at `p`.
+const unsigned char *asciiRunEnd(const unsigned char *p, const unsigned char *end)
+{
+    while (end - p >= 8 && isAsciiWord(p))
+        p += 8;
+    while (p < end && *p < 0x80)
+        ++p;
+    return p;
+}
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+/// Length of the well-formed UTF-8 sequence at `p`, or 0 when it is not one
+/// (overlong forms, surrogates and code points past U+10FFFF are not).
+std::size_t utf8SequenceLength(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned c = p[0];
+    const std::ptrdiff_t left = end - p;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return left >= 2 && isContinuation(p[1]) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (left < 3 || !isContinuation(p[1]) || !isContinuation(p[2]))
+            return 0;
+        if (c == 0xE0 && p[1] < 0xA0)
+            return 0;
+        if (c == 0xED && p[1] > 0x9F)
+            return 0;
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (left < 4 || !isContinuation(p[1]) || !isContinuation(p[2]) || !isContinuation(p[3]))
+            return 0;
+        if (c == 0xF0 && p[1] < 0x90)
+            return 0;
+        if (c == 0xF4 && p[1] > 0x8F)
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    auto p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            p = asciiRunEnd(p, end);
+            continue;
+        }
+        const std::size_t n = utf8SequenceLength(p, end);
+        if (n == 0)
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+/// Copies UTF-8 text, each byte that starts no well-formed sequence becoming U+FFFD.
+std::string sanitizedUtf8(std::string_view text)
+{
+    if (isValidUtf8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    auto p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto end = p + text.size();
+    while (p < end) {
+        const std::size_t n = utf8SequenceLength(p, end);
+        if (n == 0) {
+            out.append(replacementSeq.bytes, 3);
+            ++p;
+        } else {
+            out.append(reinterpret_cast<const char *>(p), n);
+            p += n;
+        }
+    }
+    return out;
+}
+
+/// Decodes a code point from UTF-8 at `p`; 0 length for ill-formed input.
+char32_t decodeUtf8(const unsigned char *p, std::size_t n)
+{
+    switch (n) {
+    case 1:
+        return p[0];
+    case 2:
+        return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+    case 3:
+        return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+    default:
+        return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6
+            | (p[3] & 0x3F);
+    }
+}
+
+void appendCode(std::string &out, std::uint16_t code)
+{
+    if (code < 0x100) {
+        out.push_back(char(code));
+    } else {
+        const char two[2] = {char(code >> 8), char(code & 0xFF)};
+        out.append(two, 2);
+    }
+}
+
+/// Length in bytes of the CP932 character at `p`; 0 when the bytes there are
+/// no valid CP932 character.
+std::size_t cp932CharLength(const Cp932Tables &t, const unsigned char *p, const unsigned char *end)
+{
+    const Utf8Seq s = t.single[*p];
+    if (s.length != 0)
+        return 1;
+    if (s.bytes[0] == leadSeq.bytes[0] && end - p >= 2
+        && t.pairs[std::size_t(t.leadIndex[*p]) * 256 + p[1]].length != 0)
+        return 2;
+    return 0;
+}
+
+bool isValidCp932(std::string_view raw)
+{
+    const Cp932Tables &t = tables();
+    auto p = reinterpret_cast<const unsigned char *>(raw.data());
+    const auto end = p + raw.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            p = asciiRunEnd(p, end);
+            continue;
+        }
+        const std::size_t n = cp932CharLength(t, p, end);
+        if (n == 0)
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+bool startsWithBom(std::string_view raw) { return raw.substr(0, utf8Bom.size()) == utf8Bom; }
+
+} // namespace
+
+bool fitsCp932(QStringView text)
+{
+    const Cp932Tables &t = tables();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && t.encode[u] == 0)
+            return false; // surrogates never have a code, so non-BMP text never fits
+    }
+    return true;
+}
+
+bool appendCp932(std::string &out, QStringView text)
+{
+    const Cp932Tables &t = tables();
+    const std::size_t start = out.size();
+    out.reserve(start + std::size_t(text.size()) * 2);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out.push_back(char(u));
+            continue;
+        }
+        const std::uint16_t code = t.encode[u];
+        if (code == 0) {
+            out.resize(start);
+            return false;
+        }
+        appendCode(out, code);
+    }
+    return true;
+}
+
+QByteArray encodeCp932(QStringView text)
+{
+    const Cp932Tables &t = tables();
+    std::string out;
+    out.reserve(std::size_t(text.size()) * 2);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const std::uint16_t code = u < 0x80 ? u : t.encode[u];
+        if (u >= 0x80 && code == 0)
+            out.push_back('?');
+        else
+            appendCode(out, code);
+    }
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+bool appendCp932FromUtf8(std::string &out, std::string_view utf8)
+{
+    const Cp932Tables &t = tables();
+    const std::size_t start = out.size();
+    auto p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const auto end = p + utf8.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            const auto runEnd = asciiRunEnd(p, end);
+            out.append(reinterpret_cast<const char *>(p), std::size_t(runEnd - p));
+            p = runEnd;
+            continue;
+        }
+        const std::size_t n = utf8SequenceLength(p, end);
+        const char32_t cp = n == 0 || n == 4 ? 0 : decodeUtf8(p, n);
+        const std::uint16_t code = cp == 0 ? 0 : t.encode[cp];
+        if (code == 0) {
+            out.resize(start);
+            return false;
+        }
+        appendCode(out, code);
+        p += n;
+    }
+    return true;
+}
+
+void appendUtf8FromUtf16(std::string &out, QStringView text)
+{
+    out.reserve(out.size() + std::size_t(text.size()) * 3);
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    while (p < end) {
+        char32_t u = *p++;
+        if (u < 0x80) {
+            out.push_back(char(u));
+            continue;
+        }
+        if (u >= 0xD800 && u < 0xE000) {
+            if (u < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000) {
+                const char32_t cp = 0x10000 + ((u - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+                const char four[4] = {char(0xF0 | (cp >> 18)), char(0x80 | ((cp >> 12) & 0x3F)),
+                                      char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
+                out.append(four, 4);
+                continue;
+            }
+            u = 0xFFFD; // an unpaired surrogate has no UTF-8 form
+        }
+        const Utf8Seq s = utf8Of(u);
+        out.append(s.bytes, s.length);
+    }
+}
+
+std::string decodeListBytes(std::string_view raw)
+{
+    if (startsWithBom(raw))
+        return sanitizedUtf8(raw.substr(utf8Bom.size()));
+
+    const Cp932Tables &t = tables();
+    auto p = reinterpret_cast<const unsigned char *>(raw.data());
+    const auto end = p + raw.size();
+
+    // Every byte of 0x80 or more yields at most three bytes of output, and
+    // a pair at most three, so this bound always holds; +4 lets each
+    // character be stored as one four-byte copy.
+    std::size_t high = 0;
+    for (auto q = p; q < end; ++q)
+        high += *q >> 7;
+    std::string out;
+    out.resize(raw.size() + 2 * high + 4);
+    char *o = out.data();
+    bool checkedUtf8 = false;
+
+    while (p < end) {
+        if (*p < 0x80) {
+            const auto runEnd = asciiRunEnd(p, end);
+            std::memcpy(o, p, std::size_t(runEnd - p));
+            o += runEnd - p;
+            p = runEnd;
+            continue;
+        }
+        const Utf8Seq s = t.single[*p];
+        if (s.length != 0) {
+            std::memcpy(o, &s, 4);
+            o += s.length;
+            ++p;
+            continue;
+        }
+        std::size_t badLength = 1;
+        if (s.bytes[0] == leadSeq.bytes[0] && end - p >= 2) {
+            const Utf8Seq pair = t.pairs[std::size_t(t.leadIndex[*p]) * 256 + p[1]];
+            if (pair.length != 0) {
+                std::memcpy(o, &pair, 4);
+                o += pair.length;
+                p += 2;
+                continue;
+            }
+            // An unassigned code with a proper trail byte is one bad character;
+            // any other byte after a lead is read afresh, so a quote or
+            // comma there is never swallowed.
+            if (isTrailByte(p[1]))
+                badLength = 2;
+        }
+        if (!checkedUtf8) {
+            checkedUtf8 = true;
+            if (isValidUtf8(raw))
+                return std::string(raw);
+        }
+        std::memcpy(o, &replacementSeq, 4);
+        o += 3;
+        p += badLength;
+    }
+    out.resize(std::size_t(o - out.data()));
+    return out;
+}
+
+QString decodeListText(QByteArrayView raw)
+{
+    const std::string utf8 = decodeListBytes(std::string_view(raw.data(), std::size_t(raw.size())));
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+TextEncoding detectEncoding(std::string_view raw)
+{
+    if (startsWithBom(raw))
+        return TextEncoding::Utf8WithBom;
+    if (!isValidCp932(raw) && isValidUtf8(raw))
+        return TextEncoding::Utf8;
+    return TextEncoding::Cp932;
+}
+
+} // namespace zorvik
