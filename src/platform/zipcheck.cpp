@@ -1,0 +1,120 @@
+#include "zipcheck.h"
+
+#include <QFile>
+
+#include <zip.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace zorvik {
+
+namespace {
+
+/// Every member streams through one buffer of this size, so memory stays
+/// bounded whatever sizes an archive's directory claims.
+constexpr std::size_t ReadBlockSize = 64 * 1024;
+
+/// Reads one member to its end. libzip compares the CRC-32 and the length of
+/// what it decompressed with the directory only when the end is reached, so
+/// the whole member must be read, and a read error, a length other than the
+/// stated one or an error on closing all mean damage.
+/// An encrypted member cannot be verified without its password, and a check
+/// that could not verify must not pass, so it counts as damaged; the same
+/// holds for a compression method libzip cannot decode.
+bool memberIsSound(zip_t *archive, zip_uint64_t index, std::vector<char> &buffer)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) != 0)
+        return false;
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+        return false;
+
+    zip_file_t *member = zip_fopen_index(archive, index, 0);
+    if (member == nullptr)
+        return false;
+
+    bool sound = true;
+    zip_uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t count = zip_fread(member, buffer.data(), buffer.size());
+        if (count < 0) {
+            sound = false;
+            break;
+        }
+        if (count == 0)
+            break;
+        total += static_cast<zip_uint64_t>(count);
+    }
+    if (zip_fclose(member) != 0)
+        sound = false;
+    if (sound && (stat.valid & ZIP_STAT_SIZE) && total != stat.size)
+        sound = false;
+    return sound;
+}
+
+/// Opens the path ourselves so that only a non-empty regular file reaches
+/// libzip: an empty file is no archive (some libzip versions and flags take it
+/// for an empty one), and a FIFO or a device named .zip would block or never end.
+FILE *openRegularFile(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    if (encoded.isEmpty())
+        return nullptr;
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE *file = ::fdopen(fd, "rb");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
+}
+
+} // namespace
+
+int UnZipCheckArchive(const QString &path, [[maybe_unused]] int mode)
+{
+    FILE *file = openRegularFile(path);
+    if (file == nullptr)
+        return 0;
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_filep_create(file, 0, -1, &error);
+    if (source == nullptr) {
+        zip_error_fini(&error);
+        std::fclose(file);
+        return 0;
+    }
+    // The source now owns the file: freeing the source or the archive closes it.
+    zip_t *archive = zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, &error);
+    zip_error_fini(&error);
+    if (archive == nullptr) {
+        zip_source_free(source);
+        return 0;
+    }
+
+    bool sound = true;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0) {
+        sound = false;
+    } else {
+        std::vector<char> buffer(ReadBlockSize);
+        for (zip_uint64_t index = 0; sound && index < static_cast<zip_uint64_t>(count); ++index)
+            sound = memberIsSound(archive, index, buffer);
+    }
+    zip_discard(archive);
+    return sound ? 1 : 0;
+}
+
+} // namespace zorvik
