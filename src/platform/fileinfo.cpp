@@ -250,47 +250,72 @@ Result<FileFacts> fileFacts(const QString &path)
     return facts;
 }
 
-Status renameNoReplace(const QString &from, const QString &to)
+namespace {
+
+/// Whatever went wrong, only a source that is really missing is "file not
+/// found": a missing target folder also gives ENOENT.
+Status renameFailure(int error, const QByteArray &source, const QString &from, const QString &to)
+{
+    struct stat status {};
+    if ((error == ENOENT || error == ENOTDIR) && ::lstat(source.constData(), &status) == 0)
+        return Failure{FailureNumber::Other, failureFromErrno(error, to).reason};
+    return failureFromErrno(error, from);
+}
+
+} // namespace
+
+namespace detail {
+
+Status renameByLink(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    // Whatever went wrong, only a source that is really missing is "file not
-    // found": a missing target folder also gives ENOENT.
-    const auto failed = [&](int error) -> Status {
-        struct stat status {};
-        if ((error == ENOENT || error == ENOTDIR) && ::lstat(source.constData(), &status) == 0)
-            return Failure{FailureNumber::Other, failureFromErrno(error, to).reason};
-        return failureFromErrno(error, from);
-    };
-
-    if (::syscall(SYS_renameat2, AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return {};
-    if (errno != EINVAL && errno != ENOSYS)
-        return failed(errno);
-
-    // The file system refuses the flag (NFS, some FUSE): a hard link can
-    // never replace anything either.
-    if (::link(source.constData(), target.constData()) == 0) {
-        if (::unlink(source.constData()) == 0)
-            return {};
+    if (::link(source.constData(), target.constData()) != 0) {
         const int error = errno;
-        ::unlink(target.constData());
-        return failed(error);
+        if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS)
+            return renameByPlaceholder(from, to);
+        return renameFailure(error, source, from, to);
     }
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
-        return failed(errno);
+    if (::unlink(source.constData()) == 0)
+        return {};
+    const int error = errno;
+    ::unlink(target.constData());
+    return renameFailure(error, source, from, to);
+}
 
-    // No hard links either (FAT-like FUSE file systems): claim the name with
-    // an exclusive create, then rename over our own empty placeholder.
+Status renameByPlaceholder(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    struct stat status {};
+    if (::lstat(source.constData(), &status) != 0)
+        return renameFailure(errno, source, from, to);
+    // The exclusive create claims the name: the rename then replaces only
+    // our own empty file.
     const int placeholder = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (placeholder < 0)
-        return failed(errno);
+        return renameFailure(errno, source, from, to);
     ::close(placeholder);
     if (::rename(source.constData(), target.constData()) == 0)
         return {};
     const int error = errno;
     ::unlink(target.constData());
-    return failed(error);
+    return renameFailure(error, source, from, to);
+}
+
+} // namespace detail
+
+Status renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::syscall(SYS_renameat2, AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return {};
+    const int error = errno;
+    // NFS and some FUSE file systems refuse the flag.
+    if (error == EINVAL || error == ENOSYS)
+        return detail::renameByLink(from, to);
+    return renameFailure(error, source, from, to);
 }
 
 bool matchesFilePattern(QStringView name, QStringView pattern)

@@ -28,6 +28,14 @@ QString localDateText(std::int64_t secondsSinceEpoch);
 /// FileNotFound; an existing target, or a missing target folder, gives Other.
 Status renameNoReplace(const QString &from, const QString &to);
 
+namespace detail {
+/// The fallbacks of renameNoReplace where a file system refuses
+/// RENAME_NOREPLACE: a hard link, then, where hard links are refused too, an
+/// exclusively created placeholder that the rename replaces.
+Status renameByLink(const QString &from, const QString &to);
+Status renameByPlaceholder(const QString &from, const QString &to);
+} // namespace detail
+
 /// Case-insensitive match of a file name against one pattern with * and ?;
 /// "*.*" matches every name, with a dot or without (a trailing ".*" may
 /// match the end of a name without a dot, as on Windows). An empty pattern
