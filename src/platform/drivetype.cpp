@@ -6,7 +6,6 @@
 #include <QHash>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -25,9 +24,10 @@ QString decodeMountField(QStringView field)
     const QByteArray raw = field.toUtf8();
     QByteArray out;
     out.reserve(raw.size());
+    const auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
     for (qsizetype i = 0; i < raw.size(); ++i) {
-        const auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
-        if (raw[i] == '\\' && i + 3 < raw.size() && isOctal(raw[i + 1]) && isOctal(raw[i + 2]) && isOctal(raw[i + 3])) {
+        if (raw[i] == '\\' && i + 3 < raw.size() && isOctal(raw[i + 1]) && isOctal(raw[i + 2])
+            && isOctal(raw[i + 3])) {
             const int value = (raw[i + 1] - '0') * 64 + (raw[i + 2] - '0') * 8 + (raw[i + 3] - '0');
             out.append(static_cast<char>(value & 0xFF));
             i += 3;
