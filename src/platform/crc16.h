@@ -30,10 +30,12 @@ struct Crc16Kernel {
 /// benchmarks reach the paths the dispatcher passes over.
 std::span<const Crc16Kernel> crc16ArcKernels();
 
-/// The read() block size of `CrcOfFile`: small enough to stay in L2 while it is summed.
+/// The read() block size of `CrcOfFile`: it stays in L2 while it is summed, and
+/// larger blocks (up to 4 MiB) or mmap measured no faster on a page-cached file.
 inline constexpr std::size_t kCrcFileBlockSize = 256 * 1024;
 
-/// The CRC-16 of a file's contents, read in large blocks.
+/// The CRC-16 of a file's contents, read in large blocks. A missing file is
+/// `FileNotFound`; a directory, FIFO, device or unreadable file fails too.
 Result<std::uint16_t> CrcOfFile(const QString &path);
 
 /// Upper-case hexadecimal without leading zeros: 0 -> "0", 171 -> "AB".
