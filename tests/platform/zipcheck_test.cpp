@@ -301,6 +301,36 @@ TEST(ZipCheck, EveryFlippedDataByteIsDamaged)
     }
 }
 
+/// Hostile input must give an answer, never a crash or a hang: random bytes,
+/// and the extreme values 0 and 0xFFFFFFFF, written over archives anywhere.
+TEST(ZipCheck, MutatedArchivesNeverCrash)
+{
+    const TempFolder folder;
+    const std::vector<QByteArray> originals = {
+        makeArchive({{"a.txt", "alpha alpha alpha"}, {"dir/", {}}, {"b.bin", noise(3000, 1), true}}),
+        fixture("zip64.zip")};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    constexpr int Rounds = 400;
+    for (int round = 0; round < Rounds; ++round) {
+        QByteArray zip = originals[round % originals.size()];
+        for (std::uint32_t edits = 1 + next(3); edits > 0; --edits) {
+            const qsizetype at = next(static_cast<std::uint32_t>(zip.size() - 4));
+            switch (next(3)) {
+            case 0: zip[at] = static_cast<char>(next(256)); break;
+            case 1: writeLe(zip, at, 4, 0); break;
+            default: writeLe(zip, at, 4, 0xFFFFFFFFu); break;
+            }
+        }
+        const QString path = folder.write(QStringLiteral("mutated.zip"), zip);
+        const int answer = UnZipCheckArchive(path);
+        EXPECT_TRUE(answer == 0 || answer == 1) << "round " << round;
+    }
+}
+
 TEST(ZipCheck, AesEncryptedMemberIsNotReportedSound)
 {
     if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1))
