@@ -77,7 +77,7 @@ bool ListFieldScanner::readField(std::string_view &field, bool firstOfRecord)
             ++m_pos;
     }
     if (m_pos >= size) {
-        field = {};
+        field = m_text.substr(size); // empty, but still inside the text, so offsets stay valid
         if (!m_afterComma)
             return false;
         m_afterComma = false;

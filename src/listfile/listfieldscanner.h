@@ -23,7 +23,8 @@ public:
     /// True when nothing but line ends is left, so no further record can start.
     bool atEnd() const;
 
-    /// Reads the next field into `field` (a view into the text). Returns false
+    /// Reads the next field into `field` (always a view into the text, so its
+    /// offset is `field.data() - text().data()`, even when empty). Returns false
     /// when the data had already ended, which makes the record incomplete.
     /// `firstOfRecord` skips blank lines before a record.
     bool readField(std::string_view &field, bool firstOfRecord = false);

@@ -1,0 +1,256 @@
+#include "listfilereader.h"
+#include "listfilewriter.h"
+#include "testfiles.h"
+#include "textcodec.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace zorvik {
+namespace {
+
+using Fields = std::vector<std::optional<QString>>;
+
+QByteArray writeAndRead(const test::TempFolder &folder, const std::vector<Fields> &records)
+{
+    const QString path = folder.file(QStringLiteral("out.csv"));
+    ListFileWriter writer;
+    EXPECT_TRUE(writer.open(path).ok());
+    for (const Fields &record : records)
+        EXPECT_TRUE(writer.WriteRecord(record).ok());
+    EXPECT_TRUE(writer.close().ok());
+    return test::readAll(path);
+}
+
+std::vector<ListRecord> readRecords(const QString &path)
+{
+    std::vector<ListRecord> records;
+    ListFileReader reader;
+    EXPECT_TRUE(reader.open(path).ok());
+    while (!reader.AtEnd()) {
+        Result<ListRecord> record = reader.ReadListRecord();
+        EXPECT_TRUE(record.ok());
+        if (!record)
+            break;
+        records.push_back(record.value());
+    }
+    return records;
+}
+
+TEST(ListFileWriter, WritesTheExactBytes)
+{
+    struct Case {
+        const char *name;
+        std::vector<Fields> records;
+        QByteArray expected;
+    };
+    const std::nullopt_t absent = std::nullopt;
+    const Case cases[] = {
+        {"a current record",
+         {{"HDD", "report.doc", "12KB", "C:\\Documents", "2003/02/05", "1A2B"}},
+         "\"HDD\",\"report.doc\",\"12KB\",\"C:\\Documents\",\"2003/02/05\",\"1A2B\"\r\n"},
+        {"empty texts are two quotes", {{"", "a,b.txt", "0B", "/x,y", "2003/02/05", ""}},
+         "\"\",\"a,b.txt\",\"0B\",\"/x,y\",\"2003/02/05\",\"\"\r\n"},
+        {"1.09: four texts and an absent field", {{"a", "b", "c", "d", absent}}, "\"a\",\"b\",\"c\",\"d\",\r\n"},
+        {"1.11: five texts and an absent field", {{"a", "b", "c", "d", "e", absent}},
+         "\"a\",\"b\",\"c\",\"d\",\"e\",\r\n"},
+        {"absent fields anywhere", {{absent, "b", absent}}, ",\"b\",\r\n"},
+        {"a quote is written unchanged", {{"my\"disc", "f"}}, "\"my\"disc\",\"f\"\r\n"},
+        {"CP932 bytes",
+         {{QString::fromUtf16(u"\u6F22\u5B57\uFF71\u2460\u2170\u8868\\")}},
+         "\"" + QByteArray::fromHex("8abf8e9ab18740fa40955c5c") + "\"\r\n"},
+        {"two records", {{"a"}, {"b", "c"}}, "\"a\"\r\n\"b\",\"c\"\r\n"},
+        {"nothing written", {}, ""},
+    };
+    test::TempFolder folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(writeAndRead(folder, c.records).toHex().toStdString(), c.expected.toHex().toStdString());
+    }
+}
+
+TEST(ListFileWriter, LogLinesAndListRecords)
+{
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("list.log"));
+    ListFileWriter writer;
+    ASSERT_TRUE(writer.open(path).ok());
+    EXPECT_TRUE(writer.isOpen());
+    ASSERT_TRUE(writer.WriteLine(QStringLiteral("/cd/bad,1.zip")).ok());
+    ASSERT_TRUE(writer.WriteRecord(ListRecord{"RAM", "x", "1B", "/", "2003/02/05", "0"}).ok());
+    ASSERT_TRUE(writer.close().ok());
+    EXPECT_FALSE(writer.isOpen());
+    EXPECT_TRUE(writer.close().ok()); // a second close is harmless
+    EXPECT_EQ(test::readAll(path), "\"/cd/bad,1.zip\"\r\n\"RAM\",\"x\",\"1B\",\"/\",\"2003/02/05\",\"0\"\r\n");
+}
+
+TEST(ListFileWriter, RecordsReadBackWhole)
+{
+    const std::vector<ListRecord> records{
+        {"HDD", "a,b.txt", "12KB", "/home/u/x,y", "2003/02/05", ""},
+        {"", QString::fromUtf16(u"\u8868\u793A ,\uFF71.doc"), "1.5MB", "/", "2010/12/31", "FFFF"},
+        {QString::fromUtf16(u"\u30C7\u30A3\u30B9\u30AF 1"), " spaced name ", "0B", "/mnt/cd", "1999/01/01", "1"},
+    };
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("list.csv"));
+    {
+        ListFileWriter writer;
+        ASSERT_TRUE(writer.open(path).ok());
+        for (const ListRecord &r : records)
+            ASSERT_TRUE(writer.WriteRecord(r).ok());
+        // the destructor closes and flushes
+    }
+    EXPECT_EQ(detectEncoding(test::readAll(path).toStdString()), TextEncoding::Cp932);
+    EXPECT_EQ(readRecords(path), records);
+}
+
+TEST(ListFileWriter, OlderLayoutsReadBackWithAnEmptyLastField)
+{
+    test::TempFolder folder;
+    const std::nullopt_t absent = std::nullopt;
+    writeAndRead(folder, {{"a", "b,c", "d", "e", "f", absent}, {"g", "h", "i", "j", "k", absent}});
+    const std::vector<ListRecord> expected{{"a", "b,c", "d", "e", "f", ""}, {"g", "h", "i", "j", "k", ""}};
+    EXPECT_EQ(readRecords(folder.file(QStringLiteral("out.csv"))), expected);
+
+    writeAndRead(folder, {{"a", "b", "c", "d", absent}});
+    ListFileReader reader;
+    ASSERT_TRUE(reader.open(folder.file(QStringLiteral("out.csv"))).ok());
+    const Result<QStringList> fields = reader.ReadRecord(5);
+    ASSERT_TRUE(fields.ok());
+    EXPECT_EQ(*fields, (QStringList{"a", "b", "c", "d", ""}));
+    EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST(ListFileWriter, NamesCp932CannotHoldMakeTheWholeFileUtf8)
+{
+    const char16_t *names[] = {u"\u00A5100.txt", u"smile \U0001F600.png", u"\uD55C\uAD6D\uC5B4.doc",
+                               u"wave\u301C.txt"};
+    const ListRecord before{"HDD", QString::fromUtf16(u"\u6F22\u5B57.txt"), "1KB", "/a", "2003/02/05", "1A"};
+    const ListRecord after{"HDD", QString::fromUtf16(u"\uFF71\u2460.txt"), "2KB", "/b", "2003/02/06", ""};
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("list.csv"));
+    for (const char16_t *name : names) {
+        const ListRecord odd{"HDD", QString::fromUtf16(name), "3KB", "/c", "2003/02/07", "2B"};
+        SCOPED_TRACE(odd.FileName.toStdString());
+        ListFileWriter writer;
+        ASSERT_TRUE(writer.open(path).ok());
+        ASSERT_TRUE(writer.WriteRecord(before).ok());
+        ASSERT_TRUE(writer.WriteRecord(odd).ok());
+        ASSERT_TRUE(writer.WriteRecord(after).ok());
+        ASSERT_TRUE(writer.close().ok());
+
+        QByteArray expected(utf8Bom.data(), 3);
+        for (const ListRecord *r : {&before, &odd, &after}) {
+            expected += "\"" + r->DriveLabel.toUtf8() + "\",\"" + r->FileName.toUtf8() + "\",\""
+                + r->SizeText.toUtf8() + "\",\"" + r->Folder.toUtf8() + "\",\"" + r->DateText.toUtf8()
+                + "\",\"" + r->CrcText.toUtf8() + "\"\r\n";
+        }
+        EXPECT_EQ(test::readAll(path), expected);
+        EXPECT_EQ(readRecords(path), (std::vector<ListRecord>{before, odd, after}));
+    }
+}
+
+TEST(ListFileWriter, SwitchRewritesWhatIsAlreadyOnDisk)
+{
+    // Enough CP932 records to pass the write buffer, so part of the file is
+    // on disk before the first name that CP932 cannot hold.
+    std::vector<ListRecord> records;
+    for (int i = 0; i < 20000; ++i) {
+        records.push_back({"HDD", QString::fromUtf16(u"\u8868\u793A") + QString::number(i) + ".txt", "1KB",
+                           QString::fromUtf16(u"/\u30C7\u30FC\u30BF"), "2003/02/05", QString::number(i, 16)});
+    }
+    records.push_back({"HDD", QString::fromUtf16(u"\u00A5.txt"), "1KB", "/", "2003/02/05", ""});
+    records.push_back({"HDD", "last.txt", "1KB", "/", "2003/02/05", ""});
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("big.csv"));
+    ListFileWriter writer;
+    ASSERT_TRUE(writer.open(path).ok());
+    for (const ListRecord &r : records)
+        ASSERT_TRUE(writer.WriteRecord(r).ok());
+    ASSERT_TRUE(writer.close().ok());
+    const QByteArray bytes = test::readAll(path);
+    ASSERT_GT(bytes.size(), 1 << 20);
+    EXPECT_TRUE(bytes.startsWith(QByteArray(utf8Bom.data(), 3)));
+    EXPECT_EQ(bytes.count(QByteArray(utf8Bom.data(), 3)), 1);
+    EXPECT_EQ(readRecords(path), records);
+}
+
+TEST(ListFileWriter, OpenCreatesOrEmpties)
+{
+    test::TempFolder folder;
+    const QString path = folder.write(QStringLiteral("old.csv"), "\"old\",\"content\"\r\n");
+    ListFileWriter writer;
+    ASSERT_TRUE(writer.open(path).ok());
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    ASSERT_TRUE(writer.close().ok());
+    EXPECT_EQ(test::readAll(path), "");
+}
+
+TEST(ListFileWriter, OpenFailures)
+{
+    test::TempFolder folder;
+    ListFileWriter writer;
+    const Status missingFolder = writer.open(folder.file(QStringLiteral("no/such/list.csv")));
+    ASSERT_FALSE(missingFolder.ok());
+    EXPECT_EQ(missingFolder.failure().number, FailureNumber::FileNotFound);
+    EXPECT_FALSE(writer.isOpen());
+    EXPECT_FALSE(writer.WriteLine(QStringLiteral("x")).ok());
+
+    const Status directory = writer.open(folder.path());
+    ASSERT_FALSE(directory.ok());
+    EXPECT_FALSE(writer.isOpen());
+}
+
+TEST(ListFileWriter, FullDiskIsAFailure)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    {
+        ListFileWriter writer;
+        ASSERT_TRUE(writer.open(QStringLiteral("/dev/full")).ok());
+        ASSERT_TRUE(writer.WriteLine(QStringLiteral("buffered")).ok());
+        EXPECT_FALSE(writer.close().ok());
+    }
+    ListFileWriter writer;
+    ASSERT_TRUE(writer.open(QStringLiteral("/dev/full")).ok());
+    const QString longName(1000, QLatin1Char('n'));
+    bool failed = false;
+    for (int i = 0; i < 3000 && !failed; ++i)
+        failed = !writer.WriteLine(longName).ok();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(writer.WriteLine(QStringLiteral("after")).ok());
+    EXPECT_FALSE(writer.close().ok());
+}
+
+TEST(ListFileWriter, HundredThousandRecords)
+{
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("many.csv"));
+    ListFileWriter writer;
+    ASSERT_TRUE(writer.open(path).ok());
+    for (int i = 0; i < 100000; ++i) {
+        ASSERT_TRUE(writer.WriteRecord(ListRecord{"HDD", QString::number(i) + ".jpg", "100KB", "/photos",
+                                                  "2003/02/05", QString::number(i % 65536, 16).toUpper()})
+                        .ok());
+    }
+    ASSERT_TRUE(writer.close().ok());
+    ListFileReader reader;
+    ASSERT_TRUE(reader.open(path).ok());
+    int count = 0;
+    ListRecord last;
+    while (!reader.AtEnd()) {
+        Result<ListRecord> record = reader.ReadListRecord();
+        ASSERT_TRUE(record.ok());
+        last = record.value();
+        ++count;
+    }
+    EXPECT_EQ(count, 100000);
+    EXPECT_EQ(last, (ListRecord{"HDD", "99999.jpg", "100KB", "/photos", "2003/02/05", "869F"}));
+}
+
+} // namespace
+} // namespace zorvik
