@@ -19,10 +19,12 @@ public:
     ListFileReader(const ListFileReader &) = delete;
     ListFileReader &operator=(const ListFileReader &) = delete;
 
-    /// A missing file gives FileNotFound.
+    /// A missing file gives FileNotFound; a folder or an unreadable file another failure.
     Status open(const QString &path);
+    /// True when nothing but line ends is left, so a trailing blank line is no broken record.
     bool AtEnd() const;
-    /// N fields, or InputPastEnd when the data ends before the N-th field.
+    /// N fields, or InputPastEnd when the data ends before the N-th field;
+    /// the records read before stay as they were.
     Result<QStringList> ReadRecord(int fieldCount);
     /// Six fields as a ListRecord.
     Result<ListRecord> ReadListRecord();

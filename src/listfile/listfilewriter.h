@@ -15,7 +15,8 @@ namespace zorvik {
 /// between fields, CR LF after the last; an absent field is written as
 /// nothing. The file is CP932 while every text fits; at the first text that
 /// does not, what was written is rewritten as UTF-8 with a BOM and writing
-/// goes on in UTF-8, so no name is ever lost.
+/// goes on in UTF-8, so no name is ever lost. Output is buffered; the first
+/// failed write (a full disk) is reported by that call and every later one.
 class ListFileWriter {
 public:
     ListFileWriter();
