@@ -1,13 +1,16 @@
+#include "form1.h"
+#include "windowswitcher.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorvik"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zorvik.svg")));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ZorvikVer1.12"));
-    window.show();
+    QApplication::setWindowIcon(zorvik::zorvikIcon());
+
+    zorvik::WindowSwitcher switcher([]() -> QWidget * { return nullptr; });
+    switcher.showMain();
     return app.exec();
 }

@@ -1,0 +1,54 @@
+#include "windowswitcher.h"
+
+#include "form1.h"
+
+#include <QCoreApplication>
+
+namespace zorvik {
+
+WindowSwitcher::WindowSwitcher(ViewerFactory viewerFactory, PlatformServices &services, QObject *parent)
+    : QObject(parent), m_viewerFactory(std::move(viewerFactory)), m_services(services)
+{
+}
+
+WindowSwitcher::~WindowSwitcher()
+{
+    delete m_current.data();
+}
+
+void WindowSwitcher::showMain()
+{
+    auto *form = new Form1(m_dialogs, m_runner, m_services);
+    connect(form, &Form1::viewRequested, this, &WindowSwitcher::showViewer, Qt::QueuedConnection);
+    connect(form, &Form1::endRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    m_dialogs.setOwner(form);
+    m_runner.setOwner(form);
+    replaceCurrent(form);
+}
+
+void WindowSwitcher::showViewer()
+{
+    QWidget *viewer = m_viewerFactory ? m_viewerFactory() : nullptr;
+    if (!viewer)
+        return;
+    // The viewer tells it is done by this signal; connected by name so any viewer class serves.
+    if (viewer->metaObject()->indexOfSignal("mainWindowRequested()") >= 0)
+        connect(viewer, SIGNAL(mainWindowRequested()), this, SLOT(showMain()), Qt::QueuedConnection);
+    m_dialogs.setOwner(viewer);
+    m_runner.setOwner(viewer);
+    replaceCurrent(viewer);
+}
+
+void WindowSwitcher::replaceCurrent(QWidget *next)
+{
+    // Shown before the old one goes, so the program never sees its last window close.
+    next->setAttribute(Qt::WA_DeleteOnClose);
+    next->show();
+    if (QWidget *old = m_current.data()) {
+        old->disconnect(this);
+        old->close();
+    }
+    m_current = next;
+}
+
+} // namespace zorvik

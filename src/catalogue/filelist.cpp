@@ -1,0 +1,75 @@
+#include "filelist.h"
+
+#include "fileinfo.h"
+
+#include <QKeyEvent>
+#include <QStringListModel>
+
+namespace zorvik {
+
+FileList::FileList(QWidget *parent) : QListView(parent), m_model(new QStringListModel(this))
+{
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { emit userSelected(index.row()); });
+    connect(this, &QListView::doubleClicked, this,
+            [this](const QModelIndex &index) { emit userOpened(index.row()); });
+}
+
+Status FileList::setFolder(const QString &folder)
+{
+    m_folder = folder;
+    return refresh();
+}
+
+void FileList::setPattern(const QString &pattern)
+{
+    m_pattern = pattern;
+    (void)refresh();
+}
+
+Status FileList::refresh()
+{
+    Result<QStringList> files = listFolderFiles(m_folder, m_pattern);
+    m_entries = files ? std::move(files).value() : QStringList();
+    m_model->setStringList(m_entries);
+    if (!files)
+        return files.failure();
+    return {};
+}
+
+int FileList::selectedIndex() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() && selectionModel()->isSelected(current) ? current.row() : -1;
+}
+
+QString FileList::selectedName() const
+{
+    const int index = selectedIndex();
+    return index >= 0 ? m_entries.at(index) : QString();
+}
+
+void FileList::selectQuietly(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    const QModelIndex entry = m_model->index(index);
+    setCurrentIndex(entry);
+    scrollTo(entry);
+}
+
+void FileList::keyPressEvent(QKeyEvent *event)
+{
+    // Only a key that moved the selection counts as the user's choice; the
+    // view's own selection when it gains focus does not.
+    const QModelIndex before = currentIndex();
+    QListView::keyPressEvent(event);
+    const QModelIndex after = currentIndex();
+    if (after.isValid() && after != before)
+        emit userSelected(after.row());
+}
+
+} // namespace zorvik

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "failure.h"
+
+#include <QListView>
+#include <QStringList>
+
+class QStringListModel;
+
+namespace zorvik {
+
+/// The file list: the files of one folder that match a pattern, one
+/// selectable at a time. It tells a selection made by the user (a click or a
+/// key) apart from one the program makes.
+class FileList final : public QListView {
+    Q_OBJECT
+public:
+    explicit FileList(QWidget *parent = nullptr);
+
+    /// Lists `folder` anew. A folder that cannot be listed shows no entry.
+    Status setFolder(const QString &folder);
+    QString folder() const { return m_folder; }
+
+    /// Lists the folder anew under `pattern` (several separated by ';').
+    void setPattern(const QString &pattern);
+    QString pattern() const { return m_pattern; }
+
+    const QStringList &entries() const { return m_entries; }
+    int count() const { return int(m_entries.size()); }
+    /// The selected position, -1 for none.
+    int selectedIndex() const;
+    QString selectedName() const;
+    /// Selects an entry on the program's behalf: no userSelected follows.
+    void selectQuietly(int index);
+
+signals:
+    /// The user clicked an entry or moved the selection by a key.
+    void userSelected(int index);
+    /// The user double-clicked an entry.
+    void userOpened(int index);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Status refresh();
+
+    QStringListModel *m_model;
+    QString m_folder;
+    QString m_pattern = QStringLiteral("*.*");
+    QStringList m_entries;
+};
+
+} // namespace zorvik

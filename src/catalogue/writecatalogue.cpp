@@ -1,0 +1,251 @@
+#include "writecatalogue.h"
+
+#include "crc16.h"
+#include "listfilewriter.h"
+#include "sizetext.h"
+
+#include <QDir>
+
+namespace zorvik {
+
+namespace {
+
+/// Size of `text` less its last `count` characters, counted as code points so
+/// that no surrogate pair is ever split; nullopt when it has fewer.
+std::optional<qsizetype> lengthLessLast(const QString &text, int count)
+{
+    qsizetype pos = text.size();
+    for (int i = 0; i < count; ++i) {
+        if (pos == 0)
+            return std::nullopt;
+        --pos;
+        if (pos > 0 && text.at(pos).isLowSurrogate() && text.at(pos - 1).isHighSurrogate())
+            --pos;
+    }
+    return pos;
+}
+
+/// Only these two spellings are archives to the check; a.Zip is not.
+bool isArchiveName(const QString &name)
+{
+    return name.endsWith(QLatin1String("zip")) || name.endsWith(QLatin1String("ZIP"));
+}
+
+/// The list path from the dialog loses its surrounding spaces, and only those.
+QString trimSpaces(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+Failure invalidIndex()
+{
+    return {FailureNumber::InvalidIndex, QStringLiteral("no entry at that position of the file list")};
+}
+
+/// The middle of the write-out: steps 5.1 to 5.8 for every position, on the worker.
+struct RecordLoop {
+    const CatalogueRequest &request;
+    PlatformServices &services;
+    ListFileWriter &writer;
+    const QString &driveText;
+    int first = 0; ///< 1-based
+    int last = 0;
+
+    int lastSelected = -1;
+    int written = 0;
+    QStringList damageLines;
+    std::optional<Failure> failure;
+
+    void run(Progress &progress)
+    {
+        const bool cutNames = request.nameOutput == catalogue_text::noNameExtension();
+        // Summing or testing a file costs far more than a clock read; listing alone does not.
+        const bool heavy = request.crcOutput || request.archiveCheck;
+        ProgressThrottle throttle(progress, heavy ? 1 : 64);
+        const qint64 total = qint64(last) - first + 1;
+
+        ListRecord record;
+        record.DriveLabel = driveText;
+        record.Folder = request.folder;
+        for (qint64 p = first; p <= last; ++p) {
+            const qint64 index = p - 1;
+            if (index < 0 || index >= request.entries.size()) {
+                failure = invalidIndex();
+                return;
+            }
+            lastSelected = int(index);
+            const QString &name = request.entries.at(index);
+            if (!throttle.step(p - first, total, name)) {
+                failure = Failure{FailureNumber::Cancelled, QStringLiteral("stopped by the user")};
+                return;
+            }
+            const QString path = joinPath(request.fileFolder, name);
+
+            Result<FileFacts> facts = services.facts(path);
+            if (!facts) {
+                failure = facts.failure();
+                return;
+            }
+            record.SizeText = sizeText(facts->length);
+            record.DateText = facts->dateText.left(10);
+
+            if (request.crcOutput) {
+                const Result<std::uint16_t> crc = services.crcOfFile(path);
+                if (!crc) {
+                    failure = crc.failure();
+                    return;
+                }
+                record.CrcText = crcText(*crc);
+            }
+
+            if (request.archiveCheck && isArchiveName(name) && services.unZipCheckArchive(path) == 0)
+                damageLines.append(name + catalogue_text::damagedLineSuffix());
+
+            if (cutNames) {
+                const std::optional<qsizetype> keep = lengthLessLast(name, 4);
+                if (!keep) {
+                    failure = Failure{FailureNumber::InvalidArgument,
+                                      QStringLiteral("the name %1 is shorter than four characters").arg(name)};
+                    return;
+                }
+                record.FileName = name.left(*keep);
+            } else {
+                record.FileName = name;
+            }
+
+            if (Status status = writer.WriteRecord(record); !status) {
+                failure = status.failure();
+                return;
+            }
+            ++written;
+        }
+        throttle.force(total, total, QString());
+    }
+};
+
+} // namespace
+
+QString catalogue_text::damagedMessage(int damagedCount)
+{
+    return QString::number(damagedCount) + QStringLiteral("個の破損、又は拡張子が違いがあります。") + QLatin1Char('\r')
+           + QStringLiteral("詳しくはLOGを参照してください");
+}
+
+QString folderText(const QString &path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+Result<CatalogueRequest> requestForFolder(const QString &folder)
+{
+    CatalogueRequest request;
+    request.folder = folderText(folder);
+    request.fileFolder = request.folder;
+    Result<QStringList> entries = listFolderFiles(request.fileFolder, QStringLiteral("*.*"));
+    if (!entries)
+        return entries.failure();
+    request.entries = std::move(entries).value();
+    request.nameOutput = catalogue_text::withNameExtension();
+    return request;
+}
+
+QString driveText(int driveType)
+{
+    switch (driveType) {
+    case DriveUnknown: return QStringLiteral("不明");
+    case DriveNoRootDir: return QStringLiteral("エラー");
+    case DriveFixed: return QStringLiteral("HDD");
+    case DriveRemote: return QStringLiteral("NetWork");
+    case DriveRamDisk: return QStringLiteral("RAM");
+    default: return {};
+    }
+}
+
+bool asksForLabel(int driveType)
+{
+    return driveType == DriveRemovable || driveType == DriveCdRom;
+}
+
+CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialogs, WorkRunner &runner,
+                                PlatformServices &services)
+{
+    CatalogueOutcome outcome;
+    auto fail = [&](Failure failure) {
+        if (failure.is(FailureNumber::InvalidIndex))
+            dialogs.message(catalogue_text::noFiles(), catalogue_text::errorTitle());
+        else if (failure.is(FailureNumber::Cancelled))
+            dialogs.message(catalogue_text::stopped(), catalogue_text::endTitle());
+        outcome.end = failure.is(FailureNumber::Cancelled) ? CatalogueEnd::Stopped : CatalogueEnd::Failed;
+        outcome.failure = std::move(failure);
+        return outcome;
+    };
+
+    // 1. Save dialog.
+    outcome.listPath = trimSpaces(dialogs.saveFileName(listFileDialogRequest()));
+    if (outcome.listPath.isEmpty())
+        return outcome;
+
+    // 2. Drive text.
+    const int kind = services.driveType(request.folder);
+    const QString drive = asksForLabel(kind) ? dialogs.inputText(catalogue_text::labelPrompt(), programName())
+                                             : driveText(kind);
+
+    // 3. Entries to write.
+    if (request.entries.isEmpty())
+        return fail(invalidIndex());
+    int first = 1;
+    int last = int(request.entries.size());
+    if (request.oneFileChosen) {
+        first = last = request.chosenFileIndex + 1;
+        outcome.clearOneFileChoice = true;
+    }
+
+    // 4. The list file.
+    ListFileWriter writer;
+    if (Status status = writer.open(outcome.listPath); !status)
+        return fail(status.failure());
+
+    // 5. The records.
+    RecordLoop loop{request, services, writer, drive, first, last, -1, 0, {}, std::nullopt};
+    runner.run(QStringLiteral("書き出し"), [&loop](Progress &progress) { loop.run(progress); });
+    outcome.lastSelectedIndex = loop.lastSelected;
+    outcome.recordsWritten = loop.written;
+    outcome.damagedCount = int(loop.damageLines.size());
+
+    // 6. Close the list; the records written so far stay on every way out.
+    const Status closed = writer.close();
+    if (loop.failure)
+        return fail(*loop.failure);
+    if (!closed)
+        return fail(closed.failure());
+
+    // 7. Log.
+    if (outcome.damagedCount != 0) {
+        const QString logPath = outcome.listPath.left(lengthLessLast(outcome.listPath, 4).value_or(0))
+                                + QStringLiteral(".log");
+        ListFileWriter log;
+        Status status = log.open(logPath);
+        for (qsizetype i = 0; status && i < loop.damageLines.size(); ++i)
+            status = log.WriteLine(loop.damageLines.at(i));
+        const Status logClosed = log.close();
+        if (!status)
+            return fail(status.failure());
+        if (!logClosed)
+            return fail(logClosed.failure());
+        outcome.logPath = logPath;
+        dialogs.message(catalogue_text::damagedMessage(outcome.damagedCount), catalogue_text::errorTitle());
+    }
+
+    // 8. Done.
+    dialogs.message(catalogue_text::finished(), catalogue_text::endTitle());
+    outcome.end = CatalogueEnd::Written;
+    return outcome;
+}
+
+} // namespace zorvik

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "dialogs.h"
+#include "failure.h"
+#include "platformservices.h"
+#include "progress.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zorvik {
+
+/// What the write-out reads from the main window at the moment it starts.
+struct CatalogueRequest {
+    QString folder;           ///< Dir1's path: written into every record, asked for its drive kind
+    QString fileFolder;       ///< File1's folder: where the files are read
+    QStringList entries;      ///< File1's entries, in the order the list shows them
+    bool oneFileChosen = false;
+    int chosenFileIndex = 0;  ///< 0-based; meaningful only while oneFileChosen
+    bool crcOutput = false;   ///< Check1
+    bool archiveCheck = false; ///< Check2
+    QString nameOutput;       ///< Combo1's text
+};
+
+enum class CatalogueEnd {
+    NoListChosen, ///< the save dialog was cancelled or gave only spaces
+    Written,      ///< every record written, closing message shown
+    Stopped,      ///< the user stopped the work; the records so far stay
+    Failed,       ///< a failure ended it; `failure` tells which
+};
+
+/// What became of one write-out, for the window and the command line to act on.
+struct CatalogueOutcome {
+    CatalogueEnd end = CatalogueEnd::NoListChosen;
+    bool clearOneFileChoice = false; ///< the one-file choice was used up
+    int lastSelectedIndex = -1;      ///< the entry the write-out selected last, -1 for none
+    int recordsWritten = 0;
+    int damagedCount = 0;
+    std::optional<Failure> failure;
+    QString listPath;
+    QString logPath; ///< empty unless a log was written
+};
+
+/// The message texts and the log's line ending, in one place for the window, the CLI and tests.
+namespace catalogue_text {
+inline QString noNameExtension() { return QStringLiteral("拡張子なし"); }
+inline QString withNameExtension() { return QStringLiteral("拡張子あり"); }
+inline QString labelPrompt() { return QStringLiteral("CD/DVDラベル名を入力してください"); }
+inline QString noFiles() { return QStringLiteral("ファイルが存在しません"); }
+inline QString finished() { return QStringLiteral("書き込み終了"); }
+inline QString stopped() { return QStringLiteral("中断しました"); }
+inline QString damagedLineSuffix() { return QStringLiteral("が破損、又は拡張子が違います。"); }
+QString damagedMessage(int damagedCount);
+inline QString errorTitle() { return QStringLiteral("エラー"); }
+inline QString endTitle() { return QStringLiteral("終了"); }
+} // namespace catalogue_text
+
+/// A folder as the lists show it: absolute, cleaned, no trailing '/' except the root.
+QString folderText(const QString &path);
+
+/// The request of a write-out of every file of `folder` under the start
+/// pattern, as the main window makes it right after it opened there.
+Result<CatalogueRequest> requestForFolder(const QString &folder);
+
+/// The drive text of a drive-type answer; answers 2 and 5 take the typed label instead.
+QString driveText(int driveType);
+/// True for the answers whose drive text is asked for at the label prompt.
+bool asksForLabel(int driveType);
+
+/// Writes the list file of one folder: save dialog, drive text, entries, one
+/// record per file, the damaged-archive log, the closing messages. Prompts and
+/// messages run on the caller's thread; the loop over files runs inside
+/// `runner`. Shows every message through `dialogs` and nothing else.
+CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialogs, WorkRunner &runner,
+                                PlatformServices &services);
+
+} // namespace zorvik

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QString>
+
+namespace zorvik {
+
+/// Answers the write-out's questions from the command line's flags and
+/// prints every message to standard error in the program's own words.
+class CliDialogs final : public Dialogs {
+public:
+    CliDialogs(QString listPath, QString label) : m_listPath(std::move(listPath)), m_label(std::move(label)) {}
+
+    QString saveFileName(const FileDialogRequest &) override { return m_listPath; }
+    QString openFileName(const FileDialogRequest &) override { return {}; }
+    QString existingFolder(const QString &) override { return {}; }
+    QString inputText(const QString &, const QString &) override { return m_label; }
+    MessageAnswer message(const QString &text, const QString &title, MessageButtons buttons) override;
+
+private:
+    QString m_listPath;
+    QString m_label;
+};
+
+/// Prints one line to standard error.
+void printError(const QString &text);
+
+} // namespace zorvik

@@ -1,0 +1,25 @@
+#include "clidialogs.h"
+#include "commands.h"
+#include "zipcheck.h"
+
+#include <cstdio>
+
+namespace zorvik::cli {
+
+int runZipCheck(const QStringList &files)
+{
+    if (files.isEmpty()) {
+        printUsage();
+        return ExitUsage;
+    }
+    int status = ExitOk;
+    for (const QString &file : files) {
+        const bool sound = UnZipCheckArchive(file, 2) != 0;
+        std::printf("%s %s\n", sound ? "ok" : "damaged", file.toLocal8Bit().constData());
+        if (!sound)
+            status = ExitDamaged;
+    }
+    return status;
+}
+
+} // namespace zorvik::cli

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platformservices.h"
+#include "scripteddialogs.h"
+#include "testfiles.h"
+#include "textcodec.h"
+#include "writecatalogue.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
+
+namespace zorvik::test {
+
+/// The live system, except for the answers a test sets: the drive kind, a
+/// CRC that fails, archive tests that are recorded (and answered, when set).
+class FakeServices final : public PlatformServices {
+public:
+    int drive = DriveFixed;
+    QString crcFailsFor;                        ///< a file name
+    std::function<void(const QString &)> onCrc; ///< runs before each CRC
+    std::optional<int> archiveAnswer;           ///< unset: the real test
+    QStringList archiveTests;                   ///< names tested, in order
+    QStringList driveQuestions;                 ///< folders asked about
+
+    int driveType(const QString &folder) override
+    {
+        driveQuestions.append(folder);
+        return drive;
+    }
+    Result<std::uint16_t> crcOfFile(const QString &path) override
+    {
+        if (onCrc)
+            onCrc(path);
+        if (!crcFailsFor.isEmpty() && QFileInfo(path).fileName() == crcFailsFor)
+            return Failure{FailureNumber::Other, QStringLiteral("cannot read")};
+        return PlatformServices::crcOfFile(path);
+    }
+    int unZipCheckArchive(const QString &path) override
+    {
+        archiveTests.append(QFileInfo(path).fileName());
+        return archiveAnswer ? *archiveAnswer : PlatformServices::unZipCheckArchive(path);
+    }
+};
+
+/// One record line as the list file holds it: quoted fields, commas, CR LF, CP932.
+inline QByteArray recordLine(std::initializer_list<QString> fields)
+{
+    QByteArray line;
+    bool first = true;
+    for (const QString &field : fields) {
+        if (!first)
+            line += ',';
+        first = false;
+        line += '"' + encodeCp932(field) + '"';
+    }
+    return line + "\r\n";
+}
+
+/// The date every fixture file carries: 2003-02-05 12:00 UTC.
+inline constexpr std::int64_t fixtureTime = 1044446400;
+inline QString fixtureDate()
+{
+    return QDateTime::fromSecsSinceEpoch(fixtureTime).toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+inline RecordedMessage finishedMessage()
+{
+    return {catalogue_text::finished(), catalogue_text::endTitle(), MessageButtons::Ok};
+}
+inline RecordedMessage noFilesMessage()
+{
+    return {catalogue_text::noFiles(), catalogue_text::errorTitle(), MessageButtons::Ok};
+}
+
+} // namespace zorvik::test

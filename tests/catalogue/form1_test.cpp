@@ -1,0 +1,447 @@
+#include "cataloguefixture.h"
+#include "filelist.h"
+#include "folderlist.h"
+#include "form1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zorvik::test {
+namespace {
+
+using Messages = QList<RecordedMessage>;
+
+/// Scripted dialogs that also note Command1's colour whenever the write-out asks or tells something.
+class ColourWatchingDialogs final : public Dialogs {
+public:
+    explicit ColourWatchingDialogs(ScriptedDialogs &script) : m_script(script) {}
+    void watch(QToolButton *button) { m_button = button; }
+    QList<QColor> colours;
+
+    QString saveFileName(const FileDialogRequest &request) override
+    {
+        note();
+        return m_script.saveFileName(request);
+    }
+    QString openFileName(const FileDialogRequest &request) override { return m_script.openFileName(request); }
+    QString existingFolder(const QString &caption) override { return m_script.existingFolder(caption); }
+    QString inputText(const QString &prompt, const QString &title) override
+    {
+        note();
+        return m_script.inputText(prompt, title);
+    }
+    MessageAnswer message(const QString &text, const QString &title, MessageButtons buttons) override
+    {
+        note();
+        return m_script.message(text, title, buttons);
+    }
+
+private:
+    void note()
+    {
+        if (m_button)
+            colours.append(m_button->palette().color(QPalette::Button));
+    }
+    ScriptedDialogs &m_script;
+    QToolButton *m_button = nullptr;
+};
+
+class Form1Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<Form1>(dialogs, runner, services);
+        dialogs.watch(form->Command1());
+        form->show();
+    }
+
+    void addFile(const QString &name, const QByteArray &bytes = {})
+    {
+        files.write(name, bytes);
+        files.touch(name, fixtureTime);
+    }
+
+    void enter(const QString &folder) { ASSERT_TRUE(form->Dir1()->setPath(folder).ok()); }
+
+    QPoint fileCentre(int row) const
+    {
+        FileList *list = form->File1();
+        return list->visualRect(list->model()->index(row, 0)).center();
+    }
+    void clickFile(int row) { QTest::mouseClick(form->File1()->viewport(), Qt::LeftButton, {}, fileCentre(row)); }
+
+    void typeFilter(const QString &text, bool enter)
+    {
+        QTest::keyClicks(form->Text1(), text);
+        if (enter)
+            QTest::keyClick(form->Text1(), Qt::Key_Return);
+    }
+
+    QByteArray line(const QString &name, const QString &size) const
+    {
+        return recordLine({QStringLiteral("HDD"), name, size, folderText(files.path()), fixtureDate(), QString()});
+    }
+    QString listPath() const { return out.file(QStringLiteral("list.CSV")); }
+
+    ScriptedDialogs script;
+    ColourWatchingDialogs dialogs{script};
+    InlineWorkRunner runner;
+    FakeServices services;
+    TempFolder files;
+    TempFolder out;
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(Form1Test, StartsWithItsCaptionsAndStartValues)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("ZorvikVer1.12"));
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form->Combo1()->count(), 2);
+    EXPECT_EQ(form->Combo1()->itemText(0), QStringLiteral("拡張子なし"));
+    EXPECT_EQ(form->Combo1()->itemText(1), QStringLiteral("拡張子あり"));
+    EXPECT_EQ(form->Combo1()->currentText(), QStringLiteral("拡張子あり"));
+    EXPECT_TRUE(form->Combo1()->isEditable());
+    EXPECT_EQ(form->Check1()->text(), QStringLiteral("CRC16出力する　"));
+    EXPECT_EQ(form->Check2()->text(), QStringLiteral("ZIPの破損チェックをする　※要UNZIP32.DLL"));
+    EXPECT_FALSE(form->Check1()->isChecked());
+    EXPECT_FALSE(form->Check2()->isChecked());
+    EXPECT_TRUE(form->Text1()->text().isEmpty());
+    EXPECT_EQ(form->Command1()->text(), QStringLiteral("書き出し"));
+    EXPECT_EQ(form->Command1()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_TRUE(form->statusPanel(1)->text().isEmpty());
+    EXPECT_EQ(form->statusPanel(2)->text(), QStringLiteral("バイト表示は四捨五入です。"));
+    for (const auto &[name, text] : {std::pair{"Label3", "拡張子オプション"}, std::pair{"Label2_0", "フィルター"},
+                                     std::pair{"Label2_1", "出力"}, std::pair{"Label1", "（時間が掛かる場合があります）"}}) {
+        const QLabel *label = form->findChild<QLabel *>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), QString::fromUtf8(text));
+    }
+
+    EXPECT_EQ(form->Dir1()->path(), folderText(QDir::currentPath()));
+    EXPECT_EQ(form->File1()->folder(), form->Dir1()->path());
+    EXPECT_EQ(form->File1()->pattern(), QStringLiteral("*.*"));
+    EXPECT_FALSE(form->oneFileChosen());
+    EXPECT_FALSE(form->Drive1()->currentText().isEmpty());
+
+    const std::pair<const char *, const char *> menus[] = {
+        {"f0100", "ファイル"}, {"f0101", "CSVで出力"}, {"f0102", "CSVを結合"},
+        {"f0104", "1.08から1.09にコンバート"}, {"f0105", "1.10から1.11にコンバート"},
+        {"f0107", "終了"}, {"f0200", "VIEW"},
+    };
+    for (const auto &[name, caption] : menus) {
+        const QAction *entry = form->menuEntry(QLatin1String(name));
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->text(), QString::fromUtf8(caption)) << name;
+    }
+    EXPECT_TRUE(form->menuEntry(QStringLiteral("f0103"))->isSeparator());
+    EXPECT_TRUE(form->menuEntry(QStringLiteral("f0106"))->isSeparator());
+    EXPECT_EQ(form->menuEntry(QStringLiteral("f0200"))->menu(), nullptr);
+    const QList<QAction *> bar = form->menuBar()->actions();
+    ASSERT_EQ(bar.size(), 2);
+    EXPECT_EQ(bar.at(0)->objectName(), QStringLiteral("f0100"));
+    EXPECT_EQ(bar.at(1)->objectName(), QStringLiteral("f0200"));
+}
+
+TEST_F(Form1Test, PlacesEveryControlAtFifteenTwipsAPixelAndHoldsItsSize)
+{
+    const struct {
+        const char *name;
+        QRect rect; ///< in its parent, pixels
+    } places[] = {
+        {"Drive1", {8, 8, 153, 20}},      {"Dir1", {8, 36, 153, 216}},     {"File1", {168, 8, 313, 246}},
+        {"Frame1", {8, 256, 473, 73}},    {"Label3", {8, 8, 105, 17}},     {"Label2_0", {8, 27, 57, 17}},
+        {"Label2_1", {8, 50, 33, 17}},    {"Text1", {72, 280, 41, 18}},    {"Combo1", {72, 304, 89, 20}},
+        {"Check2", {160, 16, 249, 17}},   {"Check1", {160, 32, 121, 17}},  {"Label1", {176, 53, 185, 17}},
+        {"Command1", {416, 269, 57, 52}},
+    };
+    for (const auto &place : places) {
+        const QWidget *widget = form->findChild<QWidget *>(QLatin1String(place.name));
+        ASSERT_NE(widget, nullptr) << place.name;
+        EXPECT_EQ(widget->geometry(), place.rect) << place.name;
+    }
+    // Text1 and Combo1 stand on the window over the frame, not inside it.
+    EXPECT_EQ(form->Text1()->parentWidget(), form->centralWidget());
+    EXPECT_EQ(form->Combo1()->parentWidget(), form->centralWidget());
+    EXPECT_EQ(form->Check1()->parentWidget(), form->Frame1());
+
+    EXPECT_EQ(form->centralWidget()->size(), QSize(487, 332));
+    EXPECT_EQ(form->statusBar()->height(), 17);
+    EXPECT_EQ(form->statusPanel(1)->width(), 133);
+    EXPECT_EQ(form->statusPanel(2)->width(), 160);
+    EXPECT_LT(form->statusPanel(1)->x(), form->statusPanel(2)->x());
+    EXPECT_EQ(form->width(), 487);
+    EXPECT_EQ(form->height(), form->menuBar()->height() + 349);
+
+    const QSize held = form->size();
+    EXPECT_EQ(form->minimumSize(), held);
+    EXPECT_EQ(form->maximumSize(), held);
+    form->resize(800, 600);
+    EXPECT_EQ(form->size(), held);
+}
+
+TEST_F(Form1Test, NoCaptionIsClipped)
+{
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK JP")))
+        GTEST_SKIP() << "no Japanese font installed";
+    for (const QWidget *widget : form->findChildren<QWidget *>()) {
+        if (qobject_cast<const QLabel *>(widget) || qobject_cast<const QCheckBox *>(widget)
+            || qobject_cast<const QToolButton *>(widget)) {
+            EXPECT_LE(widget->sizeHint().width(), widget->width()) << widget->objectName().toStdString();
+        }
+    }
+    EXPECT_LE(form->Command1()->sizeHint().height(), form->Command1()->height());
+}
+
+TEST_F(Form1Test, AFolderChangeListsItsFilesShowsTheCountAndClearsTheChoice)
+{
+    addFile(QStringLiteral("b.txt"));
+    addFile(QStringLiteral("A.doc"));
+    addFile(QStringLiteral("readme"));
+    addFile(QStringLiteral(".hidden"));
+    files.write(QStringLiteral("sub/x.txt"), "");
+    enter(files.path());
+    EXPECT_EQ(form->File1()->entries(), (QStringList{"A.doc", "b.txt", "readme"}));
+    EXPECT_EQ(form->File1()->folder(), folderText(files.path()));
+    EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("3 個のオブジェクト"));
+
+    clickFile(1);
+    EXPECT_TRUE(form->oneFileChosen());
+    EXPECT_EQ(form->chosenFileIndex(), 1);
+
+    // Entering the sub-folder through the folder list, as a double click does.
+    const int subRow = form->Dir1()->count() - 1;
+    EXPECT_EQ(form->Dir1()->entryPath(subRow), folderText(files.file(QStringLiteral("sub"))));
+    emit form->Dir1()->itemActivated(form->Dir1()->item(subRow));
+    EXPECT_EQ(form->Dir1()->path(), folderText(files.file(QStringLiteral("sub"))));
+    EXPECT_FALSE(form->oneFileChosen());
+    EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("1 個のオブジェクト"));
+
+    // The ancestors lead back up.
+    const int parentRow = form->Dir1()->currentRow() - 1;
+    emit form->Dir1()->itemActivated(form->Dir1()->item(parentRow));
+    EXPECT_EQ(form->Dir1()->path(), folderText(files.path()));
+}
+
+TEST_F(Form1Test, AClickThenAFolderChangeWritesEveryFileOfTheNewFolder)
+{
+    addFile(QStringLiteral("a.txt"), "1");
+    addFile(QStringLiteral("sub/b.txt"), "22");
+    addFile(QStringLiteral("sub/c.txt"), "333");
+    enter(files.path());
+    clickFile(0);
+    enter(files.file(QStringLiteral("sub")));
+    script.answerSaveFile(listPath());
+    QTest::mouseClick(form->Command1(), Qt::LeftButton);
+    const QString sub = folderText(files.file(QStringLiteral("sub")));
+    EXPECT_EQ(readAll(listPath()), recordLine({"HDD", "b.txt", "2B", sub, fixtureDate(), ""})
+                                       + recordLine({"HDD", "c.txt", "3B", sub, fixtureDate(), ""}));
+}
+
+TEST_F(Form1Test, AOneFileWriteOutWritesTheClickedFileThenTheNextWritesAll)
+{
+    addFile(QStringLiteral("a.txt"), "1");
+    addFile(QStringLiteral("b.txt"), "22");
+    addFile(QStringLiteral("c.txt"), "333");
+    enter(files.path());
+    clickFile(1);
+    script.answerSaveFile(listPath());
+    QTest::mouseClick(form->Command1(), Qt::LeftButton);
+    EXPECT_EQ(readAll(listPath()), line("b.txt", "2B"));
+    EXPECT_FALSE(form->oneFileChosen());
+    EXPECT_EQ(form->File1()->selectedIndex(), 1);
+
+    script.answerSaveFile(listPath());
+    form->menuEntry(QStringLiteral("f0101"))->trigger();
+    EXPECT_EQ(readAll(listPath()), line("a.txt", "1B") + line("b.txt", "2B") + line("c.txt", "3B"));
+    // The write-out's own selection is no click.
+    EXPECT_EQ(form->File1()->selectedIndex(), 2);
+    EXPECT_FALSE(form->oneFileChosen());
+    EXPECT_EQ(script.messages(), (Messages{finishedMessage(), finishedMessage()}));
+}
+
+TEST_F(Form1Test, NarrowingKeepsAStaleChoiceAndTheWriteOutSaysThereIsNoFile)
+{
+    addFile(QStringLiteral("a.txt"));
+    addFile(QStringLiteral("b.doc"));
+    addFile(QStringLiteral("c.txt"));
+    enter(files.path());
+    clickFile(2);
+    typeFilter(QStringLiteral("doc"), true);
+    EXPECT_EQ(form->File1()->entries(), QStringList{"b.doc"});
+    EXPECT_TRUE(form->oneFileChosen());
+    EXPECT_EQ(form->chosenFileIndex(), 2);
+
+    script.answerSaveFile(listPath());
+    QTest::mouseClick(form->Command1(), Qt::LeftButton);
+    EXPECT_EQ(script.messages(), Messages{noFilesMessage()});
+    EXPECT_TRUE(QFile::exists(listPath()));
+    EXPECT_EQ(readAll(listPath()), QByteArray());
+    EXPECT_FALSE(form->oneFileChosen());
+}
+
+TEST_F(Form1Test, TheFilterChangesThePatternOnEnterAndEveryKeyShowsTheCount)
+{
+    addFile(QStringLiteral("a.txt"));
+    addFile(QStringLiteral("b.doc"));
+    addFile(QStringLiteral("readme"));
+    {
+        const QSignalBlocker quiet(form->Dir1()); // a folder set without a change event keeps panel 1 empty
+        enter(files.path());
+    }
+    (void)form->File1()->setFolder(folderText(files.path()));
+    ASSERT_TRUE(form->statusPanel(1)->text().isEmpty());
+
+    typeFilter(QStringLiteral("tx"), false);
+    EXPECT_EQ(form->File1()->pattern(), QStringLiteral("*.*"));
+    EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("3 個のオブジェクト"));
+    EXPECT_EQ(form->Text1()->text(), QStringLiteral("tx"));
+
+    typeFilter(QStringLiteral("t"), true);
+    EXPECT_EQ(form->File1()->pattern(), QStringLiteral("*.txt"));
+    EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("1 個のオブジェクト"));
+
+    form->Text1()->setText(QStringLiteral("txt;doc"));
+    QTest::keyClick(form->Text1(), Qt::Key_Enter);
+    EXPECT_EQ(form->File1()->pattern(), QStringLiteral("*.txt;doc"));
+
+    form->Text1()->clear();
+    QTest::keyClick(form->Text1(), Qt::Key_Return);
+    EXPECT_EQ(form->File1()->pattern(), QStringLiteral("*.*"));
+    EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("3 個のオブジェクト"));
+}
+
+TEST_F(Form1Test, Command1IsRedWhileItRunsAndTheMenuEntryLeavesItAlone)
+{
+    addFile(QStringLiteral("a.txt"));
+    enter(files.path());
+    const QColor face = form->Command1()->palette().color(QPalette::Button);
+    const QColor red(0xFF, 0x00, 0x00);
+    ASSERT_NE(face, red);
+
+    script.answerSaveFile(listPath());
+    QTest::mouseClick(form->Command1(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.colours, (QList<QColor>{red, red}));
+    EXPECT_EQ(form->Command1()->palette().color(QPalette::Button), face);
+
+    dialogs.colours.clear();
+    script.answerSaveFile(QString());
+    QTest::mouseClick(form->Command1(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.colours, QList<QColor>{red});
+    EXPECT_EQ(form->Command1()->palette().color(QPalette::Button), face);
+
+    dialogs.colours.clear();
+    script.answerSaveFile(listPath());
+    form->menuEntry(QStringLiteral("f0101"))->trigger();
+    EXPECT_EQ(dialogs.colours, (QList<QColor>{face, face}));
+}
+
+TEST_F(Form1Test, ADriveThatIsNotReadyLeavesTheListsWhereTheyWere)
+{
+    addFile(QStringLiteral("a.txt"));
+    enter(files.path());
+    const QString missing = files.file(QStringLiteral("no-medium"));
+    form->Drive1()->addItem(missing, missing);
+    form->Drive1()->setCurrentIndex(form->Drive1()->count() - 1);
+    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("ディバイスが用意されていません"), QStringLiteral("エラー"),
+                                            MessageButtons::Ok}}));
+    EXPECT_EQ(form->Dir1()->path(), folderText(files.path()));
+    EXPECT_EQ(form->File1()->entries(), QStringList{"a.txt"});
+    EXPECT_EQ(form->Drive1()->currentText(), missing);
+}
+
+TEST_F(Form1Test, ChoosingADriveGoesToItsMountPoint)
+{
+    const int root = form->Drive1()->findData(QStringLiteral("/"));
+    if (root < 0)
+        GTEST_SKIP() << "the root is no volume here";
+    enter(files.path());
+    form->Drive1()->setCurrentIndex(root == 0 && form->Drive1()->count() > 1 ? 1 : root);
+    form->Drive1()->setCurrentIndex(root);
+    EXPECT_EQ(form->Dir1()->path(), QStringLiteral("/"));
+    EXPECT_TRUE(script.messages().isEmpty());
+}
+
+TEST_F(Form1Test, ADoubleClickOpensTheFileUnderTheFolderListsPath)
+{
+    addFile(QStringLiteral("a.txt"));
+    addFile(QStringLiteral("b.txt"));
+    enter(files.path());
+    QStringList opened;
+    form->setDocumentOpener([&](const QString &path) { opened.append(path); });
+    QTest::mouseDClick(form->File1()->viewport(), Qt::LeftButton, {}, fileCentre(1));
+    EXPECT_EQ(opened, QStringList{folderText(files.path()) + QStringLiteral("/b.txt")});
+    EXPECT_TRUE(form->oneFileChosen());
+}
+
+TEST_F(Form1Test, TheMenuAsksForTheViewerAndTheEndAndTheToolsDoNothingYet)
+{
+    QSignalSpy view(form.get(), &Form1::viewRequested);
+    QSignalSpy end(form.get(), &Form1::endRequested);
+    form->menuEntry(QStringLiteral("f0200"))->trigger();
+    EXPECT_EQ(view.count(), 1);
+    form->menuEntry(QStringLiteral("f0107"))->trigger();
+    EXPECT_EQ(end.count(), 1);
+    for (const char *name : {"f0102", "f0104", "f0105"})
+        form->menuEntry(QLatin1String(name))->trigger();
+    EXPECT_TRUE(script.questions().isEmpty());
+    EXPECT_TRUE(script.messages().isEmpty());
+}
+
+TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
+{
+    addFile(QStringLiteral("a.txt"), "123456789");
+    addFile(QStringLiteral("日本語の名前.txt"), QByteArray(2048, 'y'));
+    addFile(QStringLiteral("a,b.dat"), QByteArray(1536000, 'z'));
+    addFile(QStringLiteral("bad.zip"), "no archive");
+    addFile(QStringLiteral("name ü€.txt"), "utf");
+    enter(files.path());
+    form->Check1()->setChecked(true);
+    form->Check2()->setChecked(true);
+    form->Combo1()->setCurrentText(QStringLiteral("拡張子なし"));
+
+    // The live system this time, on both sides.
+    ScriptedDialogs live;
+    Form1 window(live, runner, systemServices());
+    ASSERT_TRUE(window.Dir1()->setPath(files.path()).ok());
+    window.Check1()->setChecked(true);
+    window.Check2()->setChecked(true);
+    window.Combo1()->setCurrentText(QStringLiteral("拡張子なし"));
+    const QString guiList = out.file(QStringLiteral("gui.CSV"));
+    live.answerSaveFile(guiList);
+    if (asksForLabel(GetDriveTypeA(files.path())))
+        live.answerInput(QStringLiteral("LABEL"));
+    QTest::mouseClick(window.Command1(), Qt::LeftButton);
+    ASSERT_TRUE(live.allAnswersUsed());
+
+    const QString cliList = out.file(QStringLiteral("cli.CSV"));
+    QProcess cli;
+    cli.start(QStringLiteral(ZORVIK_CLI), {"write", files.path(), "-o", cliList, "--crc", "--zip-check", "--no-ext",
+                                           "--label", "LABEL"});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 1);
+
+    const QByteArray gui = readAll(guiList);
+    EXPECT_EQ(gui.count("\r\n"), 5);
+    EXPECT_EQ(gui, readAll(cliList));
+    EXPECT_FALSE(readAll(out.file(QStringLiteral("gui.log"))).isEmpty());
+    EXPECT_EQ(readAll(out.file(QStringLiteral("gui.log"))), readAll(out.file(QStringLiteral("cli.log"))));
+}
+
+} // namespace
+} // namespace zorvik::test

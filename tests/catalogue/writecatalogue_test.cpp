@@ -1,0 +1,420 @@
+#include "cataloguefixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace zorvik::test {
+namespace {
+
+using Messages = QList<RecordedMessage>;
+
+class WriteCatalogueTest : public ::testing::Test {
+protected:
+    /// Writes a file into the catalogued folder, dated fixtureTime.
+    void addFile(const QString &name, const QByteArray &bytes = {})
+    {
+        files.write(name, bytes);
+        files.touch(name, fixtureTime);
+    }
+
+    CatalogueRequest request() const
+    {
+        Result<CatalogueRequest> made = requestForFolder(files.path());
+        EXPECT_TRUE(made.ok());
+        return made ? made.value() : CatalogueRequest{};
+    }
+
+    CatalogueOutcome write(const CatalogueRequest &request)
+    {
+        InlineWorkRunner runner;
+        return WriteCatalogue(request, dialogs, runner, services);
+    }
+
+    QByteArray list() const { return readAll(listPath()); }
+    QString listPath() const { return out.file(QStringLiteral("cd01.CSV")); }
+    QString logPath() const { return out.file(QStringLiteral("cd01.log")); }
+
+    /// The record of a file of the fixture folder.
+    QByteArray line(const QString &drive, const QString &name, const QString &size, const QString &crc = {}) const
+    {
+        return recordLine({drive, name, size, folderText(files.path()), fixtureDate(), crc});
+    }
+
+    TempFolder files;
+    TempFolder out;
+    ScriptedDialogs dialogs;
+    FakeServices services;
+};
+
+TEST_F(WriteCatalogueTest, WritesEveryFileWithSizeDateAndCrc)
+{
+    addFile(QStringLiteral("a.txt"), "123456789");
+    addFile(QStringLiteral("B,c.bin"), QByteArray(1025, 'x'));
+    addFile(QStringLiteral("empty"));
+    addFile(QStringLiteral(".hidden"), "x");
+    files.write(QStringLiteral("sub/inner.txt"), "x");
+    dialogs.answerSaveFile(QStringLiteral("  ") + listPath() + QStringLiteral(" "));
+
+    CatalogueRequest r = request();
+    r.crcOutput = true;
+    const CatalogueOutcome outcome = write(r);
+
+    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.recordsWritten, 3);
+    EXPECT_EQ(outcome.lastSelectedIndex, 2);
+    EXPECT_FALSE(outcome.clearOneFileChoice);
+    EXPECT_EQ(list(), line("HDD", "a.txt", "9B", "BB3D") + line("HDD", "B,c.bin", "1KB", crcText(crc16ArcReference(QByteArray(1025, 'x').constData(), 1025)))
+                          + line("HDD", "empty", "0B", "0"));
+    EXPECT_EQ(dialogs.messages(), Messages{finishedMessage()});
+    ASSERT_EQ(dialogs.questions().size(), 1);
+    EXPECT_EQ(dialogs.questions().at(0).kind, RecordedQuestion::SaveFile);
+    EXPECT_EQ(dialogs.questions().at(0).request.defaultSuffix, QStringLiteral("CSV"));
+    EXPECT_EQ(services.driveQuestions, QStringList{folderText(files.path())});
+    EXPECT_FALSE(QFile::exists(logPath()));
+}
+
+TEST_F(WriteCatalogueTest, WithoutCrcOutputTheCrcFieldIsEmpty)
+{
+    addFile(QStringLiteral("a.txt"), "123456789");
+    dialogs.answerSaveFile(listPath());
+    write(request());
+    EXPECT_EQ(list(), line("HDD", "a.txt", "9B"));
+}
+
+TEST_F(WriteCatalogueTest, DriveKindsGiveTheirTextsAndAskForALabelOnlyForRemovableAndCd)
+{
+    addFile(QStringLiteral("a.txt"), "1");
+    const struct {
+        int answer;
+        QString label; ///< typed at the prompt, for 2 and 5
+        QString drive;
+    } cases[] = {
+        {DriveUnknown, {}, QStringLiteral("不明")},
+        {DriveNoRootDir, {}, QStringLiteral("エラー")},
+        {DriveRemovable, QStringLiteral(" USB 01 "), QStringLiteral(" USB 01 ")},
+        {DriveFixed, {}, QStringLiteral("HDD")},
+        {DriveRemote, {}, QStringLiteral("NetWork")},
+        {DriveCdRom, QStringLiteral("ディスク1"), QStringLiteral("ディスク1")},
+        {DriveCdRom, QString(), QString()}, // a cancelled prompt gives an empty label
+        {DriveRamDisk, {}, QStringLiteral("RAM")},
+    };
+    for (const auto &c : cases) {
+        ScriptedDialogs script;
+        script.answerSaveFile(listPath());
+        const bool prompted = c.answer == DriveRemovable || c.answer == DriveCdRom;
+        if (prompted)
+            script.answerInput(c.label);
+        services.drive = c.answer;
+        InlineWorkRunner runner;
+        WriteCatalogue(request(), script, runner, services);
+
+        EXPECT_EQ(list(), line(c.drive, "a.txt", "1B")) << c.answer;
+        ASSERT_EQ(script.questions().size(), prompted ? 2 : 1) << c.answer;
+        if (prompted) {
+            EXPECT_EQ(script.questions().at(1).kind, RecordedQuestion::Input);
+            EXPECT_EQ(script.questions().at(1).prompt, QStringLiteral("CD/DVDラベル名を入力してください"));
+            EXPECT_EQ(script.questions().at(1).title, QStringLiteral("Zorvik"));
+        }
+        EXPECT_EQ(script.messages(), Messages{finishedMessage()}) << c.answer;
+    }
+}
+
+TEST_F(WriteCatalogueTest, LabelIsAskedOnceBeforeAnyFileIsWritten)
+{
+    addFile(QStringLiteral("a.txt"), "1");
+    addFile(QStringLiteral("b.txt"), "22");
+    services.drive = DriveCdRom;
+    dialogs.answerSaveFile(listPath()).answerInput(QStringLiteral("CD\"01"));
+    write(request());
+    // Written unchanged, even with a quote in it.
+    EXPECT_EQ(list(), line("CD\"01", "a.txt", "1B") + line("CD\"01", "b.txt", "2B"));
+    EXPECT_EQ(dialogs.questions().size(), 2);
+    EXPECT_TRUE(dialogs.allAnswersUsed());
+}
+
+TEST_F(WriteCatalogueTest, NamesWithoutExtensionLoseTheirLastFourCharacters)
+{
+    addFile(QStringLiteral("abcd"));
+    addFile(QStringLiteral("page.html"));
+    addFile(QStringLiteral("readme"));
+    addFile(QStringLiteral("report.doc"));
+    addFile(QStringLiteral("写真１２３.jpg"));
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.nameOutput = QStringLiteral("拡張子なし");
+    write(r);
+    EXPECT_EQ(list(), line("HDD", "", "0B") + line("HDD", "page.", "0B") + line("HDD", "re", "0B")
+                          + line("HDD", "report", "0B") + line("HDD", "写真１２３", "0B"));
+    EXPECT_EQ(dialogs.messages(), Messages{finishedMessage()});
+}
+
+TEST_F(WriteCatalogueTest, OnlyTheExactTextNoExtensionCutsNames)
+{
+    addFile(QStringLiteral("report.doc"));
+    for (const QString &text : {QStringLiteral("拡張子あり"), QStringLiteral("拡張子なし "), QString()}) {
+        ScriptedDialogs script;
+        script.answerSaveFile(listPath());
+        CatalogueRequest r = request();
+        r.nameOutput = text;
+        InlineWorkRunner runner;
+        WriteCatalogue(r, script, runner, services);
+        EXPECT_EQ(list(), line("HDD", "report.doc", "0B")) << text.toStdString();
+    }
+}
+
+TEST_F(WriteCatalogueTest, AShortNameWithoutExtensionStopsTheWriteOutSilentlyKeepingEarlierRecords)
+{
+    addFile(QStringLiteral("aaaa.txt"));
+    addFile(QStringLiteral("abc"));
+    addFile(QStringLiteral("zzzz.txt"));
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.nameOutput = QStringLiteral("拡張子なし");
+    const CatalogueOutcome outcome = write(r);
+
+    EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->number, FailureNumber::InvalidArgument);
+    EXPECT_EQ(outcome.recordsWritten, 1);
+    EXPECT_EQ(outcome.lastSelectedIndex, 1);
+    EXPECT_EQ(list(), line("HDD", "aaaa", "0B"));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(WriteCatalogueTest, ArchiveCheckTestsExactZipEndingsByTheWholeNameAndLogsTheDamaged)
+{
+    for (const char *name : {"a.zip", "A.ZIP", "b.Zip", "gzip", "notes.txt"})
+        addFile(QString::fromLatin1(name), "not an archive");
+    services.archiveAnswer = 0;
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.archiveCheck = true;
+    r.nameOutput = QStringLiteral("拡張子なし");
+    const CatalogueOutcome outcome = write(r);
+
+    // A.ZIP comes before a.zip: names tie without case, then go by exact name.
+    EXPECT_EQ(services.archiveTests, (QStringList{"A.ZIP", "a.zip", "gzip"}));
+    EXPECT_EQ(outcome.damagedCount, 3);
+    EXPECT_EQ(outcome.logPath, logPath());
+    // Records are written as usual; the log names the whole names.
+    EXPECT_EQ(list(), line("HDD", "A", "14B") + line("HDD", "a", "14B") + line("HDD", "b", "14B")
+                          + line("HDD", "", "14B") + line("HDD", "notes", "14B"));
+    EXPECT_EQ(readAll(logPath()), recordLine({QStringLiteral("A.ZIPが破損、又は拡張子が違います。")})
+                                      + recordLine({QStringLiteral("a.zipが破損、又は拡張子が違います。")})
+                                      + recordLine({QStringLiteral("gzipが破損、又は拡張子が違います。")}));
+    EXPECT_EQ(dialogs.messages(),
+              (Messages{{QStringLiteral("3個の破損、又は拡張子が違いがあります。\r詳しくはLOGを参照してください"),
+                         QStringLiteral("エラー"), MessageButtons::Ok},
+                        finishedMessage()}));
+}
+
+TEST_F(WriteCatalogueTest, TwoDamagedArchivesOnTheRealCheckGiveTheLogBesideTheList)
+{
+    addFile(QStringLiteral("broken.zip"), "PK\x03\x04 cut short");
+    addFile(QStringLiteral("empty.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    addFile(QStringLiteral("readme.txt"), "x");
+    addFile(QStringLiteral("truncated.ZIP"), "PK");
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.archiveCheck = true;
+    const CatalogueOutcome outcome = write(r);
+
+    EXPECT_EQ(outcome.damagedCount, 2);
+    EXPECT_EQ(readAll(logPath()), recordLine({QStringLiteral("broken.zipが破損、又は拡張子が違います。")})
+                                      + recordLine({QStringLiteral("truncated.ZIPが破損、又は拡張子が違います。")}));
+    EXPECT_EQ(dialogs.messages(),
+              (Messages{{QStringLiteral("2個の破損、又は拡張子が違いがあります。\r詳しくはLOGを参照してください"),
+                         QStringLiteral("エラー"), MessageButtons::Ok},
+                        finishedMessage()}));
+}
+
+TEST_F(WriteCatalogueTest, NoDamagedArchiveWritesNoLogAndLeavesAnOlderOneAlone)
+{
+    addFile(QStringLiteral("a.zip"));
+    out.write(QStringLiteral("cd01.log"), "older");
+    services.archiveAnswer = 1;
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.archiveCheck = true;
+    const CatalogueOutcome outcome = write(r);
+    EXPECT_TRUE(outcome.logPath.isEmpty());
+    EXPECT_EQ(readAll(logPath()), QByteArray("older"));
+    EXPECT_EQ(dialogs.messages(), Messages{finishedMessage()});
+}
+
+TEST_F(WriteCatalogueTest, AnEmptyFolderAsksItsQuestionsThenSaysThereIsNoFileAndCreatesNothing)
+{
+    services.drive = DriveCdRom;
+    dialogs.answerSaveFile(listPath()).answerInput(QStringLiteral("CD"));
+    CatalogueRequest r = request();
+    r.oneFileChosen = true;
+    const CatalogueOutcome outcome = write(r);
+    EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
+    EXPECT_EQ(outcome.failure->number, FailureNumber::InvalidIndex);
+    EXPECT_EQ(dialogs.questions().size(), 2);
+    EXPECT_EQ(dialogs.messages(), Messages{noFilesMessage()});
+    EXPECT_FALSE(QFile::exists(listPath()));
+}
+
+TEST_F(WriteCatalogueTest, ACancelledSaveDialogWritesNothingAndKeepsTheChoice)
+{
+    addFile(QStringLiteral("a.txt"));
+    for (const QString &answer : {QString(), QStringLiteral("   ")}) {
+        ScriptedDialogs script;
+        script.answerSaveFile(answer);
+        CatalogueRequest r = request();
+        r.oneFileChosen = true;
+        InlineWorkRunner runner;
+        const CatalogueOutcome outcome = WriteCatalogue(r, script, runner, services);
+        EXPECT_EQ(outcome.end, CatalogueEnd::NoListChosen);
+        EXPECT_FALSE(outcome.clearOneFileChoice);
+        EXPECT_TRUE(script.messages().isEmpty());
+        EXPECT_EQ(script.questions().size(), 1);
+    }
+    EXPECT_TRUE(services.driveQuestions.isEmpty());
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+}
+
+TEST_F(WriteCatalogueTest, AOneFileWriteOutWritesTheChosenFileAndUsesUpTheChoice)
+{
+    addFile(QStringLiteral("a.txt"), "1");
+    addFile(QStringLiteral("b.txt"), "22");
+    addFile(QStringLiteral("c.txt"), "333");
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.oneFileChosen = true;
+    r.chosenFileIndex = 1;
+    const CatalogueOutcome outcome = write(r);
+    EXPECT_EQ(list(), line("HDD", "b.txt", "2B"));
+    EXPECT_TRUE(outcome.clearOneFileChoice);
+    EXPECT_EQ(outcome.lastSelectedIndex, 1);
+    EXPECT_EQ(dialogs.messages(), Messages{finishedMessage()});
+}
+
+TEST_F(WriteCatalogueTest, AStaleChosenIndexLeavesAnEmptyListAndSaysThereIsNoFile)
+{
+    addFile(QStringLiteral("a.txt"));
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.oneFileChosen = true;
+    r.chosenFileIndex = 3;
+    const CatalogueOutcome outcome = write(r);
+    EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
+    EXPECT_TRUE(outcome.clearOneFileChoice);
+    EXPECT_EQ(outcome.lastSelectedIndex, -1);
+    EXPECT_TRUE(QFile::exists(listPath()));
+    EXPECT_EQ(list(), QByteArray());
+    EXPECT_EQ(dialogs.messages(), Messages{noFilesMessage()});
+}
+
+TEST_F(WriteCatalogueTest, FilesAreReadFromTheFileListsFolderAndRecordedUnderTheFolderListsPath)
+{
+    addFile(QStringLiteral("a.txt"), "1");
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.folder = QStringLiteral("/shown/elsewhere");
+    write(r);
+    EXPECT_EQ(list(), recordLine({"HDD", "a.txt", "1B", "/shown/elsewhere", fixtureDate(), ""}));
+    EXPECT_EQ(services.driveQuestions, QStringList{"/shown/elsewhere"});
+}
+
+TEST_F(WriteCatalogueTest, AFailingCrcEndsSilentlyWithTheEarlierRecordsAndNoLog)
+{
+    addFile(QStringLiteral("a.zip"), "x");
+    addFile(QStringLiteral("b.txt"), "x");
+    addFile(QStringLiteral("c.txt"), "x");
+    services.crcFailsFor = QStringLiteral("b.txt");
+    services.archiveAnswer = 0;
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.crcOutput = true;
+    r.archiveCheck = true;
+    const CatalogueOutcome outcome = write(r);
+    EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
+    EXPECT_EQ(outcome.recordsWritten, 1);
+    EXPECT_EQ(list(), line("HDD", "a.zip", "1B", crcText(crc16Arc("x", 1))));
+    EXPECT_FALSE(QFile::exists(logPath()));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(WriteCatalogueTest, AVanishedFileOrAnUncreatableListEndsSilently)
+{
+    addFile(QStringLiteral("a.txt"));
+    CatalogueRequest r = request();
+    r.entries.append(QStringLiteral("gone.txt"));
+    dialogs.answerSaveFile(listPath());
+    EXPECT_EQ(write(r).recordsWritten, 1);
+
+    dialogs.answerSaveFile(out.file(QStringLiteral("no/such/folder/x.CSV")));
+    EXPECT_EQ(write(request()).end, CatalogueEnd::Failed);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+/// Answers true until `stopAfter` files are done.
+class StoppingProgress final : public Progress {
+public:
+    explicit StoppingProgress(qint64 stopAfter) : m_stopAfter(stopAfter) {}
+    bool step(qint64 done, qint64 total, const QString &name) override
+    {
+        steps.append({done, total, name});
+        return done < m_stopAfter;
+    }
+    struct Step {
+        qint64 done;
+        qint64 total;
+        QString name;
+    };
+    QList<Step> steps;
+
+private:
+    qint64 m_stopAfter;
+};
+
+TEST_F(WriteCatalogueTest, StoppingKeepsTheRecordsSoFarWritesNoLogAndSaysSo)
+{
+    addFile(QStringLiteral("a.zip"), "x");
+    addFile(QStringLiteral("b.txt"), "x");
+    addFile(QStringLiteral("c.txt"), "x");
+    services.archiveAnswer = 0;
+    // The first file outlasts the progress throttle, so the next step is reported for sure.
+    services.onCrc = [](const QString &path) {
+        if (path.endsWith(QLatin1String("a.zip")))
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    };
+    StoppingProgress progress(1);
+    InlineWorkRunner runner(progress);
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.crcOutput = true;
+    r.archiveCheck = true;
+    const CatalogueOutcome outcome = WriteCatalogue(r, dialogs, runner, services);
+
+    EXPECT_EQ(outcome.end, CatalogueEnd::Stopped);
+    EXPECT_EQ(outcome.recordsWritten, 1);
+    EXPECT_EQ(list(), line("HDD", "a.zip", "1B", crcText(crc16Arc("x", 1))));
+    EXPECT_FALSE(QFile::exists(logPath()));
+    EXPECT_EQ(dialogs.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
+    ASSERT_FALSE(progress.steps.isEmpty());
+    EXPECT_EQ(progress.steps.last().done, 1);
+    EXPECT_EQ(progress.steps.last().total, 3);
+    EXPECT_EQ(progress.steps.last().name, QStringLiteral("b.txt"));
+}
+
+TEST_F(WriteCatalogueTest, StoppingAtOnceLeavesAnEmptyList)
+{
+    addFile(QStringLiteral("a.txt"), "x");
+    StoppingProgress progress(0);
+    InlineWorkRunner runner(progress);
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.crcOutput = true;
+    EXPECT_EQ(WriteCatalogue(r, dialogs, runner, services).end, CatalogueEnd::Stopped);
+    EXPECT_EQ(list(), QByteArray());
+    EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+} // namespace
+} // namespace zorvik::test
