@@ -41,6 +41,18 @@ Widget *place(Widget *widget, int left, int top, int width, int height)
     return widget;
 }
 
+/// The classic UI font has narrower kana and Latin letters than today's CJK
+/// fonts; the two longest captions get the pixel back between their letters
+/// so they fit the places they were drawn for.
+template <typename Widget>
+Widget *tightened(Widget *widget)
+{
+    QFont narrower = widget->font();
+    narrower.setLetterSpacing(QFont::AbsoluteSpacing, -1);
+    widget->setFont(narrower);
+    return widget;
+}
+
 QLabel *statusPanelLabel(QWidget *parent, int widthTwips)
 {
     auto *label = new QLabel(parent);
@@ -110,12 +122,12 @@ void Form1::buildControls()
     m_frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     place(new QLabel(QStringLiteral("拡張子オプション"), m_frame1), 120, 120, 1575, 255)
         ->setObjectName(QStringLiteral("Label3"));
-    place(new QLabel(QStringLiteral("フィルター"), m_frame1), 120, 400, 855, 255)
+    tightened(place(new QLabel(QStringLiteral("フィルター"), m_frame1), 120, 400, 855, 255))
         ->setObjectName(QStringLiteral("Label2_0"));
     place(new QLabel(QStringLiteral("出力"), m_frame1), 120, 750, 495, 255)
         ->setObjectName(QStringLiteral("Label2_1"));
-    m_check2 = place(new QCheckBox(QStringLiteral("ZIPの破損チェックをする　※要UNZIP32.DLL"), m_frame1), 2400,
-                     240, 3735, 255);
+    m_check2 = tightened(place(new QCheckBox(QStringLiteral("ZIPの破損チェックをする　※要UNZIP32.DLL"), m_frame1),
+                               2400, 240, 3735, 255));
     m_check2->setObjectName(QStringLiteral("Check2"));
     m_check1 = place(new QCheckBox(QStringLiteral("CRC16出力する　"), m_frame1), 2400, 480, 1815, 255);
     m_check1->setObjectName(QStringLiteral("Check1"));

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -195,17 +196,41 @@ TEST_F(Form1Test, PlacesEveryControlAtFifteenTwipsAPixelAndHoldsItsSize)
     EXPECT_EQ(form->size(), held);
 }
 
+/// The width a control has for its caption.
+int captionRoom(const QWidget *widget)
+{
+    if (const auto *box = qobject_cast<const QCheckBox *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+    }
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->contentsRect().width();
+    return widget->width() - 2 * widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
+}
+
 TEST_F(Form1Test, NoCaptionIsClipped)
 {
     if (!QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK JP")))
         GTEST_SKIP() << "no Japanese font installed";
     for (const QWidget *widget : form->findChildren<QWidget *>()) {
-        if (qobject_cast<const QLabel *>(widget) || qobject_cast<const QCheckBox *>(widget)
-            || qobject_cast<const QToolButton *>(widget)) {
-            EXPECT_LE(widget->sizeHint().width(), widget->width()) << widget->objectName().toStdString();
+        QString caption;
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            caption = label->text();
+        else if (const auto *box = qobject_cast<const QCheckBox *>(widget))
+            caption = box->text();
+        else if (const auto *button = qobject_cast<const QToolButton *>(widget))
+            caption = button->text();
+        // A trailing ideographic space shows nothing, so it may run over the edge.
+        caption = caption.trimmed();
+        if (!caption.isEmpty()) {
+            EXPECT_LE(widget->fontMetrics().horizontalAdvance(caption), captionRoom(widget))
+                << caption.toStdString();
         }
     }
-    EXPECT_LE(form->Command1()->sizeHint().height(), form->Command1()->height());
+    const QToolButton *button = form->Command1();
+    EXPECT_LE(button->iconSize().height() + button->fontMetrics().height() + 6, button->height() - 4);
 }
 
 TEST_F(Form1Test, AFolderChangeListsItsFilesShowsTheCountAndClearsTheChoice)
@@ -367,13 +392,15 @@ TEST_F(Form1Test, ADriveThatIsNotReadyLeavesTheListsWhereTheyWere)
 
 TEST_F(Form1Test, ChoosingADriveGoesToItsMountPoint)
 {
-    const int root = form->Drive1()->findData(QStringLiteral("/"));
-    if (root < 0)
-        GTEST_SKIP() << "the root is no volume here";
+    addFile(QStringLiteral("volume/inside.txt"));
     enter(files.path());
-    form->Drive1()->setCurrentIndex(root == 0 && form->Drive1()->count() > 1 ? 1 : root);
-    form->Drive1()->setCurrentIndex(root);
-    EXPECT_EQ(form->Dir1()->path(), QStringLiteral("/"));
+    clickFile(0);
+    const QString volume = folderText(files.file(QStringLiteral("volume")));
+    form->Drive1()->addItem(volume, volume);
+    form->Drive1()->setCurrentIndex(form->Drive1()->count() - 1);
+    EXPECT_EQ(form->Dir1()->path(), volume);
+    EXPECT_EQ(form->File1()->entries(), QStringList{"inside.txt"});
+    EXPECT_FALSE(form->oneFileChosen());
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
@@ -384,6 +411,8 @@ TEST_F(Form1Test, ADoubleClickOpensTheFileUnderTheFolderListsPath)
     enter(files.path());
     QStringList opened;
     form->setDocumentOpener([&](const QString &path) { opened.append(path); });
+    // A real double click: its first click selects, then the double click event.
+    clickFile(1);
     QTest::mouseDClick(form->File1()->viewport(), Qt::LeftButton, {}, fileCentre(1));
     EXPECT_EQ(opened, QStringList{folderText(files.path()) + QStringLiteral("/b.txt")});
     EXPECT_TRUE(form->oneFileChosen());
