@@ -1,0 +1,35 @@
+#include "gridactions.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace zorvik {
+
+bool qualifiesForRename(int column, const QString &text) { return column == 2 && text.contains(QLatin1Char('.')); }
+
+bool GridClicked(ViewerState &state, GridModel &grid, int row, int column)
+{
+    grid.setCurrentCell(row, column);
+    state.SelectedRow = grid.currentRow();
+    state.SelectedCol = grid.currentColumn();
+    return qualifiesForRename(state.SelectedCol, grid.text(state.SelectedRow, state.SelectedCol));
+}
+
+QString CopySelectedCell(const ViewerState &state, GridModel &grid)
+{
+    const QString text = grid.setCurrentCell(state.SelectedRow, state.SelectedCol)
+        ? grid.text(state.SelectedRow, state.SelectedCol)
+        : QString();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+    return text;
+}
+
+void SortOnFileNames(GridModel &grid, Qt::SortOrder order)
+{
+    grid.setCurrentCell(grid.currentRow(), 2);
+    grid.sortRows(2, order);
+}
+
+} // namespace zorvik

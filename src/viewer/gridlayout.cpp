@@ -1,0 +1,50 @@
+#include "gridlayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorvik {
+
+const GridLayout &listLayout()
+{
+    using A = CellAlignment;
+    static const GridLayout layout{
+        {QStringLiteral("No"), QStringLiteral("Drive/ラベル名"), QStringLiteral("ファイル名"), QStringLiteral("サイズ"),
+         QStringLiteral("保存場所"), QStringLiteral("日付"), QStringLiteral("CRC")},
+        {A::Right, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},
+        {450, 1800, 5200, 800, 2800, 1200, 800}};
+    return layout;
+}
+
+const GridLayout &comparisonLayout()
+{
+    using A = CellAlignment;
+    static const GridLayout layout{
+        {QStringLiteral("No"), QStringLiteral("ファイル名1"), QStringLiteral("保存場所1"), QStringLiteral("ファイル名2"),
+         QStringLiteral("保存場所2"), QStringLiteral("日付"), QStringLiteral("CRC")},
+        {A::Right, A::Left, A::Left, A::Left, A::Left, A::Left, A::Left},
+        {450, 2700, 2000, 2700, 2000, 1000, 800}};
+    return layout;
+}
+
+ResizeGeometry resizeGeometry(float outerWidthTwips, float outerHeightTwips)
+{
+    constexpr float designedGridWidth = 12015.0f;
+    const float gridWidth = outerWidthTwips - 400.0f;
+    const float gridHeight = outerHeightTwips - 1855.0f;
+    ResizeGeometry g;
+    g.gridWidth = std::max(0, int(std::lround(gridWidth)));
+    g.gridHeight = std::max(0, int(std::lround(gridHeight)));
+    g.frameWidth = g.gridWidth;
+    if (gridWidth > designedGridWidth) {
+        const float extra = (gridWidth - designedGridWidth) / 3.0f;
+        g.fileNameColumnWidth = int(std::lround(5200.0f + 2.0f * extra));
+        g.folderColumnWidth = int(std::lround(2800.0f + extra));
+    } else {
+        g.fileNameColumnWidth = 5200;
+        g.folderColumnWidth = 2800;
+    }
+    return g;
+}
+
+} // namespace zorvik

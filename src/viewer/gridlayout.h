@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <array>
+
+namespace zorvik {
+
+inline constexpr int gridColumnCount = 7;
+inline constexpr int twipsPerPixel = 15;
+
+/// How a cell's text sits in it; all of them vertically centred. General is
+/// the grid's own: text that reads as a number to the right, other text left.
+enum class CellAlignment : unsigned char { General, Left, Right };
+
+/// The background of every second row a load or a comparison writes.
+inline QColor stripeColour() { return QColor(0xDB, 0xF0, 0xE0); }
+
+/// Headings, heading alignments and widths (twips) of the grid's seven columns.
+struct GridLayout {
+    std::array<QString, gridColumnCount> headings;
+    std::array<CellAlignment, gridColumnCount> headingAlignments;
+    std::array<int, gridColumnCount> widths;
+};
+
+/// The layout of a loaded list.
+const GridLayout &listLayout();
+/// The layout of a comparison's pair rows.
+const GridLayout &comparisonLayout();
+
+/// What the window's resize rule gives for an outer size in twips.
+struct ResizeGeometry {
+    int gridWidth = 0;
+    int gridHeight = 0;
+    int frameWidth = 0;
+    int fileNameColumnWidth = 0; ///< column 2
+    int folderColumnWidth = 0;   ///< column 4
+};
+
+/// The resize rule: the grid and the button bar follow the window, and
+/// columns 2 and 4 take two thirds and one third of the width beyond the
+/// designed 12015 twips. Sizes below zero are held at zero, so a minimised or
+/// tiny window keeps running and lays itself out again once it is larger.
+ResizeGeometry resizeGeometry(float outerWidthTwips, float outerHeightTwips);
+
+inline int pixelsFromTwips(double twips) { return int(twips / twipsPerPixel + (twips < 0 ? -0.5 : 0.5)); }
+
+} // namespace zorvik

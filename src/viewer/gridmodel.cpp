@@ -1,0 +1,428 @@
+#include "gridmodel.h"
+
+#include <QBrush>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <numeric>
+
+namespace zorvik {
+
+namespace {
+
+Qt::Alignment qtAlignment(CellAlignment a, bool numeric)
+{
+    switch (a) {
+    case CellAlignment::Left:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    case CellAlignment::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case CellAlignment::General:
+        break;
+    }
+    return (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+bool textReadsAsNumber(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return readsAsNumber(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+/// The key a row is sorted by.
+struct SortKey {
+    std::string_view text;
+    double number = 0;
+    bool numeric = false;
+};
+
+/// Numbers before other texts, numbers by value, texts in code order.
+int compareKeys(const SortKey &a, const SortKey &b)
+{
+    if (a.numeric != b.numeric)
+        return a.numeric ? -1 : 1;
+    if (a.numeric)
+        return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+    return a.text.compare(b.text);
+}
+
+} // namespace
+
+bool readsAsNumber(std::string_view text, double *value)
+{
+    auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    // from_chars would also take "inf" and "nan"; a number starts with a digit or a point.
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
+        return false;
+    double v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc() || end != text.data() + text.size())
+        return false;
+    if (value)
+        *value = negative ? -v : v;
+    return true;
+}
+
+RowWriting RowWriting::listRows(std::shared_ptr<const RecordStore> store, bool striped)
+{
+    using C = ColumnSource;
+    using A = CellAlignment;
+    RowWriting w;
+    w.first = std::move(store);
+    w.columns = {C{C::Number}, C{C::First, ListField::DriveLabel}, C{C::First, ListField::FileName},
+                 C{C::First, ListField::SizeText}, C{C::First, ListField::Folder}, C{C::First, ListField::DateText},
+                 C{C::First, ListField::CrcText}};
+    if (striped) {
+        w.style.alignments = {A::General, A::Left, A::Left, A::General, A::Left, A::Left, A::Left};
+        w.style.striped = true;
+        w.style.stripeFromColumn = 0;
+        w.style.rowHeightTwips = 350;
+    }
+    return w;
+}
+
+RowWriting RowWriting::pairRows(std::shared_ptr<const RecordStore> base, std::shared_ptr<const RecordStore> compared)
+{
+    using C = ColumnSource;
+    using A = CellAlignment;
+    RowWriting w;
+    w.first = std::move(base);
+    w.second = std::move(compared);
+    w.columns = {C{C::Number}, C{C::First, ListField::FileName}, C{C::First, ListField::Folder},
+                 C{C::Second, ListField::FileName}, C{C::Second, ListField::Folder}, C{C::First, ListField::DateText},
+                 C{C::First, ListField::CrcText}};
+    w.style.alignments = {A::General, A::Left, A::Left, A::General, A::Left, A::Left, A::Left};
+    w.style.striped = true;
+    w.style.stripeFromColumn = 1;
+    w.style.rowHeightTwips = 350;
+    return w;
+}
+
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent), m_rows(emptyRowCount)
+{
+    m_widths = listLayout().widths;
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : gridColumnCount; }
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(row, index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(displayAlignment(row, index.column()));
+    case Qt::BackgroundRole:
+        return QBrush(background(row, index.column()));
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= gridColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_headings[std::size_t(section)];
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(displayAlignment(0, section));
+    return {};
+}
+
+void GridModel::setRows(int count)
+{
+    count = std::max(count, 1);
+    const int now = rows();
+    if (count > now) {
+        beginInsertRows({}, now - 1, count - 2);
+        m_rows.resize(std::size_t(count - 1));
+        endInsertRows();
+    } else if (count < now) {
+        beginRemoveRows({}, count - 1, now - 2);
+        m_rows.resize(std::size_t(count - 1));
+        m_overrides.removeIf([count](const auto &entry) { return int(entry.key() >> 8) >= count; });
+        endRemoveRows();
+    }
+}
+
+bool GridModel::contains(int row, int column) const
+{
+    return row >= 0 && row < rows() && column >= 0 && column < gridColumnCount;
+}
+
+bool GridModel::setCurrentCell(int row, int column)
+{
+    if (!contains(row, column))
+        return false;
+    if (row != m_currentRow || column != m_currentColumn) {
+        m_currentRow = row;
+        m_currentColumn = column;
+        emit currentCellChanged(row, column);
+    }
+    return true;
+}
+
+const GridModel::CellOverride *GridModel::overrideAt(int row, int column) const
+{
+    if (m_overrides.isEmpty())
+        return nullptr;
+    const auto it = m_overrides.constFind(key(row, column));
+    return it == m_overrides.constEnd() ? nullptr : &it.value();
+}
+
+GridModel::CellOverride &GridModel::overrideFor(int row, int column) { return m_overrides[key(row, column)]; }
+
+QString GridModel::sourceText(int row, int column) const
+{
+    const GridRow &r = m_rows[std::size_t(row - 1)];
+    if (r.first == GridRow::blank)
+        return {};
+    const ColumnSource source = m_writing.columns[std::size_t(column)];
+    switch (source.kind) {
+    case ColumnSource::Number:
+        return QString::number(r.number);
+    case ColumnSource::First:
+        return m_writing.first->text(r.first, source.field);
+    case ColumnSource::Second:
+        return m_writing.second->text(r.second, source.field);
+    }
+    return {};
+}
+
+QString GridModel::text(int row, int column) const
+{
+    if (!contains(row, column))
+        return {};
+    if (row == 0)
+        return m_headings[std::size_t(column)];
+    if (const CellOverride *o = overrideAt(row, column); o && o->text)
+        return *o->text;
+    return sourceText(row, column);
+}
+
+void GridModel::cellChanged(int row, int column, int role)
+{
+    if (row == 0) {
+        emit headerDataChanged(Qt::Horizontal, column, column);
+        return;
+    }
+    const QModelIndex at = index(row - 1, column);
+    emit dataChanged(at, at, {role});
+}
+
+void GridModel::setText(int row, int column, const QString &text)
+{
+    if (!contains(row, column))
+        return;
+    if (row == 0)
+        m_headings[std::size_t(column)] = text;
+    else
+        overrideFor(row, column).text = text;
+    cellChanged(row, column, Qt::DisplayRole);
+}
+
+CellAlignment GridModel::alignment(int row, int column) const
+{
+    if (!contains(row, column))
+        return CellAlignment::General;
+    if (row == 0)
+        return m_headingAlignments[std::size_t(column)];
+    if (const CellOverride *o = overrideAt(row, column); o && o->alignment)
+        return *o->alignment;
+    if (m_rows[std::size_t(row - 1)].first == GridRow::blank)
+        return CellAlignment::General;
+    return m_writing.style.alignments[std::size_t(column)];
+}
+
+void GridModel::setAlignment(int row, int column, CellAlignment alignment)
+{
+    if (!contains(row, column))
+        return;
+    if (row == 0)
+        m_headingAlignments[std::size_t(column)] = alignment;
+    else
+        overrideFor(row, column).alignment = alignment;
+    cellChanged(row, column, Qt::TextAlignmentRole);
+}
+
+Qt::Alignment GridModel::displayAlignment(int row, int column) const
+{
+    const CellAlignment a = alignment(row, column);
+    return qtAlignment(a, a == CellAlignment::General && textReadsAsNumber(text(row, column)));
+}
+
+QColor GridModel::background(int row, int column) const
+{
+    const QColor white(Qt::white);
+    if (!contains(row, column) || row == 0)
+        return white;
+    if (const CellOverride *o = overrideAt(row, column); o && o->background)
+        return *o->background;
+    const GridRow &r = m_rows[std::size_t(row - 1)];
+    const RowStyle &style = m_writing.style;
+    if (r.first != GridRow::blank && style.striped && r.number % 2 == 0 && column >= style.stripeFromColumn)
+        return stripeColour();
+    return white;
+}
+
+void GridModel::setBackground(int row, int column, const QColor &colour)
+{
+    if (!contains(row, column) || row == 0)
+        return;
+    overrideFor(row, column).background = colour;
+    cellChanged(row, column, Qt::BackgroundRole);
+}
+
+int GridModel::rowHeightTwips(int row) const
+{
+    if (row <= 0)
+        return defaultRowHeightTwips;
+    return row == 1 ? m_firstRowHeightTwips : m_rowHeightTwips;
+}
+
+void GridModel::setHeightTwips(int firstRow, int otherRows)
+{
+    if (firstRow == m_firstRowHeightTwips && otherRows == m_rowHeightTwips)
+        return;
+    m_firstRowHeightTwips = firstRow;
+    m_rowHeightTwips = otherRows;
+    emit rowHeightsChanged();
+}
+
+void GridModel::setColumnWidthTwips(int column, int twips)
+{
+    if (column < 0 || column >= gridColumnCount || m_widths[std::size_t(column)] == twips)
+        return;
+    m_widths[std::size_t(column)] = twips;
+    emit columnWidthChanged(column);
+}
+
+void GridModel::setLayout(const GridLayout &layout)
+{
+    for (int c = 0; c < gridColumnCount; ++c)
+        setColumnWidthTwips(c, layout.widths[std::size_t(c)]);
+    setHeadings(layout);
+}
+
+void GridModel::setHeadings(const GridLayout &layout)
+{
+    m_headings = layout.headings;
+    m_headingAlignments = layout.headingAlignments;
+    emit headerDataChanged(Qt::Horizontal, 0, gridColumnCount - 1);
+}
+
+void GridModel::clear()
+{
+    beginResetModel();
+    m_writing = RowWriting{};
+    std::fill(m_rows.begin(), m_rows.end(), GridRow{});
+    m_overrides.clear();
+    m_headings = {};
+    m_headingAlignments = {};
+    endResetModel();
+    emit headerDataChanged(Qt::Horizontal, 0, gridColumnCount - 1);
+}
+
+std::vector<GridRow> GridModel::consecutiveRows(std::size_t count)
+{
+    std::vector<GridRow> rows(count);
+    for (std::size_t i = 0; i < count; ++i)
+        rows[i] = {std::uint32_t(i), GridRow::blank, std::uint32_t(i + 1)};
+    return rows;
+}
+
+void GridModel::writeRows(RowWriting writing, std::vector<GridRow> rows)
+{
+    if (rows.empty())
+        return;
+    beginResetModel();
+    const int height = writing.style.rowHeightTwips;
+    m_writing = std::move(writing);
+    m_rows = std::move(rows);
+    m_overrides.removeIf([](const auto &entry) { return (entry.key() >> 8) != 0; });
+    endResetModel();
+    if (height > 0)
+        setHeightTwips(height, height);
+    else
+        setHeightTwips(m_firstRowHeightTwips, defaultRowHeightTwips);
+}
+
+void GridModel::sortRows(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= gridColumnCount || m_rows.size() < 2)
+        return;
+    const std::size_t n = m_rows.size();
+    std::vector<SortKey> keys(n);
+    std::vector<std::string> written; // UTF-8 of cells written one by one
+    written.reserve(std::size_t(m_overrides.size()));
+    const ColumnSource source = m_writing.columns[std::size_t(column)];
+    for (std::size_t i = 0; i < n; ++i) {
+        const GridRow &r = m_rows[i];
+        SortKey &k = keys[i];
+        if (const CellOverride *o = overrideAt(int(i) + 1, column); o && o->text) {
+            written.push_back(o->text->toStdString());
+            k.text = written.back();
+        } else if (r.first == GridRow::blank) {
+            continue;
+        } else if (source.kind == ColumnSource::Number) {
+            k.numeric = true;
+            k.number = r.number;
+            continue;
+        } else {
+            const RecordStore &store = source.kind == ColumnSource::First ? *m_writing.first : *m_writing.second;
+            k.text = store.field(source.kind == ColumnSource::First ? r.first : r.second, source.field);
+        }
+        k.numeric = readsAsNumber(k.text, &k.number);
+    }
+
+    std::vector<std::uint32_t> order_(n);
+    std::iota(order_.begin(), order_.end(), 0u);
+    const bool ascending = order == Qt::AscendingOrder;
+    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int c = compareKeys(keys[a], keys[b]);
+        return ascending ? c < 0 : c > 0;
+    });
+
+    beginResetModel();
+    std::vector<GridRow> sorted(n);
+    std::vector<std::uint32_t> newPlace(m_overrides.isEmpty() ? 0 : n);
+    for (std::size_t i = 0; i < n; ++i) {
+        sorted[i] = m_rows[order_[i]];
+        if (!newPlace.empty())
+            newPlace[order_[i]] = std::uint32_t(i);
+    }
+    m_rows = std::move(sorted);
+    if (!m_overrides.isEmpty()) {
+        QHash<quint64, CellOverride> moved;
+        for (auto it = m_overrides.cbegin(); it != m_overrides.cend(); ++it) {
+            const int row = int(it.key() >> 8);
+            const int col = int(it.key() & 0xFF);
+            moved.insert(row == 0 ? it.key() : key(int(newPlace[std::size_t(row - 1)]) + 1, col), it.value());
+        }
+        m_overrides = std::move(moved);
+    }
+    endResetModel();
+}
+
+} // namespace zorvik

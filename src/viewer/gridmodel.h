@@ -1,0 +1,158 @@
+#pragma once
+
+#include "gridlayout.h"
+#include "recordstore.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zorvik {
+
+/// Where a column of written rows takes its text from.
+struct ColumnSource {
+    enum Kind : unsigned char { Number, First, Second };
+    Kind kind = Number;
+    ListField field = ListField::DriveLabel;
+};
+
+/// How the rows of one writing look. General alignment is the grid's own
+/// (the writer set none); stripes go on the rows whose number is even.
+struct RowStyle {
+    std::array<CellAlignment, gridColumnCount> alignments{};
+    bool striped = false;
+    int stripeFromColumn = 0;
+    int rowHeightTwips = 0; ///< 0: the grid's default height, row 1 keeping its own
+};
+
+/// One data row: the record (or pair) it shows and the number it was written with.
+struct GridRow {
+    static constexpr std::uint32_t blank = 0xFFFF'FFFFu;
+    std::uint32_t first = blank;
+    std::uint32_t second = blank;
+    std::uint32_t number = 0;
+};
+
+/// A writing of data rows: the stores, where each column comes from, the look.
+struct RowWriting {
+    std::shared_ptr<const RecordStore> first;
+    std::shared_ptr<const RecordStore> second;
+    std::array<ColumnSource, gridColumnCount> columns{};
+    RowStyle style;
+
+    /// Loaded-list rows: number, then the six fields in order; striped when asked.
+    static RowWriting listRows(std::shared_ptr<const RecordStore> store, bool striped);
+    /// Comparison rows: base name and folder, compared name and folder, base date and CRC.
+    static RowWriting pairRows(std::shared_ptr<const RecordStore> base, std::shared_ptr<const RecordStore> compared);
+};
+
+/// The viewer's grid: a heading row (grid row 0) over data rows that are a
+/// row view over record stores. Text, alignment and background come from the
+/// row's record, its number and its writing's style; only cells that were
+/// really written one by one (a renamed file) are stored, sparsely. Grid
+/// rows are counted from the heading row; the Qt model's rows are the data
+/// rows only, the headings being its horizontal header.
+class GridModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    static constexpr int defaultRowHeightTwips = 240;
+    static constexpr int emptyRowCount = 9;
+
+    explicit GridModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    /// Grid rows, the heading row included.
+    int rows() const { return int(m_rows.size()) + 1; }
+    /// Growing adds blank rows at the end; shrinking drops rows from the end.
+    void setRows(int count);
+
+    int currentRow() const { return m_currentRow; }
+    int currentColumn() const { return m_currentColumn; }
+    /// False, changing nothing, for a cell the grid does not have.
+    bool setCurrentCell(int row, int column);
+
+    bool contains(int row, int column) const;
+    QString text(int row, int column) const;
+    void setText(int row, int column, const QString &text);
+    /// The alignment set on the cell; General when none was.
+    CellAlignment alignment(int row, int column) const;
+    void setAlignment(int row, int column, CellAlignment alignment);
+    /// How the cell's text is shown (General resolved by the cell's text).
+    Qt::Alignment displayAlignment(int row, int column) const;
+    QColor background(int row, int column) const;
+    void setBackground(int row, int column, const QColor &colour);
+
+    int rowHeightTwips(int row) const;
+    int columnWidthTwips(int column) const { return m_widths[std::size_t(column)]; }
+    void setColumnWidthTwips(int column, int twips);
+
+    /// Headings, heading alignments and widths.
+    void setLayout(const GridLayout &layout);
+    /// Headings and heading alignments only; the widths stay.
+    void setHeadings(const GridLayout &layout);
+
+    /// Every cell loses its text and formatting, the heading row's too; the
+    /// numbers of rows and columns stay.
+    void clear();
+
+    /// Replaces the data rows by `rows` (grid rows 1 to n), with the grid's
+    /// row count n + 1. Writing no rows leaves the grid as it is.
+    void writeRows(RowWriting writing, std::vector<GridRow> rows);
+    /// Rows 1..n showing records 0..n-1 of the store, numbered 1..n.
+    static std::vector<GridRow> consecutiveRows(std::size_t count);
+
+    /// Sorts the data rows on a column with the grid's generic comparison:
+    /// numbers as numbers, before any other text, which compares in code
+    /// order. Whole rows move, written cells with them; equal keys keep their
+    /// order.
+    void sortRows(int column, Qt::SortOrder order);
+
+    /// The first store the data rows show (tests and benchmarks).
+    const std::shared_ptr<const RecordStore> &firstStore() const { return m_writing.first; }
+
+signals:
+    void currentCellChanged(int row, int column);
+    void columnWidthChanged(int column);
+    void rowHeightsChanged();
+
+private:
+    struct CellOverride {
+        std::optional<QString> text;
+        std::optional<CellAlignment> alignment;
+        std::optional<QColor> background;
+    };
+    static quint64 key(int row, int column) { return quint64(row) << 8 | quint64(column); }
+    const CellOverride *overrideAt(int row, int column) const;
+    CellOverride &overrideFor(int row, int column);
+    QString sourceText(int row, int column) const;
+    void cellChanged(int row, int column, int role);
+    void setHeightTwips(int firstRow, int otherRows);
+
+    RowWriting m_writing;
+    std::vector<GridRow> m_rows;
+    QHash<quint64, CellOverride> m_overrides;
+    std::array<QString, gridColumnCount> m_headings;
+    std::array<CellAlignment, gridColumnCount> m_headingAlignments{};
+    std::array<int, gridColumnCount> m_widths{};
+    int m_firstRowHeightTwips = defaultRowHeightTwips;
+    int m_rowHeightTwips = defaultRowHeightTwips;
+    int m_currentRow = 0;
+    int m_currentColumn = 0;
+};
+
+/// True when the text reads as a number (spaces around it allowed), giving its value.
+bool readsAsNumber(std::string_view text, double *value = nullptr);
+
+} // namespace zorvik

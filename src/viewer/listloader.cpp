@@ -1,0 +1,497 @@
+#include "listloader.h"
+
+#include "listfieldscanner.h"
+#include "textcodec.h"
+
+#include <QByteArrayView>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zorvik {
+
+namespace {
+
+constexpr std::size_t chunkSize = std::size_t(1) << 20;
+
+Failure cancelled() { return {FailureNumber::Cancelled, QStringLiteral("cancelled")}; }
+
+/// Characters of UTF-8 text: every byte that does not continue a sequence
+/// (10xxxxxx), counted eight bytes at a time.
+qint64 characterCount(const char *p, std::size_t n)
+{
+    constexpr std::uint64_t high = 0x8080808080808080ULL;
+    qint64 continuation = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if ((w & high) == 0)
+            continue;
+        continuation += __builtin_popcountll(w & ~(w << 1) & high);
+    }
+    for (; i < n; ++i)
+        continuation += (std::uint8_t(p[i]) & 0xC0) == 0x80;
+    return qint64(n) - continuation;
+}
+
+/// A read-only mapping of a whole file, unmapped and closed on destruction.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+    ~MappedFile()
+    {
+        if (m_data)
+            ::munmap(m_data, m_size);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    Status open(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return failureFromErrno(errno, path);
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return failureFromErrno(errno, path);
+        if (!S_ISREG(st.st_mode))
+            return Failure{FailureNumber::Other, path + QStringLiteral(": not a regular file")};
+        m_size = std::size_t(st.st_size);
+        if (m_size == 0)
+            return {};
+        void *p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, m_fd, 0);
+        if (p == MAP_FAILED)
+            return failureFromErrno(errno, path);
+        m_data = p;
+        ::madvise(m_data, m_size, MADV_SEQUENTIAL);
+        return {};
+    }
+
+    std::string_view bytes() const { return {static_cast<const char *>(m_data), m_size}; }
+
+    /// Gives back the whole pages inside [from, to); safe from several threads.
+    void dropRange(std::size_t from, std::size_t to)
+    {
+        static const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+        const std::size_t first = (from + page - 1) / page * page;
+        const std::size_t last = to / page * page;
+        if (last > first)
+            ::madvise(static_cast<char *>(m_data) + first, last - first, MADV_DONTNEED);
+    }
+
+private:
+    int m_fd = -1;
+    void *m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
+/// End of the chunk starting at `from`: just after the last line feed within
+/// the chunk size, so no character is ever cut (a line feed is never part of
+/// a CP932 or UTF-8 multi-byte character).
+std::size_t chunkEnd(std::string_view raw, std::size_t from)
+{
+    if (raw.size() - from <= chunkSize)
+        return raw.size();
+    const std::string_view window = raw.substr(from, chunkSize);
+    const std::size_t lf = window.rfind('\n');
+    if (lf != std::string_view::npos)
+        return from + lf + 1;
+    const std::size_t next = raw.find('\n', from + chunkSize);
+    return next == std::string_view::npos ? raw.size() : next + 1;
+}
+
+bool hasHighByte(std::string_view s)
+{
+    return std::any_of(s.begin(), s.end(), [](char c) { return std::uint8_t(c) >= 0x80; });
+}
+
+/// The whole-file decoding rule applied one chunk at a time. A chunk that is
+/// not valid CP932 sends the rule back to the whole file: a file that is
+/// valid UTF-8 as a whole is taken as UTF-8 from its start; otherwise every
+/// chunk stays CP932 with U+FFFD for its bad bytes, as a whole-file decode
+/// would give.
+class ChunkDecoder {
+public:
+    enum class Settled { Kept, Redecoded, Restart };
+
+    explicit ChunkDecoder(std::string_view raw) : m_raw(raw)
+    {
+        if (raw.substr(0, utf8Bom.size()) == utf8Bom)
+            m_mode = Mode::Utf8WithBom;
+    }
+
+    std::size_t start() const { return m_mode == Mode::Utf8WithBom ? utf8Bom.size() : 0; }
+
+    /// Decodes a chunk by the current mode; safe on several threads at once.
+    std::string decodeAlone(std::string_view chunk) const
+    {
+        switch (m_mode) {
+        case Mode::Utf8:
+            return std::string(chunk);
+        case Mode::Utf8WithBom: {
+            if (QByteArrayView(chunk.data(), qsizetype(chunk.size())).isValidUtf8())
+                return std::string(chunk);
+            std::string withBom(utf8Bom);
+            withBom.append(chunk);
+            return decodeListBytes(withBom);
+        }
+        case Mode::Cp932Tentative:
+        case Mode::Cp932:
+            break;
+        }
+        return decodeListBytes(chunk);
+    }
+
+    /// Checks a decoded chunk against the whole file, in file order on one
+    /// thread: Restart means the file is UTF-8 and decoding starts again.
+    Settled settle(std::string_view chunk, std::string &decoded)
+    {
+        if (m_mode != Mode::Cp932Tentative && m_mode != Mode::Cp932)
+            return Settled::Kept;
+        // decodeListBytes hands back the bytes unchanged only when it took
+        // the chunk for UTF-8: CP932 text with a byte of 0x80 or more never
+        // decodes to itself.
+        if (decoded.size() != chunk.size() || std::memcmp(decoded.data(), chunk.data(), chunk.size()) != 0
+            || !hasHighByte(chunk))
+            return Settled::Kept;
+        if (m_mode == Mode::Cp932Tentative) {
+            if (detectEncoding(m_raw) == TextEncoding::Utf8) {
+                m_mode = Mode::Utf8;
+                return Settled::Restart;
+            }
+            m_mode = Mode::Cp932;
+        }
+        decoded = forcedCp932(chunk);
+        return Settled::Redecoded;
+    }
+
+private:
+    enum class Mode { Cp932Tentative, Cp932, Utf8, Utf8WithBom };
+
+    /// CP932 with U+FFFD for bad bytes: a leading byte that is valid in
+    /// neither encoding keeps decodeListBytes from taking the chunk as UTF-8.
+    static std::string forcedCp932(std::string_view chunk)
+    {
+        static const std::size_t prefixLength = decodeListBytes("\x80").size();
+        std::string guarded("\x80");
+        guarded.append(chunk);
+        std::string decoded = decodeListBytes(guarded);
+        decoded.erase(0, prefixLength);
+        return decoded;
+    }
+
+    std::string_view m_raw;
+    Mode m_mode = Mode::Cp932Tentative;
+};
+
+} // namespace
+
+qint64 listReadTotal(qint64 fileLength) { return qint64(std::llround(1.05 * double(fileLength))); }
+
+qint64 listReadAdvance(const RecordStore::RecordSpans &s, const char *text)
+{
+    auto chars = [&](ListField f) {
+        const RecordStore::Span span = s[std::size_t(f)];
+        return characterCount(text + span.offset, span.length);
+    };
+    return chars(ListField::DriveLabel) + chars(ListField::FileName) + chars(ListField::SizeText)
+        + chars(ListField::Folder) + 2 * chars(ListField::CrcText);
+}
+
+namespace {
+
+/// One chunk decoded and cut into records on its own, on the guess that it
+/// starts at a record's start, as it does in every list our writers make.
+struct ChunkResult {
+    std::string text;
+    std::vector<RecordStore::RecordSpans> records; ///< offsets into `text`
+    qint64 counted = 0;
+    bool incomplete = false; ///< the data ran out inside a record
+    bool clean = true;       ///< ends between records, so the next chunk's guess holds
+};
+
+/// Cuts text into records from `from` on by the shared reading rules.
+/// Offsets are relative to `text`; returns the chunk's state at its end.
+void scanRecords(std::string_view text, ChunkResult &result, Progress *progress, qint64 total, const QString &name,
+                 bool &cancelledByUser)
+{
+    const char *base = text.data();
+    const char *end = base + text.size();
+    ListFieldScanner scanner(text);
+    NoProgress none;
+    ProgressThrottle throttle(progress ? *progress : none, 512);
+    while (!scanner.atEnd()) {
+        RecordStore::RecordSpans spans;
+        bool whole = true;
+        for (std::size_t f = 0; f < spans.size(); ++f) {
+            std::string_view field;
+            if (!scanner.readField(field, f == 0)) {
+                whole = false;
+                break;
+            }
+            spans[f] = {std::uint32_t(field.data() - base), std::uint32_t(field.size())};
+            // A field ended by the data's end may go on in the next chunk.
+            if (field.data() + field.size() == end)
+                result.clean = false;
+        }
+        if (!whole) {
+            result.incomplete = true;
+            result.clean = false;
+            return;
+        }
+        result.records.push_back(spans);
+        result.counted += listReadAdvance(spans, base);
+        if (progress && !throttle.step(result.counted, total, name)) {
+            cancelledByUser = true;
+            return;
+        }
+    }
+    // A record ended by a comma hands the empty field behind it to the next record.
+    if (scanner.position() > 0 && text[scanner.position() - 1] == ',')
+        result.clean = false;
+}
+
+} // namespace
+
+namespace {
+
+/// Decodes and cuts the chunks on several threads. Each worker takes the next
+/// chunk, decodes and cuts it on its own, then, in file order, settles the
+/// decoding mode and claims its place in the text and the record table, and
+/// copies itself there outside the lock.
+class ChunkPipeline {
+public:
+    ChunkPipeline(std::string_view raw, MappedFile &file, ChunkDecoder &decoder,
+                  const std::vector<std::pair<std::size_t, std::size_t>> &chunks, qint64 total, const QString &name)
+        : m_raw(raw), m_file(file), m_decoder(decoder), m_chunks(chunks), m_total(total), m_name(name)
+    {
+        m_textCapacity = raw.size() * 3 + 16; // decoding at most triples a byte
+        m_recordCapacity = raw.size() / 16 + 1024; // no writer makes a record line of fewer bytes
+        // Plain new[] of trivial types: pages are touched only where written.
+        m_text.reset(new char[m_textCapacity]);
+        m_records.reset(new RecordStore::RecordSpans[m_recordCapacity]);
+    }
+
+    enum class Outcome { Done, Restart, Cancelled, Unclean };
+
+    Outcome run(Progress &progress)
+    {
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        std::vector<std::thread> pool;
+        for (unsigned i = 1; i < threads; ++i)
+            pool.emplace_back([this] { work(); });
+        // This thread works too and reports progress while it waits its turn.
+        m_progress = &progress;
+        work();
+        for (std::thread &t : pool)
+            t.join();
+        if (m_restart)
+            return Outcome::Restart;
+        if (m_cancelled)
+            return Outcome::Cancelled;
+        return m_clean ? Outcome::Done : Outcome::Unclean;
+    }
+
+    std::unique_ptr<char[]> takeText() { return std::move(m_text); }
+    std::size_t textSize() const { return m_textEnd; }
+    std::unique_ptr<RecordStore::RecordSpans[]> takeRecords() { return std::move(m_records); }
+    std::size_t recordCount() const { return m_recordEnd; }
+    bool incomplete() const { return m_incomplete; }
+    qint64 counted() const { return m_counted; }
+    bool tooLarge() const { return m_tooLarge; }
+
+private:
+    void work()
+    {
+        const bool reporter = std::this_thread::get_id() == m_reporterId;
+        for (;;) {
+            const std::size_t i = m_next.fetch_add(1);
+            if (i >= m_chunks.size() || m_stop.load())
+                return;
+            const auto [from, to] = m_chunks[i];
+            const std::string_view piece = m_raw.substr(from, to - from);
+            ChunkResult r;
+            r.text = m_decoder.decodeAlone(piece);
+            bool unused = false;
+            scanRecords(r.text, r, nullptr, m_total, m_name, unused);
+
+            std::unique_lock lock(m_mutex);
+            m_turn.wait(lock, [&] { return m_published == i || m_stop.load(); });
+            if (m_stop.load())
+                return;
+            const ChunkDecoder::Settled settled = m_decoder.settle(piece, r.text);
+            if (settled == ChunkDecoder::Settled::Restart) {
+                m_restart = true;
+                stop();
+                return;
+            }
+            if (settled == ChunkDecoder::Settled::Redecoded) {
+                std::string text = std::move(r.text);
+                r = ChunkResult{};
+                r.text = std::move(text);
+                scanRecords(r.text, r, nullptr, m_total, m_name, unused);
+            }
+            const std::size_t textAt = m_textEnd;
+            const std::size_t recordAt = m_recordEnd;
+            if (textAt + r.text.size() > std::min(m_textCapacity, RecordStore::maxTextSize)) {
+                m_tooLarge = true;
+                stop();
+                return;
+            }
+            m_textEnd += r.text.size();
+            const bool last = i + 1 == m_chunks.size();
+            if (m_clean) {
+                if (recordAt + r.records.size() > m_recordCapacity || (!r.clean && !last))
+                    m_clean = false; // the records are cut again from the whole text
+                else
+                    m_recordEnd += r.records.size();
+                m_counted += r.counted;
+                m_incomplete = r.incomplete;
+            }
+            const bool placeRecords = m_clean;
+            const qint64 counted = m_counted;
+            m_published = i + 1;
+            lock.unlock();
+            m_turn.notify_all();
+
+            std::memcpy(m_text.get() + textAt, r.text.data(), r.text.size());
+            if (placeRecords) {
+                RecordStore::RecordSpans *out = m_records.get() + recordAt;
+                for (const RecordStore::RecordSpans &spans : r.records) {
+                    *out = spans;
+                    for (RecordStore::Span &span : *out)
+                        span.offset += std::uint32_t(textAt);
+                    ++out;
+                }
+            }
+            m_file.dropRange(from, to);
+            if (reporter && !m_progress->step(m_clean ? counted : 0, m_total, m_name)) {
+                lock.lock();
+                m_cancelled = true;
+                stop();
+                return;
+            }
+        }
+    }
+
+    /// Called with the lock held.
+    void stop()
+    {
+        m_stop.store(true);
+        m_turn.notify_all();
+    }
+
+    std::string_view m_raw;
+    MappedFile &m_file;
+    ChunkDecoder &m_decoder;
+    const std::vector<std::pair<std::size_t, std::size_t>> &m_chunks;
+    qint64 m_total;
+    QString m_name;
+    Progress *m_progress = nullptr;
+    const std::thread::id m_reporterId = std::this_thread::get_id();
+
+    std::unique_ptr<char[]> m_text;
+    std::size_t m_textCapacity = 0;
+    std::unique_ptr<RecordStore::RecordSpans[]> m_records;
+    std::size_t m_recordCapacity = 0;
+
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_turn;
+    std::size_t m_published = 0;
+    std::size_t m_textEnd = 0;
+    std::size_t m_recordEnd = 0;
+    qint64 m_counted = 0;
+    bool m_clean = true;
+    bool m_incomplete = false;
+    bool m_restart = false;
+    bool m_cancelled = false;
+    bool m_tooLarge = false;
+};
+
+} // namespace
+
+ListRead readListStore(const QString &path, Progress &progress)
+{
+    MappedFile file;
+    if (Status opened = file.open(path); !opened)
+        return {RecordStore::empty(), opened.failure()};
+    const std::string_view raw = file.bytes();
+    const qint64 total = listReadTotal(qint64(raw.size()));
+    if (!progress.step(0, total, path))
+        return {RecordStore::empty(), cancelled()};
+
+    ChunkDecoder decoder(raw);
+    std::vector<std::pair<std::size_t, std::size_t>> chunks;
+    for (std::size_t at = decoder.start(); at < raw.size();) {
+        const std::size_t end = chunkEnd(raw, at);
+        chunks.emplace_back(at, end);
+        at = end;
+    }
+
+    for (;;) {
+        ChunkPipeline pipeline(raw, file, decoder, chunks, total, path);
+        switch (pipeline.run(progress)) {
+        case ChunkPipeline::Outcome::Restart:
+            continue; // the decoder now takes the file as UTF-8
+        case ChunkPipeline::Outcome::Cancelled:
+            return {RecordStore::empty(), cancelled()};
+        case ChunkPipeline::Outcome::Unclean: {
+            if (pipeline.tooLarge())
+                break;
+            // Some chunk did not end between records (a line with more or
+            // fewer fields, or a quoted line end): cut the whole text at once.
+            std::unique_ptr<char[]> text = pipeline.takeText();
+            return parseListText(std::string(text.get(), pipeline.textSize()), progress, total, path);
+        }
+        case ChunkPipeline::Outcome::Done: {
+            if (pipeline.tooLarge())
+                break;
+            std::optional<Failure> failure;
+            if (pipeline.incomplete())
+                failure = Failure{FailureNumber::InputPastEnd, path + QStringLiteral(": input past end of file")};
+            else
+                progress.step(pipeline.counted(), total, path);
+            const std::size_t textSize = pipeline.textSize();
+            const std::size_t count = pipeline.recordCount();
+            return {std::make_shared<const RecordStore>(pipeline.takeText(), textSize, pipeline.takeRecords(), count),
+                    failure};
+        }
+        }
+        return {RecordStore::empty(), Failure{FailureNumber::Other, path + QStringLiteral(": list too large")}};
+    }
+}
+
+ListRead parseListText(std::string text, Progress &progress, qint64 total, const QString &name)
+{
+    ChunkResult result;
+    bool cancelledByUser = false;
+    scanRecords(text, result, &progress, total, name, cancelledByUser);
+    std::optional<Failure> failure;
+    if (cancelledByUser)
+        failure = cancelled();
+    else if (result.incomplete)
+        failure = Failure{FailureNumber::InputPastEnd, name + QStringLiteral(": input past end of file")};
+    else
+        progress.step(result.counted, total, name);
+    return {std::make_shared<const RecordStore>(std::move(text), std::move(result.records)), failure};
+}
+
+} // namespace zorvik

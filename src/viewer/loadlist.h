@@ -1,0 +1,16 @@
+#pragma once
+
+#include "viewercontext.h"
+
+namespace zorvik {
+
+/// Command1: asks for a list file, reads it on the runner (a worker thread
+/// behind a progress dialog in the window) and shows its records numbered and
+/// striped. A list cut short keeps its complete records and shows the
+/// broken-list message; every other failure ends silently.
+void LoadList(ViewerContext &context);
+
+/// A chosen file name with spaces at both ends removed.
+QString trimSpaces(const QString &text);
+
+} // namespace zorvik

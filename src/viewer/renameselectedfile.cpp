@@ -1,0 +1,30 @@
+#include "renameselectedfile.h"
+
+#include "fileinfo.h"
+
+namespace zorvik {
+
+void RenameSelectedFile(ViewerContext &c, const QString &newName)
+{
+    const int row = c.state.SelectedRow;
+    const int column = c.state.SelectedCol;
+    // The remembered cell may be gone (a search left fewer rows): a failure like any other.
+    if (!c.grid.setCurrentCell(row, column))
+        return;
+    const QString name = c.grid.text(row, column);
+    c.grid.setCurrentCell(row, 4);
+    const QString folder = c.grid.text(row, 4);
+
+    const Status renamed = c.services.rename(joinPath(folder, name), joinPath(folder, newName));
+    if (!renamed) {
+        if (renamed.failure().is(FailureNumber::FileNotFound))
+            c.dialogs.message(QStringLiteral("ファイルが無いか、拡張子リストではありません"), QStringLiteral("エラー"));
+        return;
+    }
+    c.dialogs.message(QStringLiteral("ファイル名を変更しました") + QStringLiteral("リストは再度、作製し直してください"),
+                      QStringLiteral("変更"));
+    c.grid.setCurrentCell(row, column);
+    c.grid.setText(row, column, newName);
+}
+
+} // namespace zorvik

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "recordstore.h"
+
+#include <QtGlobal>
+
+#include <memory>
+
+namespace zorvik {
+
+/// The variables the viewer's actions share. It starts empty with each
+/// opening of the viewer. Counts are not 16-bit: every record of a list is
+/// kept and counted.
+struct ViewerState {
+    int SelectedRow = 0; ///< grid row of the cell last clicked
+    int SelectedCol = 0; ///< grid column of the cell last clicked
+    std::shared_ptr<const RecordStore> List1 = RecordStore::empty(); ///< the loaded list (a comparison's base list)
+    std::shared_ptr<const RecordStore> List2 = RecordStore::empty(); ///< a comparison's compared list
+    qsizetype PairCount = 0;
+
+    qsizetype List1Count() const { return qsizetype(List1->count()); }
+    qsizetype List2Count() const { return qsizetype(List2->count()); }
+};
+
+} // namespace zorvik
