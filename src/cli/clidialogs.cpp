@@ -1,5 +1,7 @@
 #include "clidialogs.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 
 namespace zorvik {
@@ -8,6 +10,14 @@ void printError(const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     std::fprintf(stderr, "%s\n", bytes.constData());
+}
+
+QString CliDialogs::saveFileName(const FileDialogRequest &request)
+{
+    const QString name = QFileInfo(m_listPath.trimmed()).fileName();
+    if (request.defaultSuffix.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('.')))
+        return m_listPath;
+    return m_listPath.trimmed() + QLatin1Char('.') + request.defaultSuffix;
 }
 
 MessageAnswer CliDialogs::message(const QString &text, const QString &, MessageButtons buttons)

@@ -12,7 +12,8 @@ class CliDialogs final : public Dialogs {
 public:
     CliDialogs(QString listPath, QString label) : m_listPath(std::move(listPath)), m_label(std::move(label)) {}
 
-    QString saveFileName(const FileDialogRequest &) override { return m_listPath; }
+    /// The -o path, with the dialog's default suffix added to a name typed without one.
+    QString saveFileName(const FileDialogRequest &request) override;
     QString openFileName(const FileDialogRequest &) override { return {}; }
     QString existingFolder(const QString &) override { return {}; }
     QString inputText(const QString &, const QString &) override { return m_label; }

@@ -80,6 +80,12 @@ TEST(Cli, WriteReportsLikeTheWindowAndExitsByOutcome)
     EXPECT_EQ(run.status, 3);
     EXPECT_FALSE(run.err.contains(QStringLiteral("書き込み終了")));
 
+    // A name without a suffix gets the dialog's default one, and the log its place beside it.
+    run = cli({"write", dir.path(), "-o", out.file(QStringLiteral("plain")), "--zip-check", "--label", "L"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(QFile::exists(out.file(QStringLiteral("plain.CSV"))));
+    EXPECT_TRUE(QFile::exists(out.file(QStringLiteral("plain.log"))));
+
     TempFolder empty;
     run = cli({"write", empty.path(), "-o", list, "--label", "L"});
     EXPECT_EQ(run.status, 3);

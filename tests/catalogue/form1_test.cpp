@@ -439,11 +439,6 @@ TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
     addFile(QStringLiteral("a,b.dat"), QByteArray(1536000, 'z'));
     addFile(QStringLiteral("bad.zip"), "no archive");
     addFile(QStringLiteral("name ü€.txt"), "utf");
-    enter(files.path());
-    form->Check1()->setChecked(true);
-    form->Check2()->setChecked(true);
-    form->Combo1()->setCurrentText(QStringLiteral("拡張子なし"));
-
     // The live system this time, on both sides.
     ScriptedDialogs live;
     Form1 window(live, runner, systemServices());
