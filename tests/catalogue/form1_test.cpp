@@ -3,7 +3,12 @@
 #include "folderlist.h"
 #include "form1.h"
 
+#include "guiworkrunner.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -22,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace zorvik::test {
 namespace {
@@ -430,6 +436,42 @@ TEST_F(Form1Test, TheMenuAsksForTheViewerAndTheEndAndTheToolsDoNothingYet)
         form->menuEntry(QLatin1String(name))->trigger();
     EXPECT_TRUE(script.questions().isEmpty());
     EXPECT_TRUE(script.messages().isEmpty());
+}
+
+TEST_F(Form1Test, CancelInTheProgressDialogStopsAWriteOutOnTheWorkerThread)
+{
+    for (int i = 0; i < 40; ++i)
+        addFile(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')), "x");
+    services.onCrc = [](const QString &) { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+    GuiWorkRunner gui(form.get());
+    Form1 window(dialogs, gui, services);
+    window.show();
+    ASSERT_TRUE(window.Dir1()->setPath(files.path()).ok());
+    window.Check1()->setChecked(true);
+
+    // Presses cancel as soon as the progress dialog shows.
+    QTimer poll;
+    bool cancelled = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QDialog *>(top);
+            if (progress && progress->isVisible() && !cancelled) {
+                cancelled = true;
+                progress->reject();
+            }
+        }
+    });
+    poll.start(20);
+    script.answerSaveFile(listPath());
+    QTest::mouseClick(window.Command1(), Qt::LeftButton);
+    poll.stop();
+
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
+    const qsizetype written = readAll(listPath()).count("\r\n");
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 40);
+    EXPECT_EQ(window.File1()->selectedIndex(), written); // the entry that was being written when it stopped
 }
 
 TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
