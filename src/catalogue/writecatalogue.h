@@ -43,7 +43,7 @@ struct CatalogueOutcome {
     QString logPath; ///< empty unless a log was written
 };
 
-/// The message texts and the log's line ending, in one place for the window, the CLI and tests.
+/// The texts the write-out shows and writes, in one place for the window, the CLI and tests.
 namespace catalogue_text {
 inline QString noNameExtension() { return QStringLiteral("拡張子なし"); }
 inline QString withNameExtension() { return QStringLiteral("拡張子あり"); }
