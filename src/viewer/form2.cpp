@@ -1,0 +1,337 @@
+#include "form2.h"
+
+#include "gridactions.h"
+#include "guiworkrunner.h"
+#include "loadlist.h"
+#include "qtdialogs.h"
+#include "renameselectedfile.h"
+#include "searchlist.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QThread>
+#include <QToolButton>
+
+#include <climits>
+
+/// The icons live in a static library, so its resources are registered by hand.
+static void initViewerResources() { Q_INIT_RESOURCE(viewer); }
+
+namespace zorvik {
+
+namespace {
+
+int px(double twips) { return pixelsFromTwips(twips); }
+
+QRect twipsRect(int left, int top, int width, int height) { return QRect(px(left), px(top), px(width), px(height)); }
+
+/// Designed client size, and what the resize rule adds to it for the outer
+/// size: the frame the layout was drawn for, so the grid ends just above the
+/// status bar whatever frame the window manager draws.
+constexpr int clientWidthTwips = 12225;
+constexpr int clientHeightTwips = 5670;
+constexpr int frameWidthTwips = 190;
+constexpr int frameHeightTwips = 520;
+constexpr int statusBarHeightTwips = 255;
+
+/// Draws cells without the focus rectangle around the current one.
+class NoFocusDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+};
+
+} // namespace
+
+Form2::Form2(QWidget *parent)
+    : QWidget(parent)
+    , m_ownDialogs(std::make_unique<QtDialogs>(this))
+    , m_ownRunner(std::make_unique<GuiWorkRunner>(this))
+    , m_dialogs(*m_ownDialogs)
+    , m_runner(*m_ownRunner)
+    , m_services(systemServices())
+{
+    build();
+}
+
+Form2::Form2(Dialogs &dialogs, WorkRunner &runner, PlatformServices &services, QWidget *parent)
+    : QWidget(parent), m_dialogs(dialogs), m_runner(runner), m_services(services)
+{
+    build();
+}
+
+Form2::~Form2() = default;
+
+ViewerContext Form2::context() { return {m_dialogs, m_runner, m_services, m_state, *m_grid, *this}; }
+
+QToolButton *Form2::addButton(const char *name, int left, const char *icon)
+{
+    auto *button = new QToolButton(m_frame);
+    button->setObjectName(QLatin1String(name));
+    const QString base = QStringLiteral(":/icons/viewer/") + QLatin1String(icon);
+    QIcon picture(base + QStringLiteral(".png"));
+    button->setIcon(picture);
+    button->setIconSize(QSize(32, 32));
+    button->setGeometry(twipsRect(left, 160, 615, 615));
+    return button;
+}
+
+void Form2::build()
+{
+    initViewerResources();
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("ZorvikVer1.12"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    resize(px(clientWidthTwips), px(clientHeightTwips));
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect r(QPoint(), size());
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+
+    m_grid = new GridModel(this);
+
+    m_frame = new QFrame(this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    m_frame->setFrameShape(QFrame::StyledPanel);
+    m_frame->setFrameShadow(QFrame::Sunken);
+    m_frame->setGeometry(twipsRect(120, 120, 12015, 855));
+    m_command1 = addButton("Command1", 120, "load");
+    m_command2 = addButton("Command2", 840, "search");
+    m_command4 = addButton("Command4", 1560, "copy");
+    m_command6 = addButton("Command6", 2280, "sortup");
+    m_command7 = addButton("Command7", 3000, "sortdown");
+    m_command8 = addButton("Command8", 3720, "compare");
+    m_command9 = addButton("Command9", 4440, "renamepairs");
+    m_command3 = addButton("Command3", 5160, "back");
+    m_command5 = addButton("Command5", 6240, "rename");
+    m_label1 = new QLabel(QStringLiteral("新しいファイル名　（出来るのは拡張子付きリストのみです）"), m_frame);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setGeometry(twipsRect(6960, 180, 4575, 255));
+    m_text1 = new QLineEdit(m_frame);
+    m_text1->setObjectName(QStringLiteral("Text1"));
+    m_text1->setGeometry(twipsRect(6960, 480, 4935, 270));
+
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("MSFlexGrid1"));
+    m_view->setModel(m_grid);
+    m_view->setGeometry(twipsRect(120, 1080, 12015, 4335));
+    m_view->setItemDelegate(new NoFocusDelegate(m_view));
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setWordWrap(false);
+    m_view->setTextElideMode(Qt::ElideNone);
+    m_view->setCornerButtonEnabled(false);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setMinimumSectionSize(1);
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->horizontalHeader()->setSectionsClickable(false);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->horizontalHeader()->setMinimumSectionSize(1);
+    m_view->horizontalHeader()->setStretchLastSection(false);
+
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setGeometry(twipsRect(7440, 4920, 2295, 255));
+
+    m_statusBar = new QFrame(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setAutoFillBackground(true);
+    m_panel1 = new QLabel(m_statusBar);
+    m_panel1->setObjectName(QStringLiteral("Panel1"));
+    m_panel2 = new QLabel(m_statusBar);
+    for (QLabel *panel : {m_panel1, m_panel2}) {
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setIndent(3);
+    }
+
+    connect(m_command1, &QToolButton::clicked, this, [this] {
+        ViewerContext c = context();
+        LoadList(c);
+        // Loading puts back the list layout's widths; the window's width still rules columns 2 and 4.
+        applyResizeRule();
+    });
+    connect(m_command2, &QToolButton::clicked, this, [this] {
+        ViewerContext c = context();
+        SearchList(c);
+    });
+    connect(m_command3, &QToolButton::clicked, this, [this] {
+        requestMainWindow();
+        close();
+    });
+    connect(m_command4, &QToolButton::clicked, this, [this] { CopySelectedCell(m_state, *m_grid); });
+    connect(m_command5, &QToolButton::clicked, this, [this] {
+        ViewerContext c = context();
+        RenameSelectedFile(c, m_text1->text());
+    });
+    connect(m_command6, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::AscendingOrder); });
+    connect(m_command7, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::DescendingOrder); });
+
+    connect(m_view, &QTableView::clicked, this, &Form2::gridClicked);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (!m_syncingCurrent && current.isValid())
+                    m_grid->setCurrentCell(current.row() + 1, current.column());
+            });
+    connect(m_grid, &GridModel::currentCellChanged, this, [this] { showModelCurrentCell(); });
+    connect(m_grid, &QAbstractItemModel::modelReset, this, [this] { showModelCurrentCell(); });
+    connect(m_grid, &GridModel::columnWidthChanged, this, [this](int column) {
+        m_view->horizontalHeader()->resizeSection(column, px(m_grid->columnWidthTwips(column)));
+    });
+    connect(m_grid, &GridModel::rowHeightsChanged, this, [this] { applyRowHeight(); });
+
+    windowLoad();
+}
+
+void Form2::windowLoad()
+{
+    m_grid->setCurrentCell(0, m_grid->currentColumn());
+    m_grid->setLayout(listLayout());
+    for (int c = 0; c < gridColumnCount; ++c)
+        m_view->horizontalHeader()->resizeSection(c, px(m_grid->columnWidthTwips(c)));
+    // The selection shows also while the grid has no focus.
+    QPalette palette = m_view->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    m_view->setPalette(palette);
+    applyRowHeight();
+
+    m_panel2->setObjectName(QStringLiteral("Progress"));
+    m_panel1->setGeometry(0, 0, px(2000), px(statusBarHeightTwips));
+    m_panel2->setGeometry(px(2000), 0, px(2500), px(statusBarHeightTwips));
+
+    m_progressBar->hide();
+    m_command9->setEnabled(false);
+    // Only a click on a file name with its extension qualifies Command5.
+    m_command5->setEnabled(false);
+    applyResizeRule();
+}
+
+void Form2::applyRowHeight()
+{
+    // Rows share one fixed height, never sized to their contents; the font
+    // sets the least height a row needs to stay readable.
+    const int wanted = px(std::max(m_grid->rowHeightTwips(1), m_grid->rowHeightTwips(2)));
+    const int least = m_view->fontMetrics().height() + 2;
+    m_view->verticalHeader()->setDefaultSectionSize(std::max(wanted, least));
+}
+
+void Form2::applyResizeRule()
+{
+    const float outerWidth = float(width() * twipsPerPixel + frameWidthTwips);
+    const float outerHeight = float(height() * twipsPerPixel + frameHeightTwips);
+    const ResizeGeometry g = resizeGeometry(outerWidth, outerHeight);
+    m_view->setGeometry(px(120), px(1080), px(g.gridWidth), px(g.gridHeight));
+    m_frame->setGeometry(px(120), px(120), px(g.frameWidth), px(855));
+    m_grid->setColumnWidthTwips(2, g.fileNameColumnWidth);
+    m_grid->setColumnWidthTwips(4, g.folderColumnWidth);
+    const int statusHeight = px(statusBarHeightTwips);
+    m_statusBar->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    if (m_progressBar->isVisible())
+        placeProgressBar();
+}
+
+void Form2::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyResizeRule();
+}
+
+void Form2::requestMainWindow()
+{
+    if (m_mainWindowRequested)
+        return;
+    m_mainWindowRequested = true;
+    emit mainWindowRequested();
+}
+
+void Form2::closeEvent(QCloseEvent *event)
+{
+    requestMainWindow();
+    event->accept();
+}
+
+void Form2::gridClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    m_command5->setEnabled(GridClicked(m_state, *m_grid, index.row() + 1, index.column()));
+}
+
+void Form2::showModelCurrentCell()
+{
+    // The grid's current cell moves without scrolling, as the grid's own would.
+    m_syncingCurrent = true;
+    const bool autoScroll = m_view->hasAutoScroll();
+    m_view->setAutoScroll(false);
+    const int row = m_grid->currentRow();
+    if (row >= 1) {
+        m_view->selectionModel()->setCurrentIndex(m_grid->index(row - 1, m_grid->currentColumn()),
+                                                  QItemSelectionModel::ClearAndSelect);
+    } else {
+        m_view->selectionModel()->clear();
+    }
+    m_view->setAutoScroll(autoScroll);
+    m_syncingCurrent = false;
+}
+
+void Form2::placeProgressBar()
+{
+    m_progressBar->setVisible(true);
+    const int statusTop = m_statusBar->y();
+    m_progressBar->setGeometry(m_panel2->x(), statusTop + px(35), m_panel2->width(),
+                               m_statusBar->height() - px(35));
+    m_progressBar->raise();
+}
+
+void Form2::setProgress(qint64 value, qint64 maximum)
+{
+    auto apply = [this, value, maximum] {
+        // QProgressBar holds ints; a value past the maximum stays at the maximum.
+        const qint64 scale = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
+        m_progressBar->setRange(0, int(std::max<qint64>(maximum / scale, 1)));
+        m_progressBar->setValue(int(std::min(value, maximum) / scale));
+    };
+    if (QThread::currentThread() == thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
+}
+
+void Form2::hideProgressBar() { m_progressBar->hide(); }
+
+void Form2::setCountText(const QString &text) { m_panel1->setText(text); }
+
+void Form2::setGridVisible(bool visible)
+{
+    m_view->setVisible(visible);
+    if (visible && isVisible())
+        m_view->setFocus();
+}
+
+void Form2::setFirstVisibleRow(int row)
+{
+    if (row <= 1)
+        m_view->scrollToTop();
+    else
+        m_view->scrollTo(m_grid->index(row - 1, 0), QAbstractItemView::PositionAtTop);
+}
+
+} // namespace zorvik

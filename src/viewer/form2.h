@@ -1,0 +1,98 @@
+#pragma once
+
+#include "dialogs.h"
+#include "gridmodel.h"
+#include "platformservices.h"
+#include "progress.h"
+#include "viewercontext.h"
+#include "viewerstate.h"
+#include "viewersurface.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QProgressBar;
+class QTableView;
+class QToolButton;
+
+namespace zorvik {
+
+/// The viewer window: the button bar, the grid over its model, the status
+/// bar with the progress bar laid over panel 2. Each opening builds it anew,
+/// with an empty grid in the list layout and an empty ViewerState. Back and
+/// closing emit mainWindowRequested() exactly once; the window does not
+/// delete itself, so whoever shows the main window may deleteLater() it.
+class Form2 final : public QWidget, private ViewerSurface {
+    Q_OBJECT
+
+public:
+    /// The desktop's dialogs, a worker thread behind a progress dialog, and the live system.
+    explicit Form2(QWidget *parent = nullptr);
+    /// For tests: scripted dialogs, the work run in place, fed services.
+    Form2(Dialogs &dialogs, WorkRunner &runner, PlatformServices &services, QWidget *parent = nullptr);
+    ~Form2() override;
+
+    GridModel &grid() { return *m_grid; }
+    const ViewerState &state() const { return m_state; }
+    /// Runs the resize rule for the window's present size.
+    void applyResizeRule();
+
+signals:
+    void mainWindowRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build();
+    void windowLoad();
+    ViewerContext context();
+    QToolButton *addButton(const char *name, int left, const char *icon);
+    void requestMainWindow();
+    void gridClicked(const QModelIndex &index);
+    void showModelCurrentCell();
+    void applyRowHeight();
+
+    void placeProgressBar() override;
+    void setProgress(qint64 value, qint64 maximum) override;
+    void hideProgressBar() override;
+    void setCountText(const QString &text) override;
+    void setGridVisible(bool visible) override;
+    void setFirstVisibleRow(int row) override;
+
+    std::unique_ptr<Dialogs> m_ownDialogs;
+    std::unique_ptr<WorkRunner> m_ownRunner;
+    Dialogs &m_dialogs;
+    WorkRunner &m_runner;
+    PlatformServices &m_services;
+    ViewerState m_state;
+    GridModel *m_grid = nullptr;
+
+    QFrame *m_frame = nullptr;
+    QToolButton *m_command1 = nullptr;
+    QToolButton *m_command2 = nullptr;
+    QToolButton *m_command3 = nullptr;
+    QToolButton *m_command4 = nullptr;
+    QToolButton *m_command5 = nullptr;
+    QToolButton *m_command6 = nullptr;
+    QToolButton *m_command7 = nullptr;
+    QToolButton *m_command8 = nullptr;
+    QToolButton *m_command9 = nullptr;
+    QLabel *m_label1 = nullptr;
+    QLineEdit *m_text1 = nullptr;
+    QTableView *m_view = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QFrame *m_statusBar = nullptr;
+    QLabel *m_panel1 = nullptr;
+    QLabel *m_panel2 = nullptr;
+    bool m_syncingCurrent = false;
+    bool m_mainWindowRequested = false;
+};
+
+} // namespace zorvik

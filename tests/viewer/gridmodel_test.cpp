@@ -1,0 +1,149 @@
+#include "gridmodel.h"
+#include "viewerfixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorvik;
+using namespace zorvik::test;
+
+namespace {
+
+std::shared_ptr<const RecordStore> storeOfNames(const QStringList &names)
+{
+    std::vector<ListRecord> records;
+    for (int i = 0; i < names.size(); ++i)
+        records.push_back(numberedRecord(i, names[i]));
+    return RecordStore::fromRecords(records);
+}
+
+void showLoaded(GridModel &grid, const std::shared_ptr<const RecordStore> &store)
+{
+    grid.writeRows(RowWriting::listRows(store, true), GridModel::consecutiveRows(store->count()));
+}
+
+QStringList column(const GridModel &grid, int c)
+{
+    QStringList out;
+    for (int r = 1; r < grid.rows(); ++r)
+        out << grid.text(r, c);
+    return out;
+}
+
+} // namespace
+
+TEST(GridModel, StartsWithTheHeadingRowAndNineEmptyRows)
+{
+    GridModel grid;
+    EXPECT_EQ(grid.rows(), 10);
+    EXPECT_EQ(grid.rowCount(), 9);
+    EXPECT_EQ(grid.columnCount(), 7);
+    EXPECT_EQ(grid.text(5, 2), QString());
+    EXPECT_EQ(grid.background(5, 2), QColor(Qt::white));
+    EXPECT_EQ(grid.columnWidthTwips(2), 5200);
+}
+
+TEST(GridModel, LoadedRowsAreNumberedAndEveryEvenRowStriped)
+{
+    GridModel grid;
+    showLoaded(grid, storeOfNames({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
+    ASSERT_EQ(grid.rows(), 4);
+    EXPECT_EQ(column(grid, 0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column(grid, 2), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(grid.background(1, c), QColor(Qt::white)) << c;
+        EXPECT_EQ(grid.background(2, c), stripeColour()) << c;
+        EXPECT_EQ(grid.background(3, c), QColor(Qt::white)) << c;
+    }
+    EXPECT_EQ(stripeColour(), QColor(0xDB, 0xF0, 0xE0));
+    EXPECT_EQ(grid.rowHeightTwips(2), 350);
+    // Columns 1, 2, 4, 5, 6 are set left; 0 and 3 keep the general alignment.
+    EXPECT_EQ(grid.alignment(1, 1), CellAlignment::Left);
+    EXPECT_EQ(grid.alignment(1, 3), CellAlignment::General);
+    EXPECT_EQ(grid.displayAlignment(1, 0), Qt::AlignRight | Qt::AlignVCenter); // a number
+    EXPECT_EQ(grid.displayAlignment(1, 3), Qt::AlignLeft | Qt::AlignVCenter);  // "0KB" is text
+}
+
+TEST(GridModel, ThousandthRowIsNumberedWithoutSeparator)
+{
+    GridModel grid;
+    std::vector<ListRecord> records(1000, numberedRecord(0));
+    showLoaded(grid, RecordStore::fromRecords(records));
+    EXPECT_EQ(grid.text(1000, 0), QStringLiteral("1000"));
+}
+
+TEST(GridModel, SortsWithTheGenericComparisonMovingWholeRows)
+{
+    const QStringList names{"b.txt", "10", "a.txt", "9", "B.txt", "", "2.5"};
+    struct Case {
+        Qt::SortOrder order;
+        QStringList names;
+        QStringList numbers;
+    } cases[] = {
+        {Qt::AscendingOrder, {"2.5", "9", "10", "", "B.txt", "a.txt", "b.txt"}, {"7", "4", "2", "6", "5", "3", "1"}},
+        {Qt::DescendingOrder, {"b.txt", "a.txt", "B.txt", "", "10", "9", "2.5"}, {"1", "3", "5", "6", "2", "4", "7"}},
+    };
+    for (const Case &c : cases) {
+        GridModel grid;
+        showLoaded(grid, storeOfNames(names));
+        grid.sortRows(2, c.order);
+        EXPECT_EQ(column(grid, 2), c.names);
+        EXPECT_EQ(column(grid, 0), c.numbers) << "the numbers move with their rows, not renumbered";
+        // The stripe belongs to the row as written: row "No" 2 keeps it.
+        const int placeOfTwo = int(column(grid, 0).indexOf(QStringLiteral("2"))) + 1;
+        EXPECT_EQ(grid.background(placeOfTwo, 3), stripeColour());
+        EXPECT_EQ(grid.text(placeOfTwo, 3), QStringLiteral("1KB"));
+    }
+}
+
+TEST(GridModel, SortingTwiceReversesRowsOfDifferentKeysAndMovesWrittenCells)
+{
+    GridModel grid;
+    showLoaded(grid, storeOfNames({"c.txt", "a.txt", "b.txt"}));
+    grid.setText(1, 2, QStringLiteral("z.txt")); // row 1 renamed from c.txt
+    grid.sortRows(2, Qt::AscendingOrder);
+    EXPECT_EQ(column(grid, 2), (QStringList{"a.txt", "b.txt", "z.txt"}));
+    grid.sortRows(2, Qt::DescendingOrder);
+    EXPECT_EQ(column(grid, 2), (QStringList{"z.txt", "b.txt", "a.txt"}));
+    EXPECT_EQ(column(grid, 0), (QStringList{"1", "3", "2"}));
+}
+
+TEST(GridModel, ClearKeepsRowsAndColumnsAndDropsTextAndFormatting)
+{
+    GridModel grid;
+    grid.setLayout(listLayout());
+    showLoaded(grid, storeOfNames({"a.txt", "b.txt"}));
+    grid.setBackground(1, 1, Qt::red);
+    grid.clear();
+    EXPECT_EQ(grid.rows(), 3);
+    EXPECT_EQ(grid.text(0, 0), QString());
+    EXPECT_EQ(grid.text(2, 2), QString());
+    EXPECT_EQ(grid.background(2, 2), QColor(Qt::white));
+    EXPECT_EQ(grid.background(1, 1), QColor(Qt::white));
+    EXPECT_EQ(grid.alignment(1, 1), CellAlignment::General);
+    EXPECT_EQ(grid.columnWidthTwips(2), 5200);
+}
+
+TEST(GridModel, RowCountGrowsWithBlankRowsAndShrinksFromTheEnd)
+{
+    GridModel grid;
+    showLoaded(grid, storeOfNames({"a.txt", "b.txt", "c.txt"}));
+    grid.setText(3, 2, QStringLiteral("written"));
+    grid.setRows(3);
+    EXPECT_EQ(column(grid, 2), (QStringList{"a.txt", "b.txt"}));
+    grid.setRows(5);
+    EXPECT_EQ(column(grid, 2), (QStringList{"a.txt", "b.txt", "", ""}));
+    EXPECT_FALSE(grid.setCurrentCell(5, 0));
+    EXPECT_TRUE(grid.setCurrentCell(4, 6));
+    EXPECT_EQ(grid.currentRow(), 4);
+}
+
+TEST(GridModel, NumbersReadByTheGenericRule)
+{
+    const struct {
+        const char *text;
+        bool number;
+    } cases[] = {{"12", true}, {" 1.5 ", true}, {"-3", true}, {".5", true}, {"1e3", true}, {"", false},
+                 {"12KB", false}, {"1A2B", false}, {"inf", false}, {"nan", false}, {"1.2.3", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(readsAsNumber(c.text), c.number) << c.text;
+}

@@ -1,0 +1,369 @@
+#include "gridactions.h"
+#include "loadlist.h"
+#include "renameselectedfile.h"
+#include "scripteddialogs.h"
+#include "searchlist.h"
+#include "testfiles.h"
+#include "textcodec.h"
+#include "viewerfixtures.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+using namespace zorvik;
+using namespace zorvik::test;
+
+namespace {
+
+/// A viewer without its window: scripted dialogs, the work run in place.
+struct Viewer {
+    ScriptedDialogs dialogs;
+    InlineWorkRunner runner;
+    RecordingServices fakeServices;
+    PlatformServices *services = &systemServices();
+    ViewerState state;
+    GridModel grid;
+    RecordingSurface surface;
+    ViewerContext context() { return {dialogs, runner, *services, state, grid, surface}; }
+
+    void load(const QString &path)
+    {
+        dialogs.answerOpenFile(path);
+        ViewerContext c = context();
+        LoadList(c);
+    }
+    void search(const QString &text)
+    {
+        dialogs.answerInput(text);
+        ViewerContext c = context();
+        SearchList(c);
+    }
+    void rename(const QString &newName)
+    {
+        ViewerContext c = context();
+        RenameSelectedFile(c, newName);
+    }
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 1; r < grid.rows(); ++r)
+            out << grid.text(r, c);
+        return out;
+    }
+};
+
+QByteArray listOf(const QStringList &names, const QString &folder = QStringLiteral("/data"))
+{
+    QByteArray out;
+    for (int i = 0; i < names.size(); ++i)
+        out += listLine(numberedRecord(i, names[i], folder));
+    return out;
+}
+
+const QString renamedText = QStringLiteral("ファイル名を変更しましたリストは再度、作製し直してください");
+const QString notFoundText = QStringLiteral("ファイルが無いか、拡張子リストではありません");
+
+} // namespace
+
+TEST(LoadList, ThreeRecordsAreNumberedStripedAndCounted)
+{
+    TempFolder folder;
+    Viewer v;
+    v.load(QStringLiteral("  ") + folder.write(QStringLiteral("l.csv"), numberedList(3)) + QStringLiteral(" "));
+    ASSERT_EQ(v.dialogs.questions().size(), 1);
+    EXPECT_EQ(v.dialogs.questions()[0].request.defaultSuffix, QStringLiteral("CSV"));
+    EXPECT_TRUE(v.dialogs.messages().isEmpty());
+    EXPECT_EQ(v.grid.rows(), 4);
+    EXPECT_EQ(v.column(0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(v.grid.text(2, 2), QStringLiteral("file1.txt"));
+    EXPECT_EQ(v.grid.background(1, 4), QColor(Qt::white));
+    EXPECT_EQ(v.grid.background(2, 0), stripeColour());
+    EXPECT_EQ(v.grid.background(3, 6), QColor(Qt::white));
+    EXPECT_EQ(v.surface.countText, QStringLiteral("3 個のオブジェクト"));
+    EXPECT_EQ(v.grid.currentRow(), 1);
+    EXPECT_EQ(v.grid.currentColumn(), 1);
+    EXPECT_EQ(v.surface.firstVisibleRow, 1);
+    EXPECT_EQ(v.surface.placed, 1);
+    EXPECT_FALSE(v.surface.barVisible);
+    EXPECT_EQ(v.surface.hidden, 1);
+    EXPECT_TRUE(v.surface.gridVisible);
+    EXPECT_EQ(v.surface.lastMaximum, qint64(std::llround(1.05 * double(numberedList(3).size()))));
+    EXPECT_EQ(v.state.List1Count(), 3);
+}
+
+TEST(LoadList, CancelChangesNothingAlsoAfterALoad)
+{
+    TempFolder folder;
+    Viewer v;
+    v.dialogs.answerOpenFile(QString());
+    ViewerContext c = v.context();
+    LoadList(c);
+    EXPECT_EQ(v.grid.rows(), 10);
+    EXPECT_EQ(v.surface.placed, 0);
+    v.load(folder.write(QStringLiteral("l.csv"), numberedList(4)));
+    v.dialogs.answerOpenFile(QStringLiteral("   "));
+    LoadList(c);
+    EXPECT_EQ(v.grid.rows(), 5);
+    EXPECT_EQ(v.state.List1Count(), 4);
+    EXPECT_EQ(v.surface.placed, 1);
+}
+
+TEST(LoadList, AShorterListAfterALongerOneLeavesExactlyItsRows)
+{
+    TempFolder folder;
+    Viewer v;
+    v.load(folder.write(QStringLiteral("long.csv"), numberedList(20)));
+    v.load(folder.write(QStringLiteral("short.csv"), listOf({"x.txt", "y.txt"})));
+    EXPECT_EQ(v.column(2), (QStringList{"x.txt", "y.txt"}));
+    EXPECT_EQ(v.surface.countText, QStringLiteral("2 個のオブジェクト"));
+}
+
+TEST(LoadList, BrokenLastRecordShowsTheMessageAndKeepsTheCompleteRecords)
+{
+    TempFolder folder;
+    Viewer v;
+    v.load(folder.write(QStringLiteral("a.csv"), numberedList(5)));
+    v.load(folder.write(QStringLiteral("b.csv"), numberedList(2) + "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05\"\r\n"));
+    ASSERT_EQ(v.dialogs.messages().size(), 1);
+    EXPECT_EQ(v.dialogs.messages()[0].text,
+              QStringLiteral("Dataが不正です\rファイル名にカンマや\"が使用されてる可能性があります"));
+    EXPECT_EQ(v.dialogs.messages()[0].title, QStringLiteral("エラー"));
+    EXPECT_EQ(v.column(2), (QStringList{"file0.txt", "file1.txt"}));
+    EXPECT_EQ(v.state.List1Count(), 2);
+    EXPECT_TRUE(v.surface.gridVisible);
+    EXPECT_FALSE(v.surface.barVisible);
+    EXPECT_EQ(v.surface.countText, QStringLiteral("5 個のオブジェクト")) << "panel 1 keeps its earlier text";
+}
+
+TEST(LoadList, FortyThousandRecordsAreLoadedAndCountedWhole)
+{
+    TempFolder folder;
+    Viewer v;
+    v.load(folder.write(QStringLiteral("big.csv"), numberedList(40000)));
+    EXPECT_TRUE(v.dialogs.messages().isEmpty());
+    EXPECT_EQ(v.state.List1Count(), 40000);
+    EXPECT_EQ(v.grid.rows(), 40001);
+    EXPECT_EQ(v.grid.text(40000, 0), QStringLiteral("40000"));
+    EXPECT_EQ(v.grid.text(40000, 2), QStringLiteral("file39999.txt"));
+    EXPECT_EQ(v.grid.text(32767, 2), QStringLiteral("file32766.txt"));
+    EXPECT_EQ(v.surface.countText, QStringLiteral("40000 個のオブジェクト"));
+}
+
+TEST(LoadList, OtherFailuresAndEmptyListsAreSilent)
+{
+    TempFolder folder;
+    Viewer v;
+    v.load(folder.write(QStringLiteral("a.csv"), numberedList(3)));
+    v.load(folder.file(QStringLiteral("missing.csv")));
+    EXPECT_TRUE(v.dialogs.messages().isEmpty());
+    EXPECT_EQ(v.state.List1Count(), 0);
+    EXPECT_EQ(v.grid.rows(), 4) << "the grid is not touched";
+    EXPECT_TRUE(v.surface.gridVisible);
+    EXPECT_FALSE(v.surface.barVisible);
+    EXPECT_EQ(v.surface.countText, QStringLiteral("3 個のオブジェクト"));
+
+    v.load(folder.write(QStringLiteral("empty.csv"), QByteArray()));
+    EXPECT_TRUE(v.dialogs.messages().isEmpty());
+    EXPECT_EQ(v.grid.rows(), 4) << "the rows stay, emptied";
+    EXPECT_EQ(v.column(2), (QStringList{"", "", ""}));
+    EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("ファイル名"));
+    EXPECT_EQ(v.surface.countText, QStringLiteral("0 個のオブジェクト"));
+}
+
+TEST(LoadList, PutsBackTheListLayout)
+{
+    TempFolder folder;
+    Viewer v;
+    v.grid.setLayout(comparisonLayout());
+    v.load(folder.write(QStringLiteral("a.csv"), numberedList(1)));
+    EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("ファイル名"));
+    EXPECT_EQ(v.grid.columnWidthTwips(1), 1800);
+}
+
+TEST(SearchList, MatchesFileNamesExactly)
+{
+    const QStringList names{"xabcx", "ABC", "", "写真.jpg", "ｼｬｼﾝ.jpg", "abc"};
+    const struct {
+        QString text;
+        QStringList hits;
+    } cases[] = {
+        {"abc", {"xabcx", "abc"}},
+        {"ABC", {"ABC"}},
+        {"xabcx", {"xabcx"}},
+        {"写真", {"写真.jpg"}},
+        {"ｼｬｼﾝ", {"ｼｬｼﾝ.jpg"}},
+        {"/data", {}}, // the folder is not searched
+        {"", {"xabcx", "ABC", "写真.jpg", "ｼｬｼﾝ.jpg", "abc"}},
+    };
+    TempFolder folder;
+    const QString path = folder.write(QStringLiteral("l.csv"), encodeCp932(QString::fromUtf8(listOf(names))));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Viewer v;
+        v.load(path);
+        v.search(c.text);
+        EXPECT_EQ(v.dialogs.questions().last().prompt, QStringLiteral("検索文字列を入力してください"));
+        EXPECT_EQ(v.dialogs.questions().last().title, QStringLiteral("Zorvik"));
+        EXPECT_EQ(v.surface.countText, QStringLiteral("%1 個のオブジェクト").arg(c.hits.size()));
+        if (c.hits.isEmpty()) {
+            EXPECT_EQ(v.grid.rows(), 7) << "nothing found keeps the rows";
+            EXPECT_EQ(v.column(2), QStringList(6, QString()));
+            continue;
+        }
+        EXPECT_EQ(v.column(2), c.hits);
+        QStringList numbers;
+        for (int i = 1; i <= c.hits.size(); ++i)
+            numbers << QString::number(i);
+        EXPECT_EQ(v.column(0), numbers);
+        for (int r = 1; r <= c.hits.size(); ++r)
+            EXPECT_EQ(v.grid.background(r, 1), QColor(Qt::white)) << "no stripes";
+        EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("ファイル名")) << "the headings are put back";
+        EXPECT_EQ(v.state.List1Count(), 6);
+    }
+}
+
+TEST(SearchList, ACancelledBoxListsEveryNamedRecordAndWithoutAListNothing)
+{
+    TempFolder folder;
+    Viewer v;
+    v.search(QStringLiteral("a"));
+    EXPECT_EQ(v.grid.rows(), 10);
+    EXPECT_EQ(v.surface.countText, QStringLiteral("0 個のオブジェクト"));
+    EXPECT_EQ(v.grid.text(0, 0), QStringLiteral("No"));
+
+    v.load(folder.write(QStringLiteral("l.csv"), numberedList(4)));
+    v.search(QString()); // what a cancelled input box gives
+    EXPECT_EQ(v.column(2), (QStringList{"file0.txt", "file1.txt", "file2.txt", "file3.txt"}));
+    EXPECT_EQ(v.grid.alignment(1, 2), CellAlignment::General);
+}
+
+TEST(RenameSelectedFile, RenamesTheFileAndShowsTheNewName)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("a.txt"), "x");
+    Viewer v;
+    v.load(folder.write(QStringLiteral("l.csv"), listOf({"a.txt"}, folder.path())));
+    EXPECT_TRUE(GridClicked(v.state, v.grid, 1, 2));
+    v.rename(QStringLiteral("b.txt"));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("a.txt"))));
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("b.txt"))));
+    ASSERT_EQ(v.dialogs.messages().size(), 1);
+    EXPECT_EQ(v.dialogs.messages()[0].text, renamedText);
+    EXPECT_EQ(v.dialogs.messages()[0].title, QStringLiteral("変更"));
+    EXPECT_EQ(v.grid.text(1, 2), QStringLiteral("b.txt"));
+    EXPECT_EQ(v.grid.currentRow(), 1);
+    EXPECT_EQ(v.grid.currentColumn(), 2);
+    // The loaded list keeps the old name.
+    v.search(QStringLiteral("a.txt"));
+    EXPECT_EQ(v.grid.text(1, 2), QStringLiteral("a.txt"));
+}
+
+TEST(RenameSelectedFile, FailuresGiveTheNotFoundMessageOrNothing)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("a.txt"), "a");
+    folder.write(QStringLiteral("b.txt"), "b");
+    const struct {
+        const char *name;
+        QString fileName;
+        QString newName;
+        bool notFound;
+    } cases[] = {
+        {"missing file", "gone.txt", "new.txt", true},
+        {"list written without extensions", "a", "new.txt", true},
+        {"existing target", "a.txt", "b.txt", false},
+        {"empty new name", "a.txt", "", false},
+        {"new folder missing", "a.txt", "nowhere/new.txt", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Viewer v;
+        v.load(folder.write(QStringLiteral("l.csv"), listOf({c.fileName}, folder.path())));
+        GridClicked(v.state, v.grid, 1, 2);
+        v.rename(c.newName);
+        if (c.notFound) {
+            ASSERT_EQ(v.dialogs.messages().size(), 1);
+            EXPECT_EQ(v.dialogs.messages()[0].text, notFoundText);
+            EXPECT_EQ(v.dialogs.messages()[0].title, QStringLiteral("エラー"));
+        } else {
+            EXPECT_TRUE(v.dialogs.messages().isEmpty());
+        }
+        EXPECT_EQ(v.grid.text(1, 2), c.fileName) << "the cell keeps its text";
+        EXPECT_EQ(readAll(folder.file(QStringLiteral("a.txt"))), QByteArray("a"));
+        EXPECT_EQ(readAll(folder.file(QStringLiteral("b.txt"))), QByteArray("b"));
+    }
+}
+
+TEST(RenameSelectedFile, JoinsTheFolderAndNamesWithASlashAlsoAtTheRoot)
+{
+    Viewer v;
+    v.services = &v.fakeServices;
+    const QStringList names{"a.txt"};
+    std::vector<ListRecord> records{numberedRecord(0, QStringLiteral("a.txt"), QStringLiteral("/"))};
+    v.state.List1 = RecordStore::fromRecords(records);
+    v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));
+    GridClicked(v.state, v.grid, 1, 2);
+    v.rename(QStringLiteral("b.txt"));
+    ASSERT_EQ(v.fakeServices.calls.size(), 1);
+    EXPECT_EQ(v.fakeServices.calls[0], (QStringList{"//a.txt", "//b.txt"}));
+    EXPECT_EQ(v.grid.text(1, 2), QStringLiteral("b.txt"));
+}
+
+TEST(RenameSelectedFile, ACellTheGridNoLongerHasEndsSilently)
+{
+    Viewer v;
+    v.services = &v.fakeServices;
+    v.state.SelectedRow = 9;
+    v.state.SelectedCol = 2;
+    v.grid.setRows(3);
+    v.rename(QStringLiteral("b.txt"));
+    EXPECT_TRUE(v.fakeServices.calls.isEmpty());
+    EXPECT_TRUE(v.dialogs.messages().isEmpty());
+}
+
+TEST(GridClick, OnlyAFileNameWithAFullStopInColumnTwoQualifies)
+{
+    const struct {
+        int column;
+        QString text;
+        bool qualifies;
+    } cases[] = {
+        {2, "a.txt", true}, {2, ".profile", true}, {2, "readme", false}, {3, "1.5MB", false},
+        {4, "/x/y.z", false}, {1, "a.b", false}, {0, "1", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(qualifiesForRename(c.column, c.text), c.qualifies) << c.column << " " << c.text.toStdString();
+
+    Viewer v;
+    std::vector<ListRecord> records{numberedRecord(0, QStringLiteral("a.txt"))};
+    v.state.List1 = RecordStore::fromRecords(records);
+    v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));
+    EXPECT_TRUE(GridClicked(v.state, v.grid, 1, 2));
+    EXPECT_EQ(v.state.SelectedRow, 1);
+    EXPECT_EQ(v.state.SelectedCol, 2);
+    EXPECT_FALSE(GridClicked(v.state, v.grid, 1, 3));
+}
+
+TEST(CopySelectedCell, CopiesTheRememberedCell)
+{
+    Viewer v;
+    v.grid.setLayout(listLayout());
+    EXPECT_EQ(CopySelectedCell(v.state, v.grid), QStringLiteral("No"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("No"));
+
+    std::vector<ListRecord> records{numberedRecord(0, QStringLiteral("写真.jpg"))};
+    v.state.List1 = RecordStore::fromRecords(records);
+    v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));
+    GridClicked(v.state, v.grid, 1, 2);
+    v.grid.setCurrentCell(1, 5);
+    CopySelectedCell(v.state, v.grid);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("写真.jpg"));
+    EXPECT_EQ(v.grid.currentColumn(), 2);
+
+    v.state.SelectedRow = 50; // the rows are gone: an empty text, as for an empty cell
+    CopySelectedCell(v.state, v.grid);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+}

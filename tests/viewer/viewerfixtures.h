@@ -1,0 +1,68 @@
+#pragma once
+
+#include "listrecord.h"
+#include "platformservices.h"
+#include "viewersurface.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace zorvik::test {
+
+/// One list line as our writers make it (CR LF at its end), in UTF-8.
+QByteArray listLine(const ListRecord &record);
+/// A record whose fields tell its index: name `file<i>.txt` unless given.
+ListRecord numberedRecord(int index, const QString &name = {}, const QString &folder = QStringLiteral("/data"));
+/// Lines of records 0..count-1 (CP932, which plain ASCII is).
+QByteArray numberedList(int count);
+
+/// What a load or a search did to the window around the grid.
+class RecordingSurface final : public ViewerSurface {
+public:
+    void placeProgressBar() override
+    {
+        barVisible = true;
+        ++placed;
+    }
+    void setProgress(qint64 value, qint64 maximum) override
+    {
+        lastValue = value;
+        lastMaximum = maximum;
+    }
+    void hideProgressBar() override { barVisible = false; }
+    void setCountText(const QString &text) override { countText = text; }
+    void setGridVisible(bool visible) override
+    {
+        gridVisible = visible;
+        if (!visible)
+            ++hidden;
+    }
+    void setFirstVisibleRow(int row) override { firstVisibleRow = row; }
+
+    bool barVisible = false;
+    int placed = 0;
+    qint64 lastValue = -1;
+    qint64 lastMaximum = -1;
+    QString countText = QStringLiteral("(untouched)");
+    bool gridVisible = true;
+    int hidden = 0;
+    int firstVisibleRow = -1;
+};
+
+/// Services whose rename records its paths and answers as told.
+class RecordingServices final : public PlatformServices {
+public:
+    Status rename(const QString &from, const QString &to) override
+    {
+        calls.append({from, to});
+        return answer;
+    }
+    QList<QStringList> calls;
+    Status answer;
+};
+
+} // namespace zorvik::test
