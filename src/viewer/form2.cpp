@@ -8,6 +8,7 @@
 #include "searchlist.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -122,6 +123,12 @@ void Form2::build()
     m_label1 = new QLabel(QStringLiteral("新しいファイル名　（出来るのは拡張子付きリストのみです）"), m_frame);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setGeometry(twipsRect(6960, 180, 4575, 255));
+    // The label keeps its designed width; CJK fonts here run wider than the
+    // one it was drawn for, so its font shrinks until the whole text shows.
+    QFont labelFont = m_label1->font();
+    while (labelFont.pointSizeF() > 6.0 && QFontMetrics(labelFont).horizontalAdvance(m_label1->text()) > m_label1->width())
+        labelFont.setPointSizeF(labelFont.pointSizeF() - 0.25);
+    m_label1->setFont(labelFont);
     m_text1 = new QLineEdit(m_frame);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setGeometry(twipsRect(6960, 480, 4935, 270));

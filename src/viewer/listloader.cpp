@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,6 +115,15 @@ std::size_t chunkEnd(std::string_view raw, std::size_t from)
         return from + lf + 1;
     const std::size_t next = raw.find('\n', from + chunkSize);
     return next == std::string_view::npos ? raw.size() : next + 1;
+}
+
+/// Cores this process may run on (fewer than the machine's when pinned).
+unsigned usableCores()
+{
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return unsigned(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
 }
 
 bool hasHighByte(std::string_view s)
@@ -292,7 +302,7 @@ public:
 
     Outcome run(Progress &progress)
     {
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        const unsigned threads = std::clamp(usableCores(), 1u, 8u);
         std::vector<std::thread> pool;
         for (unsigned i = 1; i < threads; ++i)
             pool.emplace_back([this] { work(); });

@@ -1,0 +1,215 @@
+#include "form2.h"
+#include "scripteddialogs.h"
+#include "testfiles.h"
+#include "viewerfixtures.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTableView>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace zorvik;
+using namespace zorvik::test;
+
+namespace {
+
+/// Runs the work in place and notes what the window showed meanwhile.
+class ProbeRunner final : public WorkRunner {
+public:
+    void run(const QString &, const std::function<void(Progress &)> &work) override
+    {
+        if (form) {
+            auto *bar = form->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+            barVisible = bar->isVisible();
+            barGeometry = bar->geometry();
+            gridVisible = form->findChild<QTableView *>(QStringLiteral("MSFlexGrid1"))->isVisible();
+        }
+        NoProgress none;
+        work(none);
+    }
+    QWidget *form = nullptr;
+    bool barVisible = false;
+    bool gridVisible = true;
+    QRect barGeometry;
+};
+
+struct Window {
+    ScriptedDialogs dialogs;
+    ProbeRunner runner;
+    RecordingServices services;
+    Form2 form{dialogs, runner, services};
+    int requests = 0;
+
+    Window()
+    {
+        runner.form = &form;
+        QObject::connect(&form, &Form2::mainWindowRequested, [this] { ++requests; });
+    }
+    template <typename T = QWidget>
+    T *child(const char *name) const
+    {
+        return form.findChild<T *>(QLatin1String(name));
+    }
+    void press(const char *button) { child<QToolButton>(button)->click(); }
+    QTableView *view() const { return child<QTableView>("MSFlexGrid1"); }
+    void click(int row, int column) { emit view()->clicked(form.grid().index(row - 1, column)); }
+};
+
+} // namespace
+
+TEST(Form2, OpensWithItsLayout)
+{
+    Window w;
+    EXPECT_EQ(w.form.windowTitle(), QStringLiteral("ZorvikVer1.12"));
+    EXPECT_EQ(w.form.size(), QSize(815, 378));
+    const struct {
+        const char *name;
+        QRect geometry;
+    } controls[] = {
+        {"Frame1", QRect(8, 8, 801, 57)},     {"Command1", QRect(8, 11, 41, 41)},
+        {"Command2", QRect(56, 11, 41, 41)},  {"Command3", QRect(344, 11, 41, 41)},
+        {"Command5", QRect(416, 11, 41, 41)}, {"Label1", QRect(464, 12, 305, 17)},
+        {"Text1", QRect(464, 32, 329, 18)},   {"MSFlexGrid1", QRect(8, 72, 801, 289)},
+        {"StatusBar1", QRect(0, 361, 815, 17)},
+    };
+    for (const auto &c : controls)
+        EXPECT_EQ(w.child(c.name)->geometry(), c.geometry) << c.name;
+    EXPECT_EQ(w.child<QLabel>("Label1")->text(), QStringLiteral("新しいファイル名　（出来るのは拡張子付きリストのみです）"));
+    EXPECT_TRUE(w.child<QLineEdit>("Text1")->text().isEmpty());
+    EXPECT_FALSE(w.child("Command9")->isEnabled());
+    EXPECT_FALSE(w.child("Command5")->isEnabled());
+    for (const char *name : {"Command1", "Command2", "Command3", "Command4", "Command6", "Command7", "Command8"})
+        EXPECT_TRUE(w.child(name)->isEnabled()) << name;
+    EXPECT_EQ(w.child<QToolButton>("Command1")->iconSize(), QSize(32, 32));
+    EXPECT_FALSE(w.child<QToolButton>("Command1")->icon().isNull());
+    EXPECT_TRUE(w.child<QToolButton>("Command1")->toolTip().isEmpty());
+    EXPECT_TRUE(w.child("ProgressBar1")->isHidden());
+    EXPECT_EQ(w.child("Progress")->geometry(), QRect(133, 0, 167, 17));
+    EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QString());
+
+    QHeaderView *header = w.view()->horizontalHeader();
+    const int widths[] = {30, 120, 347, 53, 187, 80, 53};
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(header->sectionSize(c), widths[c]) << c;
+    EXPECT_EQ(w.form.grid().rows(), 10);
+    EXPECT_EQ(w.form.grid().text(0, 0), QStringLiteral("No"));
+    EXPECT_EQ(w.form.grid().text(0, 1), QStringLiteral("Drive/ラベル名"));
+}
+
+TEST(Form2, ResizeRuleWidensTheGridAndColumnsTwoAndFour)
+{
+    Window w;
+    w.form.show(); // a hidden window gets its resize events only when shown
+    // 828 px of client give an outer width of 12610 twips: grid 12210, extra 65.
+    w.form.resize(828, 400);
+    EXPECT_EQ(w.form.grid().columnWidthTwips(2), 5330);
+    EXPECT_EQ(w.form.grid().columnWidthTwips(4), 2865);
+    EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(2), 355);
+    EXPECT_EQ(w.view()->geometry(), QRect(8, 72, 814, 311));
+    EXPECT_EQ(w.child("Frame1")->width(), 814);
+    EXPECT_EQ(w.child("Command5")->pos(), QPoint(416, 11)) << "the buttons keep their places";
+    w.form.resize(700, 400);
+    EXPECT_EQ(w.form.grid().columnWidthTwips(2), 5200);
+    EXPECT_EQ(w.form.grid().columnWidthTwips(4), 2800);
+    w.form.resize(10, 10); // a tiny window keeps running
+    EXPECT_EQ(w.view()->height(), 0);
+    w.form.resize(1600, 900);
+    EXPECT_GT(w.view()->height(), 800);
+    EXPECT_GT(w.form.grid().columnWidthTwips(2), 5200);
+}
+
+TEST(Form2, LoadShowsTheProgressBarOverPanelTwoThenTheList)
+{
+    TempFolder folder;
+    Window w;
+    w.form.resize(1200, 600);
+    w.form.show();
+    w.dialogs.answerOpenFile(folder.write(QStringLiteral("l.csv"), numberedList(3)));
+    w.press("Command1");
+    EXPECT_TRUE(w.runner.barVisible);
+    EXPECT_FALSE(w.runner.gridVisible) << "the grid is hidden while the list is read";
+    EXPECT_EQ(w.runner.barGeometry, QRect(133, 600 - 17 + 2, 167, 17 - 2));
+    EXPECT_TRUE(w.child("ProgressBar1")->isHidden());
+    EXPECT_TRUE(w.view()->isVisible());
+    EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QStringLiteral("3 個のオブジェクト"));
+    EXPECT_EQ(w.view()->currentIndex(), w.form.grid().index(0, 1));
+    EXPECT_GT(w.form.grid().columnWidthTwips(2), 5200) << "the window's width still rules column 2";
+}
+
+TEST(Form2, ClickCopySortAndRenameThroughTheWindow)
+{
+    Window w;
+    std::vector<ListRecord> records{numberedRecord(0, QStringLiteral("c.txt")), numberedRecord(1, QStringLiteral("a")),
+                                    numberedRecord(2, QStringLiteral("b.txt"))};
+    const auto store = RecordStore::fromRecords(records);
+    w.form.grid().writeRows(RowWriting::listRows(store, true), GridModel::consecutiveRows(3));
+
+    w.press("Command4");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("No")) << "nothing clicked yet";
+
+    w.click(2, 2);
+    EXPECT_FALSE(w.child("Command5")->isEnabled()) << "a name without extension";
+    w.click(1, 2);
+    EXPECT_TRUE(w.child("Command5")->isEnabled());
+    w.click(1, 3);
+    EXPECT_FALSE(w.child("Command5")->isEnabled());
+    w.click(1, 2);
+
+    w.press("Command6");
+    EXPECT_EQ(w.form.grid().text(1, 2), QStringLiteral("a"));
+    EXPECT_EQ(w.form.grid().text(3, 2), QStringLiteral("c.txt"));
+    EXPECT_EQ(w.form.grid().text(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(w.form.grid().currentColumn(), 2);
+    w.press("Command7");
+    EXPECT_EQ(w.form.grid().text(1, 2), QStringLiteral("c.txt"));
+    EXPECT_EQ(w.form.grid().text(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(w.form.state().SelectedRow, 1) << "sorting leaves the remembered cell";
+
+    w.press("Command4");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("c.txt"));
+
+    w.child<QLineEdit>("Text1")->setText(QStringLiteral("d.txt"));
+    w.press("Command5");
+    ASSERT_EQ(w.services.calls.size(), 1);
+    EXPECT_EQ(w.services.calls[0], (QStringList{"/data/c.txt", "/data/d.txt"}));
+    EXPECT_EQ(w.form.grid().text(1, 2), QStringLiteral("d.txt"));
+    EXPECT_EQ(w.dialogs.messages().size(), 1);
+}
+
+TEST(Form2, BackAndCloseRequestTheMainWindowExactlyOnce)
+{
+    {
+        Window w;
+        w.form.show();
+        w.press("Command3");
+        EXPECT_EQ(w.requests, 1);
+        EXPECT_FALSE(w.form.isVisible());
+        w.form.close();
+        EXPECT_EQ(w.requests, 1);
+    }
+    {
+        Window w;
+        w.form.show();
+        w.form.close();
+        EXPECT_EQ(w.requests, 1);
+    }
+}
+
+TEST(Form2, SearchThroughTheWindow)
+{
+    TempFolder folder;
+    Window w;
+    w.dialogs.answerOpenFile(folder.write(QStringLiteral("l.csv"), numberedList(12)));
+    w.press("Command1");
+    w.dialogs.answerInput(QStringLiteral("file1"));
+    w.press("Command2");
+    EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QStringLiteral("3 個のオブジェクト")); // file1, file10, file11
+    EXPECT_EQ(w.form.grid().rows(), 4);
+    EXPECT_FALSE(w.child("Command9")->isEnabled());
+}
