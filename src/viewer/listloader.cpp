@@ -494,10 +494,11 @@ ListRead parseListText(std::string text, Progress &progress, qint64 total, const
     ChunkResult result;
     bool cancelledByUser = false;
     scanRecords(text, result, &progress, total, name, cancelledByUser);
-    std::optional<Failure> failure;
+    // A cancelled read shows nothing of the list, whichever way it was cut.
     if (cancelledByUser)
-        failure = cancelled();
-    else if (result.incomplete)
+        return {RecordStore::empty(), cancelled()};
+    std::optional<Failure> failure;
+    if (result.incomplete)
         failure = Failure{FailureNumber::InputPastEnd, name + QStringLiteral(": input past end of file")};
     else
         progress.step(result.counted, total, name);
