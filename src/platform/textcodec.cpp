@@ -421,11 +421,8 @@ void appendUtf8FromUtf16(std::string &out, QStringView text)
     }
 }
 
-std::string decodeListBytes(std::string_view raw)
+std::string decodeCp932(std::string_view raw, bool *sawBadBytes)
 {
-    if (startsWithBom(raw))
-        return sanitizedUtf8(raw.substr(utf8Bom.size()));
-
     const Cp932Tables &t = tables();
     auto p = reinterpret_cast<const unsigned char *>(raw.data());
     const auto end = p + raw.size();
@@ -439,7 +436,7 @@ std::string decodeListBytes(std::string_view raw)
     std::string out;
     out.resize(raw.size() + 2 * high + 4);
     char *o = out.data();
-    bool checkedUtf8 = false;
+    bool bad = false;
 
     while (p < end) {
         if (*p < 0x80) {
@@ -471,18 +468,34 @@ std::string decodeListBytes(std::string_view raw)
             if (isTrailByte(p[1]))
                 badLength = 2;
         }
-        if (!checkedUtf8) {
-            checkedUtf8 = true;
-            if (isValidUtf8(raw))
-                return std::string(raw);
-        }
+        bad = true;
         std::memcpy(o, &replacementSeq, 4);
         o += 3;
         p += badLength;
     }
     out.resize(std::size_t(o - out.data()));
+    if (sawBadBytes)
+        *sawBadBytes = bad;
     return out;
 }
+
+std::string decodeUtf8Lenient(std::string_view raw)
+{
+    return sanitizedUtf8(raw);
+}
+
+std::string decodeListBytes(std::string_view raw)
+{
+    if (startsWithBom(raw))
+        return sanitizedUtf8(raw.substr(utf8Bom.size()));
+    bool bad = false;
+    std::string decoded = decodeCp932(raw, &bad);
+    // Bytes that are no CP932 may be a UTF-8 file written elsewhere without a BOM.
+    if (bad && isValidUtf8(raw))
+        return std::string(raw);
+    return decoded;
+}
+
 
 QString decodeListText(QByteArrayView raw)
 {

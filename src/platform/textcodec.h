@@ -37,6 +37,11 @@ void appendUtf8FromUtf16(std::string &out, QStringView text);
 /// file is valid UTF-8, otherwise they become U+FFFD. The result is always
 /// well-formed UTF-8, whatever the input.
 std::string decodeListBytes(std::string_view raw);
+/// CP932 alone, U+FFFD for bad bytes; `sawBadBytes` tells whether any were
+/// met (so a caller decoding a file piecewise can apply the UTF-8 rule itself).
+std::string decodeCp932(std::string_view raw, bool *sawBadBytes = nullptr);
+/// UTF-8 with every ill-formed byte replaced by U+FFFD.
+std::string decodeUtf8Lenient(std::string_view raw);
 QString decodeListText(QByteArrayView raw);
 
 /// Which encoding a reader would pick for these bytes.

@@ -126,19 +126,14 @@ unsigned usableCores()
     return std::thread::hardware_concurrency();
 }
 
-bool hasHighByte(std::string_view s)
-{
-    return std::any_of(s.begin(), s.end(), [](char c) { return std::uint8_t(c) >= 0x80; });
-}
-
-/// The whole-file decoding rule applied one chunk at a time. A chunk that is
-/// not valid CP932 sends the rule back to the whole file: a file that is
-/// valid UTF-8 as a whole is taken as UTF-8 from its start; otherwise every
+/// The whole-file decoding rule applied one chunk at a time. A chunk with
+/// bytes that are no CP932 sends the rule back to the whole file: a file that
+/// is valid UTF-8 as a whole is taken as UTF-8 from its start; otherwise every
 /// chunk stays CP932 with U+FFFD for its bad bytes, as a whole-file decode
 /// would give.
 class ChunkDecoder {
 public:
-    enum class Settled { Kept, Redecoded, Restart };
+    enum class Settled { Kept, Restart };
 
     explicit ChunkDecoder(std::string_view raw) : m_raw(raw)
     {
@@ -149,65 +144,42 @@ public:
     std::size_t start() const { return m_mode == Mode::Utf8WithBom ? utf8Bom.size() : 0; }
 
     /// Decodes a chunk by the current mode; safe on several threads at once.
-    std::string decodeAlone(std::string_view chunk) const
+    /// `sawBadBytes` is set when CP932 decoding met bytes that are no CP932.
+    std::string decodeAlone(std::string_view chunk, bool &sawBadBytes) const
     {
-        switch (m_mode) {
+        sawBadBytes = false;
+        switch (m_mode.load()) {
         case Mode::Utf8:
             return std::string(chunk);
-        case Mode::Utf8WithBom: {
-            if (QByteArrayView(chunk.data(), qsizetype(chunk.size())).isValidUtf8())
-                return std::string(chunk);
-            std::string withBom(utf8Bom);
-            withBom.append(chunk);
-            return decodeListBytes(withBom);
-        }
+        case Mode::Utf8WithBom:
+            return decodeUtf8Lenient(chunk);
         case Mode::Cp932Tentative:
         case Mode::Cp932:
             break;
         }
-        return decodeListBytes(chunk);
+        return decodeCp932(chunk, &sawBadBytes);
     }
 
     /// Checks a decoded chunk against the whole file, in file order on one
     /// thread: Restart means the file is UTF-8 and decoding starts again.
-    Settled settle(std::string_view chunk, std::string &decoded)
+    Settled settle(bool sawBadBytes)
     {
-        if (m_mode != Mode::Cp932Tentative && m_mode != Mode::Cp932)
+        if (m_mode != Mode::Cp932Tentative || !sawBadBytes)
             return Settled::Kept;
-        // decodeListBytes hands back the bytes unchanged only when it took
-        // the chunk for UTF-8: CP932 text with a byte of 0x80 or more never
-        // decodes to itself.
-        if (decoded.size() != chunk.size() || std::memcmp(decoded.data(), chunk.data(), chunk.size()) != 0
-            || !hasHighByte(chunk))
-            return Settled::Kept;
-        if (m_mode == Mode::Cp932Tentative) {
-            if (detectEncoding(m_raw) == TextEncoding::Utf8) {
-                m_mode = Mode::Utf8;
-                return Settled::Restart;
-            }
-            m_mode = Mode::Cp932;
+        if (detectEncoding(m_raw) == TextEncoding::Utf8) {
+            m_mode = Mode::Utf8;
+            return Settled::Restart;
         }
-        decoded = forcedCp932(chunk);
-        return Settled::Redecoded;
+        m_mode = Mode::Cp932;
+        return Settled::Kept;
     }
 
 private:
     enum class Mode { Cp932Tentative, Cp932, Utf8, Utf8WithBom };
 
-    /// CP932 with U+FFFD for bad bytes: a leading byte that is valid in
-    /// neither encoding keeps decodeListBytes from taking the chunk as UTF-8.
-    static std::string forcedCp932(std::string_view chunk)
-    {
-        static const std::size_t prefixLength = decodeListBytes("\x80").size();
-        std::string guarded("\x80");
-        guarded.append(chunk);
-        std::string decoded = decodeListBytes(guarded);
-        decoded.erase(0, prefixLength);
-        return decoded;
-    }
-
     std::string_view m_raw;
-    Mode m_mode = Mode::Cp932Tentative;
+    /// Read by the decoding workers while the settling one may change it.
+    std::atomic<Mode> m_mode{Mode::Cp932Tentative};
 };
 
 } // namespace
@@ -337,7 +309,8 @@ private:
             const auto [from, to] = m_chunks[i];
             const std::string_view piece = m_raw.substr(from, to - from);
             ChunkResult r;
-            r.text = m_decoder.decodeAlone(piece);
+            bool sawBadBytes = false;
+            r.text = m_decoder.decodeAlone(piece, sawBadBytes);
             bool unused = false;
             scanRecords(r.text, r, nullptr, m_total, m_name, unused);
 
@@ -345,17 +318,10 @@ private:
             m_turn.wait(lock, [&] { return m_published == i || m_stop.load(); });
             if (m_stop.load())
                 return;
-            const ChunkDecoder::Settled settled = m_decoder.settle(piece, r.text);
-            if (settled == ChunkDecoder::Settled::Restart) {
+            if (m_decoder.settle(sawBadBytes) == ChunkDecoder::Settled::Restart) {
                 m_restart = true;
                 stop();
                 return;
-            }
-            if (settled == ChunkDecoder::Settled::Redecoded) {
-                std::string text = std::move(r.text);
-                r = ChunkResult{};
-                r.text = std::move(text);
-                scanRecords(r.text, r, nullptr, m_total, m_name, unused);
             }
             const std::size_t textAt = m_textEnd;
             const std::size_t recordAt = m_recordEnd;
