@@ -1,4 +1,5 @@
 #include "form1.h"
+#include "form2.h"
 #include "windowswitcher.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Zorvik"));
     QApplication::setWindowIcon(zorvik::zorvikIcon());
 
-    zorvik::WindowSwitcher switcher([]() -> QWidget * { return nullptr; });
+    zorvik::WindowSwitcher switcher([]() -> QWidget * { return new zorvik::Form2; });
     switcher.showMain();
     return app.exec();
 }

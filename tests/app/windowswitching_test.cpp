@@ -1,0 +1,74 @@
+#include "form1.h"
+#include "form2.h"
+#include "windowswitcher.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+
+namespace zorvik::test {
+namespace {
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int visibleMainWindows()
+{
+    int count = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        count += qobject_cast<Form1 *>(w) && w->isVisible() && !w->testAttribute(Qt::WA_WState_Hidden);
+    return count;
+}
+
+/// Each way out of the real viewer brings back exactly one fresh main window,
+/// and the program never finds itself without a window on the way.
+enum class WayBack { Command3, CloseBox };
+class ViewerWayBack : public ::testing::TestWithParam<WayBack> {};
+
+TEST_P(ViewerWayBack, BringsBackOneFreshMainWindow)
+{
+    QApplication::setQuitOnLastWindowClosed(true);
+    bool lastWindowClosed = false;
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { lastWindowClosed = true; });
+
+    QPointer<Form2> viewer;
+    WindowSwitcher switcher([&]() -> QWidget * { return viewer = new Form2; });
+    switcher.showMain();
+    QPointer<Form1> first = qobject_cast<Form1 *>(switcher.currentWindow());
+    ASSERT_TRUE(first);
+
+    first->menuEntry(QStringLiteral("f0200"))->trigger();
+    settle();
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_FALSE(first);
+    EXPECT_EQ(visibleMainWindows(), 0);
+
+    if (GetParam() == WayBack::Command3)
+        viewer->findChild<QToolButton *>(QStringLiteral("Command3"))->click();
+    else
+        viewer->close();
+    settle();
+
+    EXPECT_FALSE(viewer);
+    EXPECT_EQ(visibleMainWindows(), 1);
+    EXPECT_NE(qobject_cast<Form1 *>(switcher.currentWindow()), nullptr);
+    EXPECT_FALSE(lastWindowClosed);
+    QObject::disconnect(qApp, &QGuiApplication::lastWindowClosed, nullptr, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BackButtonAndCloseBox, ViewerWayBack,
+    ::testing::Values(WayBack::Command3, WayBack::CloseBox),
+    [](const auto &info) { return info.param == WayBack::Command3 ? std::string("Command3") : std::string("CloseBox"); });
+
+} // namespace
+} // namespace zorvik::test
