@@ -171,13 +171,17 @@ void Form2::build()
 
     connect(m_command1, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
-        LoadList(c);
+        const bool rowsReplaced = LoadList(c);
         // Loading puts back the list layout's widths; the window's width still rules columns 2 and 4.
         applyResizeRule();
+        // The comparison's pair rows are gone, so nothing is left to rename from.
+        if (rowsReplaced)
+            m_command9->setEnabled(false);
     });
     connect(m_command2, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
-        SearchList(c);
+        if (SearchList(c))
+            m_command9->setEnabled(false);
     });
     connect(m_command3, &QToolButton::clicked, this, [this] {
         requestMainWindow();

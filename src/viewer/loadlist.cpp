@@ -34,11 +34,11 @@ QString trimSpaces(const QString &text)
     return text.mid(from, to - from);
 }
 
-void LoadList(ViewerContext &c)
+bool LoadList(ViewerContext &c)
 {
     const QString path = trimSpaces(c.dialogs.openFileName(listFileDialogRequest()));
     if (path.isEmpty())
-        return;
+        return false;
     c.surface.placeProgressBar();
     c.state.List1 = RecordStore::empty();
     c.surface.setGridVisible(false);
@@ -52,6 +52,7 @@ void LoadList(ViewerContext &c)
     c.surface.hideProgressBar();
     c.state.List1 = read.store;
     const std::size_t count = read.store->count();
+    const bool rowsReplaced = count > 0 || !read.failure;
     if (count > 0) {
         c.grid.setLayout(listLayout());
         c.grid.writeRows(RowWriting::listRows(read.store, true), GridModel::consecutiveRows(count));
@@ -67,12 +68,13 @@ void LoadList(ViewerContext &c)
         c.surface.setGridVisible(true);
         if (read.failure->is(FailureNumber::InputPastEnd))
             c.dialogs.message(brokenListMessage(), brokenListTitle());
-        return;
+        return rowsReplaced;
     }
     c.grid.setCurrentCell(1, 1);
     c.surface.setFirstVisibleRow(1);
     c.surface.setGridVisible(true);
     c.surface.setCountText(countText(qsizetype(count)));
+    return rowsReplaced;
 }
 
 } // namespace zorvik

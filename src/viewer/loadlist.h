@@ -8,7 +8,9 @@ namespace zorvik {
 /// behind a progress dialog in the window) and shows its records numbered and
 /// striped. A list cut short keeps its complete records and shows the
 /// broken-list message; every other failure ends silently.
-void LoadList(ViewerContext &context);
+/// Returns true when the grid's rows were replaced by the list's (a cancelled
+/// dialog or a file that could not be read leaves them).
+bool LoadList(ViewerContext &context);
 
 /// A chosen file name with spaces at both ends removed.
 QString trimSpaces(const QString &text);

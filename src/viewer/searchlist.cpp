@@ -65,7 +65,7 @@ std::vector<GridRow> findFileNames(const RecordStore &store, const QString &text
     return hits;
 }
 
-void SearchList(ViewerContext &c)
+bool SearchList(ViewerContext &c)
 {
     const QString text = c.dialogs.inputText(QStringLiteral("検索文字列を入力してください"), programName());
     c.grid.clear();
@@ -77,6 +77,7 @@ void SearchList(ViewerContext &c)
         c.grid.setCurrentCell(int(count), gridColumnCount - 1);
     }
     c.surface.setCountText(countText(qsizetype(count)));
+    return true;
 }
 
 } // namespace zorvik

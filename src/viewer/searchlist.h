@@ -16,6 +16,7 @@ std::vector<GridRow> findFileNames(const RecordStore &store, const QString &text
 
 /// Command2: asks for a text and shows the loaded list's records whose file
 /// name holds it, numbered afresh, without stripes.
-void SearchList(ViewerContext &context);
+/// Always replaces the grid's rows; returns true for symmetry with LoadList.
+bool SearchList(ViewerContext &context);
 
 } // namespace zorvik

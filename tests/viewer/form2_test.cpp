@@ -213,3 +213,30 @@ TEST(Form2, SearchThroughTheWindow)
     EXPECT_EQ(w.form.grid().rows(), 4);
     EXPECT_FALSE(w.child("Command9")->isEnabled());
 }
+
+/// Command9 renames from the comparison's rows; once a load or a search has
+/// replaced those rows it must be off again, while a cancelled load keeps it.
+TEST(Form2, LoadAndSearchThatReplaceTheRowsDisableCommand9)
+{
+    TempFolder folder;
+    Window w;
+    QWidget *command9 = w.child("Command9");
+
+    command9->setEnabled(true); // as a finished comparison leaves it
+    w.dialogs.answerOpenFile(QString());
+    w.press("Command1");
+    EXPECT_TRUE(command9->isEnabled()) << "a cancelled load replaces nothing";
+
+    w.dialogs.answerOpenFile(folder.file(QStringLiteral("missing.csv")));
+    w.press("Command1");
+    EXPECT_TRUE(command9->isEnabled()) << "a list that cannot be read replaces nothing";
+
+    w.dialogs.answerOpenFile(folder.write(QStringLiteral("l.csv"), numberedList(3)));
+    w.press("Command1");
+    EXPECT_FALSE(command9->isEnabled());
+
+    command9->setEnabled(true);
+    w.dialogs.answerInput(QStringLiteral("nothing like this"));
+    w.press("Command2");
+    EXPECT_FALSE(command9->isEnabled());
+}
