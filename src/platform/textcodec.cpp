@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zorvik {
 
 namespace {
@@ -181,11 +185,41 @@ bool isAsciiWord(const unsigned char *p)
 /// End of the run of ASCII bytes starting at `p`.
 const unsigned char *asciiRunEnd(const unsigned char *p, const unsigned char *end)
 {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
     while (end - p >= 8 && isAsciiWord(p))
         p += 8;
     while (p < end && *p < 0x80)
         ++p;
     return p;
+}
+
+/// Copies the run of ASCII bytes at `p` to `o`, 16 at a time while it lasts
+/// (so up to 15 bytes past the run are written and then overwritten);
+/// returns the run's length.
+std::size_t copyAsciiRun(const unsigned char *p, const unsigned char *end, char *o)
+{
+    const unsigned char *start = p;
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), v);
+        const int mask = _mm_movemask_epi8(v);
+        if (mask != 0)
+            return std::size_t(p - start) + __builtin_ctz(unsigned(mask));
+        p += 16;
+        o += 16;
+    }
+#endif
+    while (p < end && *p < 0x80)
+        *o++ = char(*p++);
+    return std::size_t(p - start);
 }
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -238,25 +272,54 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
+/// Room for decoding `raw` that the result does not keep much of: only a
+/// byte of 0x80 or more yields more than one byte (at most three), the
+/// ASCII copying never writes past what later bytes fill, and +4 covers a
+/// character stored as one four-byte copy.
+std::size_t tightCapacity(std::string_view raw)
+{
+    std::size_t high = 0;
+    for (const char c : raw)
+        high += std::uint8_t(c) >> 7;
+    return raw.size() + 2 * high + 4;
+}
+
+/// Writes UTF-8 text to `out`, each byte that starts no well-formed sequence
+/// becoming U+FFFD; returns the bytes written (at most three per byte read).
+std::size_t sanitizeUtf8Into(std::string_view text, char *out)
+{
+    auto p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto end = p + text.size();
+    char *o = out;
+    while (p < end) {
+        if (*p < 0x80) {
+            const std::size_t n = copyAsciiRun(p, end, o);
+            p += n;
+            o += n;
+            continue;
+        }
+        const std::size_t n = utf8SequenceLength(p, end);
+        if (n == 0) {
+            std::memcpy(o, replacementSeq.bytes, 3);
+            o += 3;
+            ++p;
+        } else {
+            std::memcpy(o, p, n);
+            o += n;
+            p += n;
+        }
+    }
+    return std::size_t(o - out);
+}
+
 /// Copies UTF-8 text, each byte that starts no well-formed sequence becoming U+FFFD.
 std::string sanitizedUtf8(std::string_view text)
 {
     if (isValidUtf8(text))
         return std::string(text);
     std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    auto p = reinterpret_cast<const unsigned char *>(text.data());
-    const auto end = p + text.size();
-    while (p < end) {
-        const std::size_t n = utf8SequenceLength(p, end);
-        if (n == 0) {
-            out.append(replacementSeq.bytes, 3);
-            ++p;
-        } else {
-            out.append(reinterpret_cast<const char *>(p), n);
-            p += n;
-        }
-    }
+    out.resize(tightCapacity(text));
+    out.resize(sanitizeUtf8Into(text, out.data()));
     return out;
 }
 
@@ -421,29 +484,21 @@ void appendUtf8FromUtf16(std::string &out, QStringView text)
     }
 }
 
-std::string decodeCp932(std::string_view raw, bool *sawBadBytes)
+std::size_t decodeCp932Into(std::string_view raw, char *out, bool *sawBadBytes)
 {
     const Cp932Tables &t = tables();
     auto p = reinterpret_cast<const unsigned char *>(raw.data());
     const auto end = p + raw.size();
-
-    // Every byte of 0x80 or more yields at most three bytes of output, and
-    // a pair at most three, so this bound always holds; +4 lets each
-    // character be stored as one four-byte copy.
-    std::size_t high = 0;
-    for (auto q = p; q < end; ++q)
-        high += *q >> 7;
-    std::string out;
-    out.resize(raw.size() + 2 * high + 4);
-    char *o = out.data();
+    char *o = out;
     bool bad = false;
 
+    // Each character is stored as one four-byte copy, of which only its
+    // length counts; the room asked for covers the spill.
     while (p < end) {
         if (*p < 0x80) {
-            const auto runEnd = asciiRunEnd(p, end);
-            std::memcpy(o, p, std::size_t(runEnd - p));
-            o += runEnd - p;
-            p = runEnd;
+            const std::size_t n = copyAsciiRun(p, end, o);
+            p += n;
+            o += n;
             continue;
         }
         const Utf8Seq s = t.single[*p];
@@ -473,11 +528,20 @@ std::string decodeCp932(std::string_view raw, bool *sawBadBytes)
         o += 3;
         p += badLength;
     }
-    out.resize(std::size_t(o - out.data()));
     if (sawBadBytes)
         *sawBadBytes = bad;
+    return std::size_t(o - out);
+}
+
+std::string decodeCp932(std::string_view raw, bool *sawBadBytes)
+{
+    std::string out;
+    out.resize(tightCapacity(raw));
+    out.resize(decodeCp932Into(raw, out.data(), sawBadBytes));
     return out;
 }
+
+std::size_t decodeUtf8LenientInto(std::string_view raw, char *out) { return sanitizeUtf8Into(raw, out); }
 
 std::string decodeUtf8Lenient(std::string_view raw)
 {

@@ -42,6 +42,16 @@ std::string decodeListBytes(std::string_view raw);
 std::string decodeCp932(std::string_view raw, bool *sawBadBytes = nullptr);
 /// UTF-8 with every ill-formed byte replaced by U+FFFD.
 std::string decodeUtf8Lenient(std::string_view raw);
+
+/// Room a caller gives the decoding calls below for `rawSize` bytes: every
+/// byte yields at most three, and a character is stored as one four-byte copy.
+constexpr std::size_t decodedCapacity(std::size_t rawSize) { return 3 * rawSize + 4; }
+/// decodeCp932 into a buffer of at least decodedCapacity(raw.size()) bytes,
+/// so a caller decoding piece by piece can reuse one buffer; returns the
+/// bytes written.
+std::size_t decodeCp932Into(std::string_view raw, char *out, bool *sawBadBytes = nullptr);
+/// decodeUtf8Lenient into such a buffer; returns the bytes written.
+std::size_t decodeUtf8LenientInto(std::string_view raw, char *out);
 QString decodeListText(QByteArrayView raw);
 
 /// Which encoding a reader would pick for these bytes.

@@ -143,21 +143,23 @@ public:
 
     std::size_t start() const { return m_mode == Mode::Utf8WithBom ? utf8Bom.size() : 0; }
 
-    /// Decodes a chunk by the current mode; safe on several threads at once.
-    /// `sawBadBytes` is set when CP932 decoding met bytes that are no CP932.
-    std::string decodeAlone(std::string_view chunk, bool &sawBadBytes) const
+    /// Decodes a chunk by the current mode into `buffer` (room for
+    /// decodedCapacity of the chunk), or gives the chunk itself when it needs
+    /// no decoding; safe on several threads at once. `sawBadBytes` is set
+    /// when CP932 decoding met bytes that are no CP932.
+    std::string_view decodeAlone(std::string_view chunk, char *buffer, bool &sawBadBytes) const
     {
         sawBadBytes = false;
         switch (m_mode.load()) {
         case Mode::Utf8:
-            return std::string(chunk);
+            return chunk;
         case Mode::Utf8WithBom:
-            return decodeUtf8Lenient(chunk);
+            return {buffer, decodeUtf8LenientInto(chunk, buffer)};
         case Mode::Cp932Tentative:
         case Mode::Cp932:
             break;
         }
-        return decodeCp932(chunk, &sawBadBytes);
+        return {buffer, decodeCp932Into(chunk, buffer, &sawBadBytes)};
     }
 
     /// Checks a decoded chunk against the whole file, in file order on one
@@ -201,7 +203,7 @@ namespace {
 /// One chunk decoded and cut into records on its own, on the guess that it
 /// starts at a record's start, as it does in every list our writers make.
 struct ChunkResult {
-    std::string text;
+    std::string_view text;
     std::vector<RecordStore::RecordSpans> records; ///< offsets into `text`
     qint64 counted = 0;
     bool incomplete = false; ///< the data ran out inside a record
@@ -302,17 +304,30 @@ private:
     void work()
     {
         const bool reporter = std::this_thread::get_id() == m_reporterId;
+        std::unique_ptr<char[]> buffer;
+        std::size_t bufferSize = 0;
+        std::vector<RecordStore::RecordSpans> records;
         for (;;) {
             const std::size_t i = m_next.fetch_add(1);
             if (i >= m_chunks.size() || m_stop.load())
                 return;
             const auto [from, to] = m_chunks[i];
             const std::string_view piece = m_raw.substr(from, to - from);
+            // The chunk's buffers are the worker's own, kept from chunk to
+            // chunk, so their pages are touched once, not once a chunk.
+            if (bufferSize < decodedCapacity(piece.size())) {
+                bufferSize = decodedCapacity(piece.size());
+                buffer.reset(new char[bufferSize]);
+            }
             ChunkResult r;
+            r.records = std::move(records);
+            r.records.clear();
             bool sawBadBytes = false;
-            r.text = m_decoder.decodeAlone(piece, sawBadBytes);
+            r.text = m_decoder.decodeAlone(piece, buffer.get(), sawBadBytes);
             bool unused = false;
             scanRecords(r.text, r, nullptr, m_total, m_name, unused);
+            records = std::move(r.records);
+            r.records.clear();
 
             std::unique_lock lock(m_mutex);
             m_turn.wait(lock, [&] { return m_published == i || m_stop.load(); });
@@ -333,10 +348,10 @@ private:
             m_textEnd += r.text.size();
             const bool last = i + 1 == m_chunks.size();
             if (m_clean) {
-                if (recordAt + r.records.size() > m_recordCapacity || (!r.clean && !last))
+                if (recordAt + records.size() > m_recordCapacity || (!r.clean && !last))
                     m_clean = false; // the records are cut again from the whole text
                 else
-                    m_recordEnd += r.records.size();
+                    m_recordEnd += records.size();
                 m_counted += r.counted;
                 m_incomplete = r.incomplete;
             }
@@ -349,7 +364,7 @@ private:
             std::memcpy(m_text.get() + textAt, r.text.data(), r.text.size());
             if (placeRecords) {
                 RecordStore::RecordSpans *out = m_records.get() + recordAt;
-                for (const RecordStore::RecordSpans &spans : r.records) {
+                for (const RecordStore::RecordSpans &spans : records) {
                     *out = spans;
                     for (RecordStore::Span &span : *out)
                         span.offset += std::uint32_t(textAt);
