@@ -21,7 +21,8 @@ Result<std::string> readWholeFile(const QString &path)
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty())
         return Failure{FailureNumber::FileNotFound, QStringLiteral("no file name given")};
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK so that a FIFO picked as a list cannot hang the open.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return failureFromErrno(errno, QStringLiteral("open ") + path);
     struct stat st {};
@@ -30,8 +31,14 @@ Result<std::string> readWholeFile(const QString &path)
         ::close(fd);
         return failureFromErrno(error, QStringLiteral("open ") + path);
     }
+    // A list is a regular file: a FIFO could block for ever and a device
+    // such as /dev/zero would be read until memory runs out.
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Failure{FailureNumber::Other, path + QStringLiteral(": not a regular file")};
+    }
     std::string bytes;
-    // The size is only a hint: files of /proc and pipes tell none.
+    // The size is only a hint: the file may grow or shrink while it is read.
     bytes.resize(st.st_size > 0 ? std::size_t(st.st_size) : std::size_t(1) << 16);
     std::size_t done = 0;
     for (;;) {

@@ -179,12 +179,27 @@ Status ListFileWriter::open(const QString &path)
     if (name.isEmpty())
         return Failure{FailureNumber::FileNotFound, QStringLiteral("no file name given")};
     // Read access lets a later switch to UTF-8 reread what was written.
-    d.fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // O_NONBLOCK so that a FIFO nobody reads fails at once instead of hanging
+    // the open; it is cleared again for the writes.
+    const int flags = O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK;
+    d.fd = ::open(name.constData(), O_RDWR | flags, 0666);
     d.readable = d.fd >= 0;
     if (d.fd < 0 && errno == EACCES)
-        d.fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        d.fd = ::open(name.constData(), O_WRONLY | flags, 0666);
     if (d.fd < 0)
         return failureFromErrno(errno, QStringLiteral("open ") + path);
+    struct stat st {};
+    if (d.readable && ::fstat(d.fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        // Opened for reading too, we would be the FIFO's own reader: what we
+        // write would fill the pipe and block, or vanish unread at close.
+        ::close(d.fd);
+        d.readable = false;
+        d.fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (d.fd < 0)
+            return failureFromErrno(errno, QStringLiteral("open ") + path);
+    }
+    if (const int status = ::fcntl(d.fd, F_GETFL); status >= 0)
+        ::fcntl(d.fd, F_SETFL, status & ~O_NONBLOCK);
     d.buffer.reserve(flushThreshold + 4096);
     return {};
 }

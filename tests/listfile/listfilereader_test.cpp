@@ -2,11 +2,15 @@
 #include "testfiles.h"
 #include "textcodec.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace zorvik {
 namespace {
@@ -147,6 +151,18 @@ TEST(ListFileReader, OpenFailures)
     ASSERT_FALSE(directory.ok());
     EXPECT_NE(directory.failure().number, FailureNumber::FileNotFound);
     EXPECT_TRUE(reader.AtEnd());
+
+    // Not regular files: a FIFO used to block the open for ever, /dev/zero to
+    // be read until memory ran out.
+    const QByteArray fifo = QFile::encodeName(folder.file(QStringLiteral("pipe.csv")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    for (const QString &path : {QFile::decodeName(fifo), QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        const Status opened = reader.open(path);
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.failure().number, FailureNumber::Other);
+        EXPECT_TRUE(reader.AtEnd());
+    }
 }
 
 TEST(ListFileReader, ReadsListRecordsAndReopens)

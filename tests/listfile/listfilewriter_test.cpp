@@ -3,12 +3,18 @@
 #include "testfiles.h"
 #include "textcodec.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zorvik {
 namespace {
@@ -203,6 +209,29 @@ TEST(ListFileWriter, OpenFailures)
     const Status directory = writer.open(folder.path());
     ASSERT_FALSE(directory.ok());
     EXPECT_FALSE(writer.isOpen());
+}
+
+TEST(ListFileWriter, FifoWithoutReaderFailsAtOnceAndWithOneGetsTheBytes)
+{
+    test::TempFolder folder;
+    const QByteArray fifo = QFile::encodeName(folder.file(QStringLiteral("pipe.csv")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    ListFileWriter writer;
+    // Opened for reading as well, the writer used to be the FIFO's own reader:
+    // the records vanished at close and a long list blocked for ever.
+    const Status noReader = writer.open(QFile::decodeName(fifo));
+    ASSERT_FALSE(noReader.ok());
+    EXPECT_EQ(noReader.failure().number, FailureNumber::DeviceUnavailable);
+
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(writer.open(QFile::decodeName(fifo)).ok());
+    ASSERT_TRUE(writer.WriteLine(QStringLiteral("a,b")).ok());
+    ASSERT_TRUE(writer.close().ok());
+    char bytes[64];
+    const ssize_t n = ::read(reader, bytes, sizeof bytes);
+    ::close(reader);
+    EXPECT_EQ(QByteArray(bytes, int(std::max<ssize_t>(n, 0))), "\"a,b\"\r\n");
 }
 
 TEST(ListFileWriter, FullDiskIsAFailure)
