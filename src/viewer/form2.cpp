@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -22,6 +23,7 @@
 #include <QToolButton>
 
 #include <climits>
+#include <functional>
 
 /// The icons live in a static library, so its resources are registered by hand.
 static void initViewerResources() { Q_INIT_RESOURCE(viewer); }
@@ -52,6 +54,25 @@ public:
         QStyleOptionViewItem plain(option);
         plain.state &= ~QStyle::State_HasFocus;
         QStyledItemDelegate::paint(painter, plain, index);
+    }
+};
+
+/// The grid's view. A move of the current cell by the keyboard counts as a
+/// click on the cell it reaches, so the copy and rename buttons work on the
+/// cell the user sees highlighted, however it was reached.
+class GridView final : public QTableView {
+public:
+    using QTableView::QTableView;
+    std::function<void(const QModelIndex &)> movedByKeyboard;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QPersistentModelIndex before(currentIndex());
+        QTableView::keyPressEvent(event);
+        const QModelIndex now = currentIndex();
+        if (now.isValid() && now != before && movedByKeyboard)
+            movedByKeyboard(now);
     }
 };
 
@@ -133,7 +154,9 @@ void Form2::build()
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setGeometry(twipsRect(6960, 480, 4935, 270));
 
-    m_view = new QTableView(this);
+    auto *view = new GridView(this);
+    view->movedByKeyboard = [this](const QModelIndex &index) { gridClicked(index); };
+    m_view = view;
     m_view->setObjectName(QStringLiteral("MSFlexGrid1"));
     m_view->setModel(m_grid);
     m_view->setGeometry(twipsRect(120, 1080, 12015, 4335));
@@ -202,7 +225,10 @@ void Form2::build()
                     m_grid->setCurrentCell(current.row() + 1, current.column());
             });
     connect(m_grid, &GridModel::currentCellChanged, this, [this] { showModelCurrentCell(); });
-    connect(m_grid, &QAbstractItemModel::modelReset, this, [this] { showModelCurrentCell(); });
+    connect(m_grid, &QAbstractItemModel::modelReset, this, [this] {
+        showModelCurrentCell();
+        applyRowHeight();
+    });
     connect(m_grid, &GridModel::columnWidthChanged, this, [this](int column) {
         m_view->horizontalHeader()->resizeSection(column, px(m_grid->columnWidthTwips(column)));
     });
@@ -237,11 +263,14 @@ void Form2::windowLoad()
 
 void Form2::applyRowHeight()
 {
-    // Rows share one fixed height, never sized to their contents; the font
-    // sets the least height a row needs to stay readable.
-    const int wanted = px(std::max(m_grid->rowHeightTwips(1), m_grid->rowHeightTwips(2)));
+    // Rows are never sized to their contents: row 1 has its own height (a
+    // search keeps the one a load gave it), every other row the common one.
+    // The font sets the least height a row needs to stay readable.
     const int least = m_view->fontMetrics().height() + 2;
-    m_view->verticalHeader()->setDefaultSectionSize(std::max(wanted, least));
+    QHeaderView *rows = m_view->verticalHeader();
+    rows->setDefaultSectionSize(std::max(px(m_grid->rowHeightTwips(2)), least));
+    if (m_grid->rows() > 1)
+        rows->resizeSection(0, std::max(px(m_grid->rowHeightTwips(1)), least));
 }
 
 void Form2::applyResizeRule()

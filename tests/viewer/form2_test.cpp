@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -59,6 +60,11 @@ struct Window {
     void press(const char *button) { child<QToolButton>(button)->click(); }
     QTableView *view() const { return child<QTableView>("MSFlexGrid1"); }
     void click(int row, int column) { emit view()->clicked(form.grid().index(row - 1, column)); }
+    void key(Qt::Key key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(view(), &press);
+    }
 };
 
 } // namespace
@@ -180,6 +186,61 @@ TEST(Form2, ClickCopySortAndRenameThroughTheWindow)
     EXPECT_EQ(w.services.calls[0], (QStringList{"/data/c.txt", "/data/d.txt"}));
     EXPECT_EQ(w.form.grid().text(1, 2), QStringLiteral("d.txt"));
     EXPECT_EQ(w.dialogs.messages().size(), 1);
+}
+
+/// The arrow keys move the highlighted cell; copy and rename then work on
+/// that cell, as on a clicked one.
+TEST(Form2, AKeyboardMoveCountsAsAClick)
+{
+    Window w;
+    w.form.show();
+    std::vector<ListRecord> records{numberedRecord(0, QStringLiteral("a.txt")), numberedRecord(1, QStringLiteral("b")),
+                                    numberedRecord(2, QStringLiteral("c.txt"))};
+    w.form.grid().writeRows(RowWriting::listRows(RecordStore::fromRecords(records), true),
+                            GridModel::consecutiveRows(3));
+    w.click(1, 2);
+    const struct {
+        Qt::Key key;
+        int row, column;
+        bool command5;
+    } moves[] = {
+        {Qt::Key_Down, 2, 2, false}, {Qt::Key_Down, 3, 2, true}, {Qt::Key_Right, 3, 3, false},
+        {Qt::Key_Left, 3, 2, true},  {Qt::Key_Up, 2, 2, false},
+    };
+    for (const auto &m : moves) {
+        w.key(m.key);
+        EXPECT_EQ(w.form.state().SelectedRow, m.row);
+        EXPECT_EQ(w.form.state().SelectedCol, m.column);
+        EXPECT_EQ(w.child("Command5")->isEnabled(), m.command5) << m.row << "," << m.column;
+    }
+    w.press("Command4");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("b"));
+
+    w.key(Qt::Key_A); // no move: nothing changes
+    EXPECT_EQ(w.form.state().SelectedRow, 2);
+    w.press("Command6"); // the program moving the current cell is no click
+    EXPECT_EQ(w.form.state().SelectedCol, 2);
+    EXPECT_EQ(w.form.state().SelectedRow, 2);
+}
+
+/// A load gives every row 350 twips; a search keeps row 1's height and gives
+/// the rows it adds the grid's default one.
+TEST(Form2, RowOneKeepsItsHeightThroughASearch)
+{
+    TempFolder folder;
+    Window w;
+    w.form.show();
+    const int least = w.view()->fontMetrics().height() + 2;
+    auto shown = [&](int twips) { return std::max(pixelsFromTwips(twips), least); };
+    w.dialogs.answerOpenFile(folder.write(QStringLiteral("l.csv"), numberedList(5)));
+    w.press("Command1");
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(w.view()->rowHeight(r), shown(350)) << r;
+    w.dialogs.answerInput(QStringLiteral("file"));
+    w.press("Command2");
+    EXPECT_EQ(w.view()->rowHeight(0), shown(350));
+    for (int r = 1; r < 5; ++r)
+        EXPECT_EQ(w.view()->rowHeight(r), shown(GridModel::defaultRowHeightTwips)) << r;
 }
 
 TEST(Form2, BackAndCloseRequestTheMainWindowExactlyOnce)
