@@ -3,16 +3,19 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# libgl-dev: Qt's CMake files look for OpenGL; fonts-noto-cjk: the Japanese captions.
 DEBIAN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools \
-	libgl1-mesa-dev libzip-dev libgtest-dev libgmock-dev zip fonts-noto-cjk
+	libgl-dev libzip-dev libgtest-dev libgmock-dev zip fonts-noto-cjk
+# The benchmarks also run these reference tools (cksum and grep come with every system).
+BENCH_PACKAGES := python3
 
-.PHONY: all deps configure build run test bench install clean
+.PHONY: all deps bench-deps configure build run test bench install clean
 
 all: build
 
 # Installs what is missing from Debian's packages; as a normal user prints the line to run.
-deps:
-	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -24,6 +27,13 @@ deps:
 	    exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(DEBIAN_PACKAGES))
+
+bench-deps:
+	$(call install_missing,$(BENCH_PACKAGES))
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
@@ -37,7 +47,7 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: bench-deps build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done; true
 	@for s in bench/*.sh; do [ -f "$$s" ] && { echo "== $$s"; BUILD_DIR=$(BUILD_DIR) bash "$$s" || exit 1; }; done; true
 
