@@ -21,6 +21,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zorvik {
 
 namespace {
@@ -210,16 +214,118 @@ struct ChunkResult {
     bool clean = true;       ///< ends between records, so the next chunk's guess holds
 };
 
-/// Cuts text into records from `from` on by the shared reading rules.
-/// Offsets are relative to `text`; returns the chunk's state at its end.
+/// The closing quote of a quoted text whose first byte is at `p`, or null
+/// when the data ends first; `ascii` is cleared when the text holds a byte
+/// of 0x80 or more.
+const char *closingQuote(const char *p, const char *end, bool &ascii)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+        const unsigned high = unsigned(_mm_movemask_epi8(v));
+        if (quotes != 0) {
+            if (high & ((quotes & (0u - quotes)) - 1))
+                ascii = false;
+            return p + __builtin_ctz(quotes);
+        }
+        if (high != 0)
+            ascii = false;
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '"')
+            return p;
+        if (std::uint8_t(*p) >= 0x80)
+            ascii = false;
+    }
+    return nullptr;
+}
+
+constexpr std::size_t otherShape = std::string_view::npos;
+
+/// Cuts the record at `at` when it has the shape every writer gives: six
+/// quoted texts split by commas, then a line end or the data's end. Returns
+/// the position behind it, or otherShape for any other record, which the
+/// shared scanner then reads from the same place (where this reading and
+/// the scanner's agree, as they must, on every record this one accepts).
+std::size_t usualRecord(std::string_view text, std::size_t at, RecordStore::RecordSpans &spans, qint64 &counted)
+{
+    const char *base = text.data();
+    const char *end = base + text.size();
+    const char *p = base + at;
+    qint64 chars = 0;
+    for (std::size_t f = 0; f < spans.size(); ++f) {
+        if (p >= end || *p != '"')
+            return otherShape;
+        const char *open = p + 1;
+        bool ascii = true;
+        const char *close = closingQuote(open, end, ascii);
+        if (close == nullptr)
+            return otherShape;
+        const auto length = std::size_t(close - open);
+        spans[f] = {std::uint32_t(open - base), std::uint32_t(length)};
+        // The progress weights of listReadAdvance: DateText none, CrcText twice.
+        const int weight = f == std::size_t(ListField::DateText) ? 0 : f == std::size_t(ListField::CrcText) ? 2 : 1;
+        if (weight != 0)
+            chars += weight * (ascii ? qint64(length) : characterCount(open, length));
+        p = close + 1;
+        if (f + 1 < spans.size()) {
+            if (p >= end || *p != ',')
+                return otherShape;
+            ++p;
+        }
+    }
+    counted = chars;
+    if (p == end)
+        return text.size();
+    if (*p == '\n')
+        return std::size_t(p + 1 - base);
+    if (*p == '\r')
+        return std::size_t((p + 1 < end && p[1] == '\n' ? p + 2 : p + 1) - base);
+    return otherShape;
+}
+
+/// Cuts text into records by the shared reading rules. Offsets are relative
+/// to `text`; `result` tells the chunk's state at its end.
 void scanRecords(std::string_view text, ChunkResult &result, Progress *progress, qint64 total, const QString &name,
                  bool &cancelledByUser)
 {
     const char *base = text.data();
     const char *end = base + text.size();
-    ListFieldScanner scanner(text);
     NoProgress none;
     ProgressThrottle throttle(progress ? *progress : none, 512);
+    auto keep = [&](const RecordStore::RecordSpans &spans, qint64 chars) {
+        result.records.push_back(spans);
+        result.counted += chars;
+        if (progress && !throttle.step(result.counted, total, name)) {
+            cancelledByUser = true;
+            return false;
+        }
+        return true;
+    };
+
+    // Records of the usual shape are cut here, the first other one and all
+    // behind it by the scanner, so the rules stay those of the scanner.
+    std::size_t at = 0;
+    for (;;) {
+        while (at < text.size() && (text[at] == '\r' || text[at] == '\n'))
+            ++at; // blank lines make no records
+        if (at == text.size())
+            return;
+        RecordStore::RecordSpans spans;
+        qint64 chars = 0;
+        const std::size_t next = usualRecord(text, at, spans, chars);
+        if (next == otherShape)
+            break;
+        if (!keep(spans, chars))
+            return;
+        at = next;
+    }
+
+    ListFieldScanner scanner(text.substr(at));
     while (!scanner.atEnd()) {
         RecordStore::RecordSpans spans;
         bool whole = true;
@@ -239,15 +345,12 @@ void scanRecords(std::string_view text, ChunkResult &result, Progress *progress,
             result.clean = false;
             return;
         }
-        result.records.push_back(spans);
-        result.counted += listReadAdvance(spans, base);
-        if (progress && !throttle.step(result.counted, total, name)) {
-            cancelledByUser = true;
+        if (!keep(spans, listReadAdvance(spans, base)))
             return;
-        }
     }
     // A record ended by a comma hands the empty field behind it to the next record.
-    if (scanner.position() > 0 && text[scanner.position() - 1] == ',')
+    const std::size_t stop = at + scanner.position();
+    if (stop > 0 && text[stop - 1] == ',')
         result.clean = false;
 }
 
