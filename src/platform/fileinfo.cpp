@@ -133,6 +133,12 @@ Result<QStringList> listFolder(const QString &folder, Wanted wanted, const Patte
             continue;
         ListedName item;
         item.name = QFile::decodeName(entry->d_name);
+        // A name that is no valid UTF-8 (say CP932 bytes from an old archive)
+        // decodes with U+FFFD and no longer names the file: listed, it would
+        // end a write-out at "file not found". Such names are left out.
+        if (item.name.contains(QChar::ReplacementCharacter)
+            && QFile::encodeName(item.name) != entry->d_name)
+            continue;
         item.key = item.name.toCaseFolded();
         if (patterns && !patterns->matchesFolded(item.key))
             continue;

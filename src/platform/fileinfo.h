@@ -47,7 +47,8 @@ bool matchesFilePatterns(QStringView name, QStringView patterns);
 
 /// The regular files of a folder (symlinks to regular files too), names
 /// starting with '.' left out, matching `patterns`, ordered by name
-/// case-insensitively with ties by exact name.
+/// case-insensitively with ties by exact name. Names that are no valid UTF-8
+/// are left out too: no QString names them, so no later step could open them.
 Result<QStringList> listFolderFiles(const QString &folder, const QString &patterns);
 
 /// The sub-folders of a folder, the same way (hidden ones left out, symbolic

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,6 +194,27 @@ TEST_F(FolderListingTest, NonAsciiNamesRoundTrip)
     ASSERT_TRUE(files.ok());
     ASSERT_EQ(*files, QStringList{name});
     EXPECT_TRUE(fileFacts(joinPath(m_folder.file(QStringLiteral("j")), files->first())).ok());
+}
+
+TEST_F(FolderListingTest, NamesThatAreNoUtf8AreLeftOut)
+{
+    // CP932 bytes of 表.txt and a folder 表: decoded they hold U+FFFD and name nothing.
+    const QString folder = m_folder.file(QStringLiteral("raw"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray raw = QFile::encodeName(folder) + "/\x95\x5c";
+    const int fd = ::open((raw + ".txt").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::mkdir(raw.constData(), 0700), 0);
+    m_folder.write(QStringLiteral("raw/ok.txt"), "x");
+    ASSERT_TRUE(QDir().mkpath(m_folder.file(QStringLiteral("raw/okdir"))));
+
+    const Result<QStringList> files = listFolderFiles(folder, QStringLiteral("*.*"));
+    ASSERT_TRUE(files.ok());
+    EXPECT_EQ(*files, QStringList{QStringLiteral("ok.txt")});
+    const Result<QStringList> folders = listSubFolders(folder);
+    ASSERT_TRUE(folders.ok());
+    EXPECT_EQ(*folders, QStringList{QStringLiteral("okdir")});
 }
 
 TEST(FolderListingErrorsTest, UnreadableFoldersGiveFailures)
