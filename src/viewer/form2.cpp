@@ -251,8 +251,7 @@ void Form2::windowLoad()
     applyRowHeight();
 
     m_panel2->setObjectName(QStringLiteral("Progress"));
-    m_panel1->setGeometry(0, 0, px(2000), px(statusBarHeightTwips));
-    m_panel2->setGeometry(px(2000), 0, px(2500), px(statusBarHeightTwips));
+    layOutPanels();
 
     m_progressBar->hide();
     m_command9->setEnabled(false);
@@ -357,7 +356,26 @@ void Form2::setProgress(qint64 value, qint64 maximum)
 
 void Form2::hideProgressBar() { m_progressBar->hide(); }
 
-void Form2::setCountText(const QString &text) { m_panel1->setText(text); }
+void Form2::setCountText(const QString &text)
+{
+    m_panel1->setText(text);
+    layOutPanels();
+}
+
+void Form2::layOutPanels()
+{
+    // Panel 1 is 2000 twips wide, but counts are not capped at five digits,
+    // and a wide CJK font clips even those: it widens to show its whole text,
+    // and panel 2, with the progress bar laid over it, moves along.
+    const int height = px(statusBarHeightTwips);
+    const int textWidth = m_panel1->fontMetrics().horizontalAdvance(m_panel1->text()) + 2 * m_panel1->frameWidth()
+        + 2 * m_panel1->indent() + 4;
+    const int panel1Width = std::max(px(2000), textWidth);
+    m_panel1->setGeometry(0, 0, panel1Width, height);
+    m_panel2->setGeometry(panel1Width, 0, px(2500), height);
+    if (m_progressBar->isVisible())
+        placeProgressBar();
+}
 
 void Form2::setGridVisible(bool visible)
 {

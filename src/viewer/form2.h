@@ -58,6 +58,7 @@ private:
     void gridClicked(const QModelIndex &index);
     void showModelCurrentCell();
     void applyRowHeight();
+    void layOutPanels();
 
     void placeProgressBar() override;
     void setProgress(qint64 value, qint64 maximum) override;

@@ -243,6 +243,22 @@ TEST(Form2, RowOneKeepsItsHeightThroughASearch)
         EXPECT_EQ(w.view()->rowHeight(r), shown(GridModel::defaultRowHeightTwips)) << r;
 }
 
+/// Panel 1 is drawn 2000 twips wide; a count of five digits or more must
+/// still show whole, with panel 2 moved along behind it.
+TEST(Form2, PanelOneShowsItsWholeCount)
+{
+    TempFolder folder;
+    Window w;
+    w.form.show();
+    w.dialogs.answerOpenFile(folder.write(QStringLiteral("l.csv"), numberedList(40000)));
+    w.press("Command1");
+    auto *panel1 = w.child<QLabel>("Panel1");
+    ASSERT_EQ(panel1->text(), QStringLiteral("40000 個のオブジェクト"));
+    EXPECT_GE(panel1->contentsRect().width(), panel1->fontMetrics().horizontalAdvance(panel1->text()) + 2 * panel1->indent());
+    EXPECT_GE(panel1->width(), 133);
+    EXPECT_EQ(w.child("Progress")->x(), panel1->geometry().right() + 1);
+}
+
 TEST(Form2, BackAndCloseRequestTheMainWindowExactlyOnce)
 {
     {
