@@ -288,11 +288,10 @@ void Form1::writeOut(bool paintButton)
     const QColor face = palette().color(QPalette::Button);
     if (paintButton)
         paintCommand1(QColor(0xFF, 0x00, 0x00));
-    const CatalogueOutcome outcome = WriteCatalogue(catalogueRequest(), m_dialogs, m_runner, m_services);
+    const CatalogueOutcome outcome = WriteCatalogue(catalogueRequest(), m_dialogs, m_runner, m_services,
+                                                    [this](int index) { m_file1->selectQuietly(index); });
     if (outcome.clearOneFileChoice)
         m_oneFileChosen = false;
-    if (outcome.lastSelectedIndex >= 0)
-        m_file1->selectQuietly(outcome.lastSelectedIndex);
     if (paintButton)
         paintCommand1(face);
 }

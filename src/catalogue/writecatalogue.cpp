@@ -69,6 +69,9 @@ struct RecordLoop {
         const bool heavy = request.crcOutput || request.archiveCheck;
         ProgressThrottle throttle(progress, heavy ? 1 : 64);
         const qint64 total = qint64(last) - first + 1;
+        // The dialog knows the count from the start, even where the first
+        // throttled report is many slow entries away.
+        (void)throttle.force(0, total, request.entries.value(first - 1));
 
         ListRecord record;
         record.DriveLabel = driveText;
@@ -173,7 +176,7 @@ bool asksForLabel(int driveType)
 }
 
 CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialogs, WorkRunner &runner,
-                                PlatformServices &services)
+                                PlatformServices &services, const SelectEntry &selectEntry)
 {
     CatalogueOutcome outcome;
     auto fail = [&](Failure failure) {
@@ -215,6 +218,8 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     RecordLoop loop{request, services, writer, drive, first, last, -1, 0, {}, std::nullopt};
     runner.run(QStringLiteral("書き出し"), [&loop](Progress &progress) { loop.run(progress); });
     outcome.lastSelectedIndex = loop.lastSelected;
+    if (selectEntry && loop.lastSelected >= 0)
+        selectEntry(loop.lastSelected);
     outcome.recordsWritten = loop.written;
     outcome.damagedCount = int(loop.damageLines.size());
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace zorvik {
@@ -69,11 +70,16 @@ QString driveText(int driveType);
 /// True for the answers whose drive text is asked for at the label prompt.
 bool asksForLabel(int driveType);
 
+/// Moves the file list's selection to an entry on the write-out's behalf; no click.
+using SelectEntry = std::function<void(int index)>;
+
 /// Writes the list file of one folder: save dialog, drive text, entries, one
 /// record per file, the damaged-archive log, the closing messages. Prompts and
 /// messages run on the caller's thread; the loop over files runs inside
 /// `runner`. Shows every message through `dialogs` and nothing else.
+/// `selectEntry` runs on the caller's thread once the loop is over, before any
+/// closing message, so the list already shows the last entry the loop reached.
 CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialogs, WorkRunner &runner,
-                                PlatformServices &services);
+                                PlatformServices &services, const SelectEntry &selectEntry = {});
 
 } // namespace zorvik

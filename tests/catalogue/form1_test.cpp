@@ -34,12 +34,18 @@ namespace {
 
 using Messages = QList<RecordedMessage>;
 
-/// Scripted dialogs that also note Command1's colour whenever the write-out asks or tells something.
+/// Scripted dialogs that also note Command1's colour and File1's selection
+/// whenever the write-out asks or tells something.
 class ColourWatchingDialogs final : public Dialogs {
 public:
     explicit ColourWatchingDialogs(ScriptedDialogs &script) : m_script(script) {}
-    void watch(QToolButton *button) { m_button = button; }
+    void watch(QToolButton *button, FileList *list)
+    {
+        m_button = button;
+        m_list = list;
+    }
     QList<QColor> colours;
+    QList<int> selections;
 
     QString saveFileName(const FileDialogRequest &request) override
     {
@@ -64,9 +70,12 @@ private:
     {
         if (m_button)
             colours.append(m_button->palette().color(QPalette::Button));
+        if (m_list)
+            selections.append(m_list->selectedIndex());
     }
     ScriptedDialogs &m_script;
     QToolButton *m_button = nullptr;
+    FileList *m_list = nullptr;
 };
 
 class Form1Test : public ::testing::Test {
@@ -74,7 +83,7 @@ protected:
     void SetUp() override
     {
         form = std::make_unique<Form1>(dialogs, runner, services);
-        dialogs.watch(form->Command1());
+        dialogs.watch(form->Command1(), form->File1());
         form->show();
     }
 
@@ -297,9 +306,12 @@ TEST_F(Form1Test, AOneFileWriteOutWritesTheClickedFileThenTheNextWritesAll)
     EXPECT_FALSE(form->oneFileChosen());
     EXPECT_EQ(form->File1()->selectedIndex(), 1);
 
+    dialogs.selections.clear();
     script.answerSaveFile(listPath());
     form->menuEntry(QStringLiteral("f0101"))->trigger();
     EXPECT_EQ(readAll(listPath()), line("a.txt", "1B") + line("b.txt", "2B") + line("c.txt", "3B"));
+    // The list shows the last entry written by the time the closing message is up.
+    EXPECT_EQ(dialogs.selections, (QList<int>{1, 2}));
     // The write-out's own selection is no click.
     EXPECT_EQ(form->File1()->selectedIndex(), 2);
     EXPECT_FALSE(form->oneFileChosen());

@@ -403,6 +403,21 @@ TEST_F(WriteCatalogueTest, StoppingKeepsTheRecordsSoFarWritesNoLogAndSaysSo)
     EXPECT_EQ(progress.steps.last().name, QStringLiteral("b.txt"));
 }
 
+TEST_F(WriteCatalogueTest, ProgressKnowsTheCountFromTheStartOfAListing)
+{
+    addFile(QStringLiteral("a.txt"));
+    addFile(QStringLiteral("b.txt"));
+    StoppingProgress progress(1000);
+    InlineWorkRunner runner(progress);
+    dialogs.answerSaveFile(listPath());
+    WriteCatalogue(request(), dialogs, runner, services);
+    // Without CRC or archive check the loop reports only now and then; the count is there at once.
+    ASSERT_FALSE(progress.steps.isEmpty());
+    EXPECT_EQ(progress.steps.first().done, 0);
+    EXPECT_EQ(progress.steps.first().total, 2);
+    EXPECT_EQ(progress.steps.first().name, QStringLiteral("a.txt"));
+}
+
 TEST_F(WriteCatalogueTest, StoppingAtOnceLeavesAnEmptyList)
 {
     addFile(QStringLiteral("a.txt"), "x");
