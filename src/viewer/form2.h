@@ -27,6 +27,8 @@ namespace zorvik {
 /// with an empty grid in the list layout and an empty ViewerState. Back and
 /// closing emit mainWindowRequested() exactly once; the window does not
 /// delete itself, so whoever shows the main window may deleteLater() it.
+/// Moving the grid's current cell with the keyboard counts as clicking the
+/// cell it reaches; the actions' own moves of the current cell do not.
 class Form2 final : public QWidget, private ViewerSurface {
     Q_OBJECT
 
