@@ -106,6 +106,48 @@ private:
     std::size_t m_size = 0;
 };
 
+/// Anonymous memory for a large buffer filled in place: pages are taken only
+/// where written, in huge pages where the system allows (fewer faults), and
+/// the tail never written is given back once the size is known.
+class AnonymousBuffer {
+public:
+    explicit AnonymousBuffer(std::size_t capacity) : m_capacity(capacity)
+    {
+        void *p = ::mmap(nullptr, m_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                         -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        m_data = static_cast<char *>(p);
+        ::madvise(m_data, m_capacity, MADV_HUGEPAGE);
+    }
+    AnonymousBuffer(const AnonymousBuffer &) = delete;
+    AnonymousBuffer &operator=(const AnonymousBuffer &) = delete;
+    ~AnonymousBuffer()
+    {
+        if (m_data)
+            ::munmap(m_data, m_capacity);
+    }
+
+    bool isValid() const { return m_data != nullptr; }
+    char *data() const { return m_data; }
+    std::size_t capacity() const { return m_capacity; }
+
+    /// Gives back what lies past the first `used` bytes, in whole huge pages.
+    void shrink(std::size_t used)
+    {
+        constexpr std::size_t huge = std::size_t(2) << 20;
+        const std::size_t keep = std::max(huge, (used + huge - 1) / huge * huge);
+        if (m_data && keep < m_capacity) {
+            ::munmap(m_data + keep, m_capacity - keep);
+            m_capacity = keep;
+        }
+    }
+
+private:
+    char *m_data = nullptr;
+    std::size_t m_capacity = 0;
+};
+
 /// End of the chunk starting at `from`: just after the last line feed within
 /// the chunk size, so no character is ever cut (a line feed is never part of
 /// a CP932 or UTF-8 multi-byte character).
@@ -370,9 +412,11 @@ public:
     {
         m_textCapacity = raw.size() * 3 + 16; // decoding at most triples a byte
         m_recordCapacity = raw.size() / 16 + 1024; // no writer makes a record line of fewer bytes
-        // Plain new[] of trivial types: pages are touched only where written.
-        m_text.reset(new char[m_textCapacity]);
-        m_records.reset(new RecordStore::RecordSpans[m_recordCapacity]);
+        m_text = std::make_shared<AnonymousBuffer>(m_textCapacity);
+        m_recordBuffer = std::make_shared<AnonymousBuffer>(m_recordCapacity * sizeof(RecordStore::RecordSpans));
+        if (!m_text->isValid() || !m_recordBuffer->isValid())
+            m_textCapacity = m_recordCapacity = 0; // ends as too large
+        m_records = reinterpret_cast<RecordStore::RecordSpans *>(m_recordBuffer->data());
     }
 
     enum class Outcome { Done, Restart, Cancelled, Unclean };
@@ -395,9 +439,20 @@ public:
         return m_clean ? Outcome::Done : Outcome::Unclean;
     }
 
-    std::unique_ptr<char[]> takeText() { return std::move(m_text); }
+    std::string_view text() const { return {m_text->data(), m_textEnd}; }
     std::size_t textSize() const { return m_textEnd; }
-    std::unique_ptr<RecordStore::RecordSpans[]> takeRecords() { return std::move(m_records); }
+    /// The store of the records placed, owning both buffers.
+    std::shared_ptr<const RecordStore> takeStore()
+    {
+        m_text->shrink(m_textEnd);
+        m_recordBuffer->shrink(m_recordEnd * sizeof(RecordStore::RecordSpans));
+        struct Owner {
+            std::shared_ptr<AnonymousBuffer> text, records;
+        };
+        auto owner = std::make_shared<const Owner>(Owner{std::move(m_text), std::move(m_recordBuffer)});
+        const std::string_view text(owner->text->data(), m_textEnd);
+        return std::make_shared<const RecordStore>(owner, text, std::span(m_records, m_recordEnd));
+    }
     std::size_t recordCount() const { return m_recordEnd; }
     bool incomplete() const { return m_incomplete; }
     qint64 counted() const { return m_counted; }
@@ -464,9 +519,9 @@ private:
             lock.unlock();
             m_turn.notify_all();
 
-            std::memcpy(m_text.get() + textAt, r.text.data(), r.text.size());
+            std::memcpy(m_text->data() + textAt, r.text.data(), r.text.size());
             if (placeRecords) {
-                RecordStore::RecordSpans *out = m_records.get() + recordAt;
+                RecordStore::RecordSpans *out = m_records + recordAt;
                 for (const RecordStore::RecordSpans &spans : records) {
                     *out = spans;
                     for (RecordStore::Span &span : *out)
@@ -500,9 +555,10 @@ private:
     Progress *m_progress = nullptr;
     const std::thread::id m_reporterId = std::this_thread::get_id();
 
-    std::unique_ptr<char[]> m_text;
+    std::shared_ptr<AnonymousBuffer> m_text;
     std::size_t m_textCapacity = 0;
-    std::unique_ptr<RecordStore::RecordSpans[]> m_records;
+    std::shared_ptr<AnonymousBuffer> m_recordBuffer;
+    RecordStore::RecordSpans *m_records = nullptr;
     std::size_t m_recordCapacity = 0;
 
     std::atomic<std::size_t> m_next{0};
@@ -552,8 +608,7 @@ ListRead readListStore(const QString &path, Progress &progress)
                 break;
             // Some chunk did not end between records (a line with more or
             // fewer fields, or a quoted line end): cut the whole text at once.
-            std::unique_ptr<char[]> text = pipeline.takeText();
-            return parseListText(std::string(text.get(), pipeline.textSize()), progress, total, path);
+            return parseListText(std::string(pipeline.text()), progress, total, path);
         }
         case ChunkPipeline::Outcome::Done: {
             if (pipeline.tooLarge())
@@ -563,10 +618,7 @@ ListRead readListStore(const QString &path, Progress &progress)
                 failure = Failure{FailureNumber::InputPastEnd, path + QStringLiteral(": input past end of file")};
             else
                 progress.step(pipeline.counted(), total, path);
-            const std::size_t textSize = pipeline.textSize();
-            const std::size_t count = pipeline.recordCount();
-            return {std::make_shared<const RecordStore>(pipeline.takeText(), textSize, pipeline.takeRecords(), count),
-                    failure};
+            return {pipeline.takeStore(), failure};
         }
         }
         return {RecordStore::empty(), Failure{FailureNumber::Other, path + QStringLiteral(": list too large")}};

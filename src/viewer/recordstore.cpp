@@ -39,6 +39,17 @@ RecordStore::RecordStore(std::unique_ptr<char[]> text, std::size_t textSize, std
     checkOrder();
 }
 
+RecordStore::RecordStore(std::shared_ptr<const void> owner, std::string_view text,
+                         std::span<const RecordSpans> records)
+    : m_owner(std::move(owner))
+    , m_text(text.empty() ? "" : text.data())
+    , m_textSize(text.size())
+    , m_records(records.data())
+    , m_count(records.size())
+{
+    checkOrder();
+}
+
 void RecordStore::checkOrder()
 {
     constexpr auto name = std::size_t(ListField::FileName);

@@ -39,6 +39,9 @@ public:
     RecordStore(std::unique_ptr<char[]> text, std::size_t textSize, std::unique_ptr<RecordSpans[]> records,
                 std::size_t count);
 
+    /// Views buffers filled in place, which `owner` keeps alive.
+    RecordStore(std::shared_ptr<const void> owner, std::string_view text, std::span<const RecordSpans> records);
+
     static std::shared_ptr<const RecordStore> empty();
     /// A store holding these records, in order (tests and small lists).
     static std::shared_ptr<const RecordStore> fromRecords(std::span<const ListRecord> records);
