@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -206,11 +207,17 @@ void Form1::load()
         for (const MountEntry &volume : mountedVolumes())
             m_drive1->addItem(volume.mountPoint, volume.mountPoint);
     }
-    // The lists start at the process's current folder; that is no change of folder.
-    const QString start = QDir::currentPath();
+    // The lists start at the process's current folder; that is no change of
+    // folder. One that cannot be read (removed, no permission) gives way to
+    // the nearest folder above it that can, so the lists never start empty.
     {
         const QSignalBlocker quiet(m_dir1);
-        (void)m_dir1->setPath(start);
+        QString start = QDir::currentPath();
+        while (!m_dir1->setPath(start.isEmpty() ? QStringLiteral("/") : start)) {
+            if (start.isEmpty() || start == QLatin1String("/"))
+                break;
+            start = QFileInfo(start).path();
+        }
     }
     (void)m_file1->setFolder(m_dir1->path());
     showDriveOf(m_dir1->path());

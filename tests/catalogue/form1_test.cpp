@@ -174,6 +174,24 @@ TEST_F(Form1Test, StartsWithItsCaptionsAndStartValues)
     EXPECT_EQ(bar.at(1)->objectName(), QStringLiteral("f0200"));
 }
 
+TEST_F(Form1Test, AStartFolderThatCannotBeReadGivesWayToOneThatCan)
+{
+    // A process whose current folder was removed has no readable current folder at all.
+    const QString before = QDir::currentPath();
+    const QString doomed = files.file(QStringLiteral("doomed"));
+    ASSERT_TRUE(QDir().mkpath(doomed));
+    ASSERT_TRUE(QDir::setCurrent(doomed));
+    ASSERT_TRUE(QDir().rmdir(doomed));
+    Form1 window(dialogs, runner, services);
+    ASSERT_TRUE(QDir::setCurrent(before));
+
+    EXPECT_EQ(window.Dir1()->path(), QStringLiteral("/"));
+    EXPECT_GT(window.Dir1()->count(), 1);
+    EXPECT_EQ(window.File1()->folder(), QStringLiteral("/"));
+    EXPECT_TRUE(window.statusPanel(1)->text().isEmpty());
+    EXPECT_TRUE(script.messages().isEmpty());
+}
+
 TEST_F(Form1Test, PlacesEveryControlAtFifteenTwipsAPixelAndHoldsItsSize)
 {
     const struct {
