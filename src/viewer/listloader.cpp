@@ -477,11 +477,21 @@ private:
                 bufferSize = decodedCapacity(piece.size());
                 buffer.reset(new char[bufferSize]);
             }
+            // Reserved once for a chunk of the usual records (some 90 bytes
+            // each), so growing leaves no freed blocks behind.
+            if (records.capacity() == 0)
+                records.reserve(piece.size() / 64 + 16);
             ChunkResult r;
             r.records = std::move(records);
             r.records.clear();
             bool sawBadBytes = false;
             r.text = m_decoder.decodeAlone(piece, buffer.get(), sawBadBytes);
+            // Decoded text no longer needs the file's pages, so they go before
+            // the wait for this chunk's turn; text cut straight from the
+            // mapping keeps them until it is copied.
+            const bool viewsFile = r.text.data() == piece.data();
+            if (!viewsFile)
+                m_file.dropRange(from, to);
             bool unused = false;
             scanRecords(r.text, r, nullptr, m_total, m_name, unused);
             records = std::move(r.records);
@@ -529,7 +539,8 @@ private:
                     ++out;
                 }
             }
-            m_file.dropRange(from, to);
+            if (viewsFile)
+                m_file.dropRange(from, to);
             if (reporter && !m_progress->step(m_clean ? counted : 0, m_total, m_name)) {
                 lock.lock();
                 m_cancelled = true;
