@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -73,21 +74,33 @@ Status FolderList::setPath(const QString &requested)
     const QIcon openIcon = style->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style->standardIcon(QStyle::SP_DirClosedIcon);
 
-    clear();
     const QStringList chain = ancestorsOf(path);
-    for (int depth = 0; depth < chain.size(); ++depth) {
-        const QString &folder = chain.at(depth);
-        const QString shown = depth == 0 ? folder : folder.section(QLatin1Char('/'), -1);
-        auto *item = new QListWidgetItem(openIcon, shown, this);
-        item->setData(pathRole, folder);
-        item->setData(depthRole, depth);
+    QStringList shown;
+    shown.reserve(chain.size() + subFolders->size());
+    for (qsizetype depth = 0; depth < chain.size(); ++depth)
+        shown.append(depth == 0 ? chain.at(depth) : chain.at(depth).section(QLatin1Char('/'), -1));
+    shown.append(*subFolders);
+
+    // One insertion for all rows and no signal per item's data: a folder of
+    // many thousand sub-folders costs time in proportion to their number.
+    clear();
+    addItems(shown);
+    {
+        // The view lays the new rows out later, after this data is in place.
+        const QSignalBlocker quiet(model());
+        const int subDepth = int(chain.size());
+        for (int row = 0; row < count(); ++row) {
+            QListWidgetItem *entry = item(row);
+            const bool above = row < subDepth;
+            entry->setIcon(above ? openIcon : closedIcon);
+            entry->setData(pathRole, above ? chain.at(row)
+                                           : (path == QLatin1String("/") ? path + shown.at(row)
+                                                                          : joinPath(path, shown.at(row))));
+            entry->setData(depthRole, above ? row : subDepth);
+        }
     }
+    scheduleDelayedItemsLayout();
     const int currentRow = int(chain.size()) - 1;
-    for (const QString &name : *subFolders) {
-        auto *item = new QListWidgetItem(closedIcon, name, this);
-        item->setData(pathRole, path == QLatin1String("/") ? path + name : joinPath(path, name));
-        item->setData(depthRole, int(chain.size()));
-    }
     setCurrentRow(currentRow);
 
     const bool changed = path != m_path;
