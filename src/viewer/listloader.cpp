@@ -355,7 +355,7 @@ void scanRecords(std::string_view text, ChunkResult &result, Progress *progress,
     for (;;) {
         while (at < text.size() && (text[at] == '\r' || text[at] == '\n'))
             ++at; // blank lines make no records
-        if (at == text.size())
+        if (at >= text.size())
             return;
         RecordStore::RecordSpans spans;
         qint64 chars = 0;

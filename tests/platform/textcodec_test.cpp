@@ -182,6 +182,33 @@ TEST(TextCodec, RandomBytesAlwaysGiveWellFormedUtf8)
     }
 }
 
+TEST(TextCodec, DecodingIntoABufferMatchesTheWholeDecodeWhereverTheHighBytesFall)
+{
+    // A non-ASCII character at every offset of a run longer than the 16-byte
+    // copy, so each tail length of the run is met; the buffer is prefilled to
+    // show that nothing past the returned length is counted.
+    const std::string pieces[] = {"\x93\xfa", "\xb1", "\x80", "\xff", "\x81\x22"};
+    for (const std::string &piece : pieces) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            std::string raw(40, 'a');
+            raw.insert(at, piece);
+            bool bad = false;
+            const std::string whole = decodeCp932(raw, &bad);
+            std::string buffer(decodedCapacity(raw.size()), '#');
+            bool badInto = !bad;
+            const std::size_t n = decodeCp932Into(raw, buffer.data(), &badInto);
+            ASSERT_EQ(buffer.substr(0, n), whole) << at;
+            EXPECT_EQ(badInto, bad);
+            EXPECT_TRUE(isWellFormedUtf8(whole));
+
+            std::string lenient(decodedCapacity(raw.size()), '#');
+            lenient.resize(decodeUtf8LenientInto(raw, lenient.data()));
+            EXPECT_EQ(lenient, decodeUtf8Lenient(raw)) << at;
+            EXPECT_TRUE(isWellFormedUtf8(lenient));
+        }
+    }
+}
+
 TEST(TextCodec, Utf16ToUtf8)
 {
     std::string out = "x";

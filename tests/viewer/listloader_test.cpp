@@ -106,6 +106,19 @@ TEST(ListLoader, SmallFilesReadAsTheRecordReaderReadsThem)
         {"UTF-8 with BOM", QByteArray("\xEF\xBB\xBF") + QStringLiteral("\"HDD\",\"€.txt\",\"1KB\",\"/d\",\"\",\"\"\r\n").toUtf8()},
         {"UTF-8 without BOM", QStringLiteral("\"HDD\",\"ünïcödé€.txt\",\"1KB\",\"/d\",\"\",\"\"\r\n").toUtf8()},
         {"bad bytes in neither encoding", "\"HDD\",\"a\x80\xFF.txt\",\"1KB\",\"/d\",\"\",\"\"\r\n"},
+        // Usual records around ones of other shapes, which leave the inline cutting for the scanner.
+        {"blank lines, lone CR and lone LF between records",
+         "\r\n\n\"a\",\"b\",\"c\",\"d\",\"e\",\"f\"\r\"g\",\"h\",\"i\",\"j\",\"k\",\"l\"\n\"m\",\"n\",\"o\",\"p\",\"q\",\"r\"\r"},
+        {"unquoted and empty fields", "\"a\",\"b\",\"c\",\"d\",\"e\",\"f\"\r\nH,n,,d,,\r\n\"g\",\"h\",\"i\",\"j\",\"k\",\"l\"\r\n"},
+        {"characters after a closing quote", "\"a\" x,\"b\",\"c\",\"d\",\"e\",\"f\" \r\n\"g\",\"h\",\"i\",\"j\",\"k\",\"l\"\r\n"},
+        {"quoted line end, then usual records",
+         "\"a\",\"b\r\nc\",\"c\",\"d\",\"e\",\"f\"\r\n\"g\",\"h\",\"i\",\"j\",\"k\",\"l\"\r\n"},
+        {"a line of five fields, then usual records",
+         "\"a\",\"b\",\"c\",\"d\",\"e\"\r\n\"g\",\"h\",\"i\",\"j\",\"k\",\"l\"\r\n\"m\",\"n\",\"o\",\"p\",\"q\",\"r\"\r\n"},
+        {"a quote never closed", "\"a\",\"b\",\"c\",\"d\",\"e\",\"f\"\r\n\"g\",\"h\",\"i\",\"j\",\"k\",\"l"},
+        {"a comma at the data's end", "\"a\",\"b\",\"c\",\"d\",\"e\","},
+        {"long fields past the 16-byte search", cp932(QStringLiteral(
+             "\"HDD\",\"とても長い日本語のファイル名_0123456789abcdef.txt\",\"1KB\",\"/home/user/長いフォルダ/0123456789\",\"\",\"1A\"\r\n"))},
     };
     TempFolder folder;
     for (const auto &c : cases) {
@@ -138,6 +151,15 @@ TEST(ListLoader, FilesOfSeveralChunksReadAsTheRecordReaderReadsThem)
          })},
         {"broken last record", manyLines([&](int) { return numberedList(1); }) + "\"HDD\",\"cut\",\"1KB\""},
         {"a quoted line end where a chunk ends", quotedLineEndAtChunkEnd()},
+        {"UTF-8 without BOM only in the last lines", manyLines([&](int i) {
+             return i < 39990 ? numberedList(1) : QStringLiteral("\"HDD\",\"ü€%1\",\"\",\"\",\"\",\"\"\r\n").arg(i).toUtf8();
+         })},
+        {"CP932 with a byte of neither encoding only in the last lines", manyLines([&](int i) {
+             return i < 39990 ? cp932(japanese.arg(i).arg(2)) : QByteArray("\"HDD\",\"x\xFF\",\"\",\"\",\"\",\"\"\r\n");
+         })},
+        {"unquoted records in a later chunk", manyLines([&](int i) {
+             return i % 9000 == 8999 ? QByteArray("HDD,plain.txt,1KB,/d,2003/02/05,1A\r\n") : numberedList(1);
+         })},
     };
     TempFolder folder;
     for (const auto &c : cases) {
