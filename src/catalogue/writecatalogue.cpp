@@ -5,6 +5,7 @@
 #include "sizetext.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace zorvik {
 
@@ -31,16 +32,16 @@ bool isArchiveName(const QString &name)
     return name.endsWith(QLatin1String("zip")) || name.endsWith(QLatin1String("ZIP"));
 }
 
-/// The list path from the dialog loses its surrounding spaces, and only those.
-QString trimSpaces(const QString &text)
+/// The list's path less its last four characters, then ".log". A list that is
+/// itself named so (cd01.log) would be emptied by its own log: its log then
+/// goes beside it under the list's whole name, then ".log".
+QString damageLogPath(const QString &listPath)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
+    const QString logPath = listPath.left(lengthLessLast(listPath, 4).value_or(0)) + QStringLiteral(".log");
+    const QFileInfo log(logPath);
+    if (log.exists() && log.canonicalFilePath() == QFileInfo(listPath).canonicalFilePath())
+        return listPath + QStringLiteral(".log");
+    return logPath;
 }
 
 Failure invalidIndex()
@@ -232,8 +233,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
 
     // 7. Log.
     if (outcome.damagedCount != 0) {
-        const QString logPath = outcome.listPath.left(lengthLessLast(outcome.listPath, 4).value_or(0))
-                                + QStringLiteral(".log");
+        const QString logPath = damageLogPath(outcome.listPath);
         ListFileWriter log;
         Status status = log.open(logPath);
         for (qsizetype i = 0; status && i < loop.damageLines.size(); ++i)

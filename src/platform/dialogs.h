@@ -36,6 +36,10 @@ public:
                                   MessageButtons buttons = MessageButtons::Ok) = 0;
 };
 
+/// A path from a file dialog loses its surrounding spaces, and only those
+/// (not tabs or other white space, which a name may hold).
+QString trimSpaces(const QString &text);
+
 /// The program's name, the title of every input box.
 inline QString programName() { return QStringLiteral("Zorvik"); }
 

@@ -23,17 +23,6 @@ private:
 
 } // namespace
 
-QString trimSpaces(const QString &text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text[from] == QLatin1Char(' '))
-        ++from;
-    while (to > from && text[to - 1] == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
-}
-
 bool LoadList(ViewerContext &c)
 {
     const QString path = trimSpaces(c.dialogs.openFileName(listFileDialogRequest()));

@@ -12,7 +12,4 @@ namespace zorvik {
 /// dialog or a file that could not be read leaves them).
 bool LoadList(ViewerContext &context);
 
-/// A chosen file name with spaces at both ends removed.
-QString trimSpaces(const QString &text);
-
 } // namespace zorvik

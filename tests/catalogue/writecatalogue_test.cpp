@@ -231,6 +231,22 @@ TEST_F(WriteCatalogueTest, TwoDamagedArchivesOnTheRealCheckGiveTheLogBesideTheLi
                         finishedMessage()}));
 }
 
+TEST_F(WriteCatalogueTest, AListNamedLikeItsLogKeepsItsRecordsAndGetsTheLogBesideIt)
+{
+    addFile(QStringLiteral("a.zip"), "not an archive");
+    services.archiveAnswer = 0;
+    const QString list = out.file(QStringLiteral("cd01.log"));
+    dialogs.answerSaveFile(list);
+    CatalogueRequest r = request();
+    r.archiveCheck = true;
+    const CatalogueOutcome outcome = write(r);
+
+    EXPECT_EQ(readAll(list), line("HDD", "a.zip", "14B"));
+    EXPECT_EQ(outcome.logPath, list + QStringLiteral(".log"));
+    EXPECT_EQ(readAll(outcome.logPath), recordLine({QStringLiteral("a.zipが破損、又は拡張子が違います。")}));
+    EXPECT_EQ(dialogs.messages().size(), 2);
+}
+
 TEST_F(WriteCatalogueTest, NoDamagedArchiveWritesNoLogAndLeavesAnOlderOneAlone)
 {
     addFile(QStringLiteral("a.zip"));

@@ -1,6 +1,7 @@
 #include "qtdialogs.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -65,7 +66,8 @@ MessageAnswer QtDialogs::message(const QString &text, const QString &title, Mess
 
 void openWithAssociatedProgram(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // A file at the root is joined as "//name", which a file URL would read as a host.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::cleanPath(path)));
 }
 
 } // namespace zorvik
