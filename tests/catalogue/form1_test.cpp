@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -26,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -468,40 +468,63 @@ TEST_F(Form1Test, TheMenuAsksForTheViewerAndTheEndAndTheToolsDoNothingYet)
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
+/// Presses a progress dialog's cancel as soon as it shows, as a user would,
+/// then lets the held worker go on.
+class PressCancelWhenShown final : public QObject {
+public:
+    explicit PressCancelWhenShown(std::promise<void> &pressed) : m_pressed(pressed) {}
+    bool pressedOnce = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (event->type() == QEvent::Show && dialog && dialog->isWindow() && !pressedOnce) {
+            pressedOnce = true;
+            QMetaObject::invokeMethod(
+                dialog,
+                [this, dialog] {
+                    dialog->reject();
+                    m_pressed.set_value();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::promise<void> &m_pressed;
+};
+
 TEST_F(Form1Test, CancelInTheProgressDialogStopsAWriteOutOnTheWorkerThread)
 {
     for (int i = 0; i < 40; ++i)
         addFile(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')), "x");
-    services.onCrc = [](const QString &) { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+    // The third file's CRC holds the worker until cancel has been pressed,
+    // so the write-out is still running when the dialog shows.
+    std::promise<void> pressed;
+    std::shared_future<void> cancelPressed = pressed.get_future().share();
+    int crcs = 0;
+    services.onCrc = [&](const QString &) {
+        if (++crcs == 3)
+            cancelPressed.wait();
+    };
     GuiWorkRunner gui(form.get());
     Form1 window(dialogs, gui, services);
     window.show();
     ASSERT_TRUE(window.Dir1()->setPath(files.path()).ok());
     window.Check1()->setChecked(true);
 
-    // Presses cancel as soon as the progress dialog shows.
-    QTimer poll;
-    bool cancelled = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            auto *progress = qobject_cast<QDialog *>(top);
-            if (progress && progress->isVisible() && !cancelled) {
-                cancelled = true;
-                progress->reject();
-            }
-        }
-    });
-    poll.start(20);
+    PressCancelWhenShown user(pressed);
+    qApp->installEventFilter(&user);
     script.answerSaveFile(listPath());
     QTest::mouseClick(window.Command1(), Qt::LeftButton);
-    poll.stop();
+    qApp->removeEventFilter(&user);
 
-    ASSERT_TRUE(cancelled);
+    ASSERT_TRUE(user.pressedOnce);
     EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
-    const qsizetype written = readAll(listPath()).count("\r\n");
-    EXPECT_GT(written, 0);
-    EXPECT_LT(written, 40);
-    EXPECT_EQ(window.File1()->selectedIndex(), written); // the entry that was being written when it stopped
+    EXPECT_EQ(readAll(listPath()).count("\r\n"), 3);
+    EXPECT_EQ(window.File1()->selectedIndex(), 3); // the entry that was being written when it stopped
 }
 
 TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
