@@ -1,14 +1,12 @@
 #include "listfilereader.h"
 
 #include "listfieldscanner.h"
+#include "regularfile.h"
 #include "textcodec.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
+
 #include <unistd.h>
 
 namespace zorvik {
@@ -18,45 +16,25 @@ namespace {
 /// The whole file's bytes, read in large blocks.
 Result<std::string> readWholeFile(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    if (name.isEmpty())
-        return Failure{FailureNumber::FileNotFound, QStringLiteral("no file name given")};
-    // O_NONBLOCK so that a FIFO picked as a list cannot hang the open.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return failureFromErrno(errno, QStringLiteral("open ") + path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return failureFromErrno(error, QStringLiteral("open ") + path);
-    }
-    // A list is a regular file: a FIFO could block for ever and a device
-    // such as /dev/zero would be read until memory runs out.
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return Failure{FailureNumber::Other, path + QStringLiteral(": not a regular file")};
-    }
+    RegularFile file;
+    if (Status opened = file.open(path); !opened)
+        return opened.failure();
     std::string bytes;
     // The size is only a hint: the file may grow or shrink while it is read.
-    bytes.resize(st.st_size > 0 ? std::size_t(st.st_size) : std::size_t(1) << 16);
+    bytes.resize(file.size() > 0 ? std::size_t(file.size()) : std::size_t(1) << 16);
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size())
             bytes.resize(bytes.size() + std::max<std::size_t>(bytes.size() / 2, std::size_t(1) << 16));
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::read(file.fd(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return failureFromErrno(error, QStringLiteral("read ") + path);
-        }
+        if (n < 0)
+            return failureFromErrno(errno, QStringLiteral("read ") + path);
         if (n == 0)
             break;
         done += std::size_t(n);
     }
-    ::close(fd);
     bytes.resize(done);
     return bytes;
 }

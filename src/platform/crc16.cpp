@@ -1,6 +1,6 @@
 #include "crc16.h"
 
-#include <QFile>
+#include "regularfile.h"
 
 #include <array>
 #include <bit>
@@ -10,7 +10,6 @@
 #include <memory>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -286,11 +285,6 @@ const KernelList &kernels()
     return list;
 }
 
-struct FileCloser {
-    int fd;
-    ~FileCloser() { ::close(fd); }
-};
-
 struct FreeDeleter {
     void operator()(unsigned char *p) const { std::free(p); }
 };
@@ -329,28 +323,12 @@ std::span<const Crc16Kernel> crc16ArcKernels()
 
 Result<std::uint16_t> CrcOfFile(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    int fd;
-    // O_NONBLOCK so a FIFO or a device node cannot hang the open; cleared below.
-    do
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return failureFromErrno(errno, path);
-    const FileCloser closer{fd};
-
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        return failureFromErrno(errno, path);
-    if (S_ISDIR(status.st_mode))
-        return failureFromErrno(EISDIR, path);
-    if (!S_ISREG(status.st_mode))
-        return Failure{FailureNumber::Other, path + QStringLiteral(": not a regular file")};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    RegularFile file;
+    if (Status opened = file.open(path); !opened)
+        return opened.failure();
+    const int fd = file.fd();
     // Read-ahead only matters once the file spans more than one block.
-    if (status.st_size > static_cast<off_t>(kCrcFileBlockSize))
+    if (file.size() > static_cast<std::int64_t>(kCrcFileBlockSize))
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     unsigned char *block = readBlock();

@@ -1,12 +1,8 @@
 #include "zipcheck.h"
 
-#include <QFile>
+#include "regularfile.h"
 
 #include <zip.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
@@ -63,21 +59,13 @@ bool memberIsSound(zip_t *archive, zip_uint64_t index, std::vector<char> &buffer
 /// for an empty one), and a FIFO or a device named .zip would block or never end.
 FILE *openRegularFile(const QString &path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
-    if (encoded.isEmpty())
+    RegularFile file;
+    if (!file.open(path) || file.size() <= 0)
         return nullptr;
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    FILE *file = ::fdopen(fd, "rb");
-    if (file == nullptr)
-        ::close(fd);
-    return file;
+    FILE *stream = ::fdopen(file.fd(), "rb");
+    if (stream != nullptr)
+        file.release();
+    return stream;
 }
 
 } // namespace

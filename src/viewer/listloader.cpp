@@ -1,10 +1,8 @@
 #include "listloader.h"
 
 #include "listfieldscanner.h"
+#include "regularfile.h"
 #include "textcodec.h"
-
-#include <QByteArrayView>
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,10 +13,8 @@
 #include <mutex>
 #include <thread>
 
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -62,25 +58,16 @@ public:
     {
         if (m_data)
             ::munmap(m_data, m_size);
-        if (m_fd >= 0)
-            ::close(m_fd);
     }
 
     Status open(const QString &path)
     {
-        const QByteArray name = QFile::encodeName(path);
-        m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0)
-            return failureFromErrno(errno, path);
-        struct stat st {};
-        if (::fstat(m_fd, &st) != 0)
-            return failureFromErrno(errno, path);
-        if (!S_ISREG(st.st_mode))
-            return Failure{FailureNumber::Other, path + QStringLiteral(": not a regular file")};
-        m_size = std::size_t(st.st_size);
+        if (Status opened = m_file.open(path); !opened)
+            return opened;
+        m_size = std::size_t(m_file.size());
         if (m_size == 0)
             return {};
-        void *p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, m_fd, 0);
+        void *p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, m_file.fd(), 0);
         if (p == MAP_FAILED)
             return failureFromErrno(errno, path);
         m_data = p;
@@ -101,7 +88,7 @@ public:
     }
 
 private:
-    int m_fd = -1;
+    RegularFile m_file;
     void *m_data = nullptr;
     std::size_t m_size = 0;
 };

@@ -4,12 +4,15 @@
 #include "textcodec.h"
 #include "viewerfixtures.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace zorvik;
 using namespace zorvik::test;
@@ -193,6 +196,14 @@ TEST(ListLoader, FilesThatCannotBeReadFailWithoutRecords)
     ASSERT_TRUE(directory.failure);
     EXPECT_FALSE(directory.failure->is(FailureNumber::InputPastEnd));
     EXPECT_EQ(directory.store->count(), 0u);
+
+    // A FIFO with no writer used to block the open for ever.
+    const QString fifo = folder.file(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const ListRead pipe = readListStore(fifo, none);
+    ASSERT_TRUE(pipe.failure);
+    EXPECT_TRUE(pipe.failure->is(FailureNumber::Other));
+    EXPECT_EQ(pipe.store->count(), 0u);
 }
 
 TEST(ListLoader, ProgressCountsCharactersAgainstTheLengthAndCanCancel)
