@@ -68,7 +68,7 @@ TEST_P(ViewerWayBack, BringsBackOneFreshMainWindow)
 INSTANTIATE_TEST_SUITE_P(
     BackButtonAndCloseBox, ViewerWayBack,
     ::testing::Values(WayBack::Command3, WayBack::CloseBox),
-    [](const auto &info) { return info.param == WayBack::Command3 ? std::string("Command3") : std::string("CloseBox"); });
+    [](const auto &param) { return param.param == WayBack::Command3 ? std::string("Command3") : std::string("CloseBox"); });
 
 } // namespace
 } // namespace zorvik::test

@@ -262,7 +262,7 @@ TEST_P(ZipCheckCase, Answers)
 }
 
 INSTANTIATE_TEST_SUITE_P(ZipCheck, ZipCheckCase, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
 
 TEST(ZipCheck, FixturesAreWhatTheyClaim)
 {

@@ -210,10 +210,10 @@ TEST(ListLoader, ProgressCountsCharactersAgainstTheLengthAndCanCancel)
 {
     class Recorder final : public Progress {
     public:
-        bool step(qint64 done, qint64 total, const QString &) override
+        bool step(qint64 done, qint64 stepTotal, const QString &) override
         {
             last = done;
-            this->total = total;
+            total = stepTotal;
             ++calls;
             return !stop;
         }
