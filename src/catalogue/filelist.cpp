@@ -46,12 +46,6 @@ int FileList::selectedIndex() const
     return current.isValid() && selectionModel()->isSelected(current) ? current.row() : -1;
 }
 
-QString FileList::selectedName() const
-{
-    const int index = selectedIndex();
-    return index >= 0 ? m_entries.at(index) : QString();
-}
-
 void FileList::selectQuietly(int index)
 {
     if (index < 0 || index >= count())

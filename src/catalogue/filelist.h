@@ -29,7 +29,6 @@ public:
     int count() const { return int(m_entries.size()); }
     /// The selected position, -1 for none.
     int selectedIndex() const;
-    QString selectedName() const;
     /// Selects an entry on the program's behalf: no userSelected follows.
     void selectQuietly(int index);
 

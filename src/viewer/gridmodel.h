@@ -119,9 +119,6 @@ public:
     /// order.
     void sortRows(int column, Qt::SortOrder order);
 
-    /// The first store the data rows show (tests and benchmarks).
-    const std::shared_ptr<const RecordStore> &firstStore() const { return m_writing.first; }
-
 signals:
     void currentCellChanged(int row, int column);
     void columnWidthChanged(int column);
