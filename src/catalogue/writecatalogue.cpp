@@ -49,7 +49,7 @@ Failure invalidIndex()
     return {FailureNumber::InvalidIndex, QStringLiteral("no entry at that position of the file list")};
 }
 
-/// The middle of the write-out: steps 5.1 to 5.8 for every position, on the worker.
+/// The middle of the write-out: one record for every chosen position, on the worker.
 struct RecordLoop {
     const CatalogueRequest &request;
     PlatformServices &services;
@@ -129,7 +129,7 @@ struct RecordLoop {
             }
             ++written;
         }
-        throttle.force(total, total, QString());
+        (void)throttle.force(total, total, QString());
     }
 };
 

@@ -10,7 +10,7 @@ namespace zorvik {
 /// Used by ListFileReader and by the viewer's bulk loader, so the rules live
 /// in one place.
 ///
-/// Where the rules leave a choice: CR LF, a lone CR and a lone LF are each one
+/// The finer points: CR LF, a lone CR and a lone LF are each one
 /// line end; line ends before the first field of a record are skipped (blank
 /// lines make no records); characters between a closing quote and the next
 /// comma or line end are passed over; a quoted text runs to the next quote,
