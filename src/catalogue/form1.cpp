@@ -3,6 +3,7 @@
 #include "filelist.h"
 #include "folderlist.h"
 #include "qtdialogs.h"
+#include "twips.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,8 +21,6 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolButton>
-
-#include <cmath>
 
 namespace zorvik {
 
@@ -74,7 +73,7 @@ QIcon zorvikIcon()
 
 int Form1::px(int twips)
 {
-    return int(std::lround(twips / 15.0));
+    return pixelsFromTwips(twips);
 }
 
 Form1::Form1(Dialogs &dialogs, WorkRunner &runner, PlatformServices &services, QWidget *parent)

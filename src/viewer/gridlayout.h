@@ -1,5 +1,7 @@
 #pragma once
 
+#include "twips.h"
+
 #include <QColor>
 #include <QString>
 
@@ -8,7 +10,6 @@
 namespace zorvik {
 
 inline constexpr int gridColumnCount = 7;
-inline constexpr int twipsPerPixel = 15;
 
 /// How a cell's text sits in it; all of them vertically centred. General is
 /// the grid's own: text that reads as a number to the right, other text left.
@@ -43,7 +44,5 @@ struct ResizeGeometry {
 /// designed 12015 twips. Sizes below zero are held at zero, so a minimised or
 /// tiny window keeps running and lays itself out again once it is larger.
 ResizeGeometry resizeGeometry(float outerWidthTwips, float outerHeightTwips);
-
-inline int pixelsFromTwips(double twips) { return int(twips / twipsPerPixel + (twips < 0 ? -0.5 : 0.5)); }
 
 } // namespace zorvik
