@@ -99,8 +99,9 @@ struct ListFileWriter::Impl {
         return {};
     }
 
+    /// False when `appendText` could not store a field; the buffer then holds a part record.
     template <typename AppendText>
-    void appendRecord(std::span<const std::optional<QString>> fields, AppendText appendText, bool &ok)
+    bool appendRecord(std::span<const std::optional<QString>> fields, AppendText appendText)
     {
         bool first = true;
         for (const std::optional<QString> &field : fields) {
@@ -110,13 +111,12 @@ struct ListFileWriter::Impl {
             if (!field)
                 continue;
             buffer.push_back('"');
-            if (!appendText(*field)) {
-                ok = false;
-                return;
-            }
+            if (!appendText(*field))
+                return false;
             buffer.push_back('"');
         }
         buffer.append("\r\n", 2);
+        return true;
     }
 
     Status writeRecord(std::span<const std::optional<QString>> fields)
@@ -126,21 +126,16 @@ struct ListFileWriter::Impl {
         if (fd < 0)
             return notOpenFailure();
         const std::size_t start = buffer.size();
-        bool ok = true;
-        if (!utf8) {
-            appendRecord(fields, [this](const QString &text) { return appendCp932(buffer, text); }, ok);
-            if (!ok) {
-                buffer.resize(start);
-                if (Status s = switchToUtf8(); !s)
-                    return s;
-            }
+        if (!utf8 && !appendRecord(fields, [this](const QString &text) { return appendCp932(buffer, text); })) {
+            buffer.resize(start);
+            if (Status s = switchToUtf8(); !s)
+                return s;
         }
         if (utf8) {
-            ok = true;
-            appendRecord(fields, [this](const QString &text) {
+            (void)appendRecord(fields, [this](const QString &text) {
                 appendUtf8FromUtf16(buffer, text);
                 return true;
-            }, ok);
+            });
         }
         if (buffer.size() >= flushThreshold)
             return flush();
