@@ -14,10 +14,10 @@ void printError(const QString &text)
 
 QString CliDialogs::saveFileName(const FileDialogRequest &request)
 {
-    const QString name = QFileInfo(m_listPath.trimmed()).fileName();
+    const QString name = QFileInfo(trimSpaces(m_listPath)).fileName();
     if (request.defaultSuffix.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('.')))
         return m_listPath;
-    return m_listPath.trimmed() + QLatin1Char('.') + request.defaultSuffix;
+    return trimSpaces(m_listPath) + QLatin1Char('.') + request.defaultSuffix;
 }
 
 MessageAnswer CliDialogs::message(const QString &text, const QString &, MessageButtons buttons)

@@ -46,7 +46,7 @@ std::optional<WriteOptions> parseWrite(const QStringList &args)
             return std::nullopt;
         }
     }
-    if (!haveFolder || !haveList || options.listPath.trimmed().isEmpty())
+    if (!haveFolder || !haveList || trimSpaces(options.listPath).isEmpty())
         return std::nullopt;
     return options;
 }
