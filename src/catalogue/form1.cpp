@@ -312,7 +312,7 @@ void Form1::paintCommand1(const QColor &colour)
 
 void Form1::showObjectCount()
 {
-    m_panel1->setText(QString::number(m_file1->count()) + QStringLiteral(" 個のオブジェクト"));
+    m_panel1->setText(countText(m_file1->count()));
 }
 
 void Form1::showDriveOf(const QString &folder)

@@ -40,6 +40,13 @@ public:
 /// (not tabs or other white space, which a name may hold).
 QString trimSpaces(const QString &text);
 
+/// A status bar's count of objects: the digits, then " 個のオブジェクト"
+/// (which begins with a space). Both windows show their counts so.
+inline QString countText(qsizetype count)
+{
+    return QString::number(count) + QStringLiteral(" 個のオブジェクト");
+}
+
 /// The program's name, the title of every input box.
 inline QString programName() { return QStringLiteral("Zorvik"); }
 

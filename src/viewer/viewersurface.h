@@ -32,7 +32,5 @@ public:
     void setFirstVisibleRow(int) override {}
 };
 
-/// Panel 1's text for a number of rows: the digits, then " 個のオブジェクト".
-inline QString countText(qsizetype rows) { return QString::number(rows) + QStringLiteral(" 個のオブジェクト"); }
 
 } // namespace zorvik
