@@ -1,7 +1,7 @@
 // CRC-16 of a page-cached 1 GiB file against GNU cksum on the same file and
 // against a plain read() loop with the same block size (the I/O floor).
 
-#include "crc16.h"
+#include "platform/crc16.h"
 
 #include <QString>
 

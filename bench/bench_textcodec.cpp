@@ -2,8 +2,8 @@
 // into fields, against glibc iconv on the same bytes and a plain copy, each
 // into a freshly allocated buffer as the reader's decoding is.
 
-#include "listfieldscanner.h"
-#include "textcodec.h"
+#include "listfile/listfieldscanner.h"
+#include "platform/textcodec.h"
 
 #include <iconv.h>
 

@@ -1,11 +1,11 @@
 // Loads a list of 1,000,000 records (about 95 MB, a fifth of the names
 // Japanese) into the viewer's model, ready to show, against python3 reading
 // the same file with its csv module; then searches it against grep -F -c.
-#include "gridmodel.h"
-#include "loadlist.h"
-#include "searchlist.h"
-#include "textcodec.h"
-#include "viewercontext.h"
+#include "viewer/gridmodel.h"
+#include "viewer/loadlist.h"
+#include "viewer/searchlist.h"
+#include "platform/textcodec.h"
+#include "viewer/viewercontext.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "form1.h"
-#include "form2.h"
-#include "windowswitcher.h"
+#include "catalogue/form1.h"
+#include "viewer/form2.h"
+#include "app/windowswitcher.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
-#include "windowswitcher.h"
+#include "app/windowswitcher.h"
 
-#include "form1.h"
+#include "catalogue/form1.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "guiworkrunner.h"
-#include "platformservices.h"
-#include "qtdialogs.h"
+#include "platform/ui/guiworkrunner.h"
+#include "platform/platformservices.h"
+#include "platform/ui/qtdialogs.h"
 
 #include <QObject>
 #include <QPointer>

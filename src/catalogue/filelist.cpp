@@ -1,6 +1,6 @@
-#include "filelist.h"
+#include "catalogue/filelist.h"
 
-#include "fileinfo.h"
+#include "platform/fileinfo.h"
 
 #include <QKeyEvent>
 #include <QStringListModel>

@@ -1,7 +1,7 @@
-#include "folderlist.h"
+#include "catalogue/folderlist.h"
 
-#include "fileinfo.h"
-#include "writecatalogue.h"
+#include "platform/fileinfo.h"
+#include "catalogue/writecatalogue.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "form1.h"
+#include "catalogue/form1.h"
 
-#include "filelist.h"
-#include "folderlist.h"
-#include "qtdialogs.h"
-#include "twips.h"
+#include "catalogue/filelist.h"
+#include "catalogue/folderlist.h"
+#include "platform/ui/qtdialogs.h"
+#include "platform/twips.h"
 
 #include <QAction>
 #include <QCheckBox>

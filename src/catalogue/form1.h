@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dialogs.h"
-#include "platformservices.h"
-#include "progress.h"
-#include "writecatalogue.h"
+#include "platform/dialogs.h"
+#include "platform/platformservices.h"
+#include "platform/progress.h"
+#include "catalogue/writecatalogue.h"
 
 #include <QMainWindow>
 

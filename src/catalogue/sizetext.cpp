@@ -1,4 +1,4 @@
-#include "sizetext.h"
+#include "catalogue/sizetext.h"
 
 namespace zorvik {
 
@@ -7,7 +7,7 @@ namespace {
 /// length / divisor with one decimal, rounded half up, in exact integer arithmetic.
 QString oneDecimal(std::int64_t length, std::int64_t divisor)
 {
-    const unsigned __int128 tenths = (static_cast<unsigned __int128>(length) * 20 + divisor) / (2 * divisor);
+    const unsigned __int128 tenths = (static_cast<unsigned __int128>(length) * 20 + static_cast<unsigned __int128>(divisor)) / (2 * static_cast<unsigned __int128>(divisor));
     const auto whole = static_cast<std::uint64_t>(tenths / 10);
     const auto decimal = static_cast<unsigned>(tenths % 10);
     return QString::number(whole) + QLatin1Char('.') + QChar(u'0' + decimal);

@@ -1,8 +1,8 @@
-#include "writecatalogue.h"
+#include "catalogue/writecatalogue.h"
 
-#include "crc16.h"
-#include "listfilewriter.h"
-#include "sizetext.h"
+#include "platform/crc16.h"
+#include "listfile/listfilewriter.h"
+#include "catalogue/sizetext.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dialogs.h"
-#include "failure.h"
-#include "platformservices.h"
-#include "progress.h"
+#include "platform/dialogs.h"
+#include "platform/failure.h"
+#include "platform/platformservices.h"
+#include "platform/progress.h"
 
 #include <QString>
 #include <QStringList>

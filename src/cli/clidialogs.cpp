@@ -1,4 +1,4 @@
-#include "clidialogs.h"
+#include "cli/clidialogs.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "clidialogs.h"
-#include "commands.h"
-#include "crc16.h"
+#include "cli/clidialogs.h"
+#include "cli/commands.h"
+#include "platform/crc16.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
-#include "clidialogs.h"
-#include "commands.h"
+#include "cli/clidialogs.h"
+#include "cli/commands.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "clidialogs.h"
-#include "commands.h"
-#include "writecatalogue.h"
+#include "cli/clidialogs.h"
+#include "cli/commands.h"
+#include "catalogue/writecatalogue.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "clidialogs.h"
-#include "commands.h"
-#include "zipcheck.h"
+#include "cli/clidialogs.h"
+#include "cli/commands.h"
+#include "platform/zipcheck.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "listfieldscanner.h"
+#include "listfile/listfieldscanner.h"
 
 #include <cstring>
 

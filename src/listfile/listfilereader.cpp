@@ -1,8 +1,8 @@
-#include "listfilereader.h"
+#include "listfile/listfilereader.h"
 
-#include "listfieldscanner.h"
-#include "regularfile.h"
-#include "textcodec.h"
+#include "listfile/listfieldscanner.h"
+#include "platform/regularfile.h"
+#include "platform/textcodec.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "failure.h"
-#include "listrecord.h"
+#include "platform/failure.h"
+#include "listfile/listrecord.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "listfilewriter.h"
+#include "listfile/listfilewriter.h"
 
-#include "textcodec.h"
+#include "platform/textcodec.h"
 
 #include <QFile>
 

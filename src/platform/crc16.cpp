@@ -1,6 +1,6 @@
-#include "crc16.h"
+#include "platform/crc16.h"
 
-#include "regularfile.h"
+#include "platform/regularfile.h"
 
 #include <array>
 #include <bit>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "crc16.h"
-#include "drivetype.h"
-#include "fileinfo.h"
-#include "zipcheck.h"
+#include "platform/crc16.h"
+#include "platform/drivetype.h"
+#include "platform/fileinfo.h"
+#include "platform/zipcheck.h"
 
 namespace zorvik {
 

@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "platform/progress.h"
 
 #include <chrono>
 

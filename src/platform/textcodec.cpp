@@ -1,4 +1,4 @@
-#include "textcodec.h"
+#include "platform/textcodec.h"
 
 #include <QtGlobal>
 
@@ -212,7 +212,7 @@ std::size_t copyAsciiRun(const unsigned char *p, const unsigned char *end, char 
         _mm_storeu_si128(reinterpret_cast<__m128i *>(o), v);
         const int mask = _mm_movemask_epi8(v);
         if (mask != 0)
-            return std::size_t(p - start) + __builtin_ctz(unsigned(mask));
+            return std::size_t(p - start) + std::size_t(__builtin_ctz(unsigned(mask)));
         p += 16;
         o += 16;
     }

@@ -1,6 +1,6 @@
-#include "zipcheck.h"
+#include "platform/zipcheck.h"
 
-#include "regularfile.h"
+#include "platform/regularfile.h"
 
 #include <zip.h>
 

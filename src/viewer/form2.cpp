@@ -1,11 +1,11 @@
-#include "form2.h"
+#include "viewer/form2.h"
 
-#include "gridactions.h"
-#include "guiworkrunner.h"
-#include "loadlist.h"
-#include "qtdialogs.h"
-#include "renameselectedfile.h"
-#include "searchlist.h"
+#include "viewer/gridactions.h"
+#include "platform/ui/guiworkrunner.h"
+#include "viewer/loadlist.h"
+#include "platform/ui/qtdialogs.h"
+#include "viewer/renameselectedfile.h"
+#include "viewer/searchlist.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "dialogs.h"
-#include "gridmodel.h"
-#include "platformservices.h"
-#include "progress.h"
-#include "viewercontext.h"
-#include "viewerstate.h"
-#include "viewersurface.h"
+#include "platform/dialogs.h"
+#include "viewer/gridmodel.h"
+#include "platform/platformservices.h"
+#include "platform/progress.h"
+#include "viewer/viewercontext.h"
+#include "viewer/viewerstate.h"
+#include "viewer/viewersurface.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "gridactions.h"
+#include "viewer/gridactions.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gridmodel.h"
-#include "viewerstate.h"
+#include "viewer/gridmodel.h"
+#include "viewer/viewerstate.h"
 
 #include <QString>
 

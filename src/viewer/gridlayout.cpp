@@ -1,4 +1,4 @@
-#include "gridlayout.h"
+#include "viewer/gridlayout.h"
 
 #include <algorithm>
 #include <cmath>

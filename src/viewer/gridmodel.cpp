@@ -1,4 +1,4 @@
-#include "gridmodel.h"
+#include "viewer/gridmodel.h"
 
 #include <QBrush>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gridlayout.h"
-#include "recordstore.h"
+#include "viewer/gridlayout.h"
+#include "viewer/recordstore.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -1,8 +1,8 @@
-#include "listloader.h"
+#include "viewer/listloader.h"
 
-#include "listfieldscanner.h"
-#include "regularfile.h"
-#include "textcodec.h"
+#include "listfile/listfieldscanner.h"
+#include "platform/regularfile.h"
+#include "platform/textcodec.h"
 
 #include <algorithm>
 #include <cerrno>

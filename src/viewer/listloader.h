@@ -1,8 +1,8 @@
 #pragma once
 
-#include "failure.h"
-#include "progress.h"
-#include "recordstore.h"
+#include "platform/failure.h"
+#include "platform/progress.h"
+#include "viewer/recordstore.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "loadlist.h"
+#include "viewer/loadlist.h"
 
-#include "listloader.h"
+#include "viewer/listloader.h"
 
 namespace zorvik {
 

@@ -1,4 +1,4 @@
-#include "recordstore.h"
+#include "viewer/recordstore.h"
 
 namespace zorvik {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listrecord.h"
+#include "listfile/listrecord.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "renameselectedfile.h"
+#include "viewer/renameselectedfile.h"
 
-#include "fileinfo.h"
+#include "platform/fileinfo.h"
 
 namespace zorvik {
 

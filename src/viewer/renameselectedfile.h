@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewercontext.h"
+#include "viewer/viewercontext.h"
 
 namespace zorvik {
 

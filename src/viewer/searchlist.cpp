@@ -1,4 +1,4 @@
-#include "searchlist.h"
+#include "viewer/searchlist.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gridmodel.h"
-#include "viewercontext.h"
+#include "viewer/gridmodel.h"
+#include "viewer/viewercontext.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordstore.h"
+#include "viewer/recordstore.h"
 
 #include <QtGlobal>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platformservices.h"
+#include "platform/platformservices.h"
 #include "scripteddialogs.h"
 #include "testfiles.h"
-#include "textcodec.h"
-#include "writecatalogue.h"
+#include "platform/textcodec.h"
+#include "catalogue/writecatalogue.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "cataloguefixture.h"
-#include "filelist.h"
-#include "folderlist.h"
-#include "form1.h"
+#include "catalogue/filelist.h"
+#include "catalogue/folderlist.h"
+#include "catalogue/form1.h"
 
-#include "guiworkrunner.h"
+#include "platform/ui/guiworkrunner.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "sizetext.h"
+#include "catalogue/sizetext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "filelist.h"
-#include "form1.h"
-#include "windowswitcher.h"
+#include "catalogue/filelist.h"
+#include "catalogue/form1.h"
+#include "app/windowswitcher.h"
 
 #include <QAction>
 #include <QApplication>

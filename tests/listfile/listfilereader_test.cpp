@@ -1,6 +1,6 @@
-#include "listfilereader.h"
+#include "listfile/listfilereader.h"
 #include "testfiles.h"
-#include "textcodec.h"
+#include "platform/textcodec.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "listfilereader.h"
-#include "listfilewriter.h"
+#include "listfile/listfilereader.h"
+#include "listfile/listfilewriter.h"
 #include "testfiles.h"
-#include "textcodec.h"
+#include "platform/textcodec.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "crc16.h"
+#include "platform/crc16.h"
 #include "testfiles.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "drivetype.h"
+#include "platform/drivetype.h"
 
 #include "testfiles.h"
 

@@ -1,4 +1,4 @@
-#include "zipcheck.h"
+#include "platform/zipcheck.h"
 
 #include "testfiles.h"
 
@@ -316,7 +316,7 @@ TEST(ZipCheck, MutatedArchivesNeverCrash)
     };
     constexpr int Rounds = 400;
     for (int round = 0; round < Rounds; ++round) {
-        QByteArray zip = originals[round % originals.size()];
+        QByteArray zip = originals[std::size_t(round) % originals.size()];
         for (std::uint32_t edits = 1 + next(3); edits > 0; --edits) {
             const qsizetype at = next(static_cast<std::uint32_t>(zip.size() - 4));
             switch (next(3)) {

@@ -1,4 +1,4 @@
-#include "form2.h"
+#include "viewer/form2.h"
 #include "scripteddialogs.h"
 #include "testfiles.h"
 #include "viewerfixtures.h"

@@ -1,4 +1,4 @@
-#include "gridlayout.h"
+#include "viewer/gridlayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "listfilereader.h"
-#include "listloader.h"
+#include "listfile/listfilereader.h"
+#include "viewer/listloader.h"
 #include "testfiles.h"
-#include "textcodec.h"
+#include "platform/textcodec.h"
 #include "viewerfixtures.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "gridactions.h"
-#include "loadlist.h"
-#include "renameselectedfile.h"
+#include "viewer/gridactions.h"
+#include "viewer/loadlist.h"
+#include "viewer/renameselectedfile.h"
 #include "scripteddialogs.h"
-#include "searchlist.h"
+#include "viewer/searchlist.h"
 #include "testfiles.h"
-#include "textcodec.h"
+#include "platform/textcodec.h"
 #include "viewerfixtures.h"
 
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "listrecord.h"
-#include "platformservices.h"
-#include "viewersurface.h"
+#include "listfile/listrecord.h"
+#include "platform/platformservices.h"
+#include "viewer/viewersurface.h"
 
 #include <QByteArray>
 #include <QList>

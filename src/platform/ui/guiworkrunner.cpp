@@ -1,4 +1,4 @@
-#include "guiworkrunner.h"
+#include "platform/ui/guiworkrunner.h"
 
 #include <QFutureWatcher>
 #include <QMutex>

@@ -1,4 +1,4 @@
-#include "qtdialogs.h"
+#include "platform/ui/qtdialogs.h"
 
 #include <QDesktopServices>
 #include <QDir>
