@@ -3,6 +3,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace zorvik {
 
@@ -21,13 +24,35 @@ public:
     bool step(qint64, qint64, const QString &) override { return true; }
 };
 
-/// Runs the long middle of an action. The window runs it on a worker thread
-/// behind a modal progress dialog; the command line and the tests run it in
-/// place. Prompts and closing messages stay outside, on the caller's thread.
+/// How a long piece of work ended. Cancel is not a failure: the work's
+/// result says which of the three it was.
+enum class WorkEnd { Done, Cancelled, Failed };
+
+/// Runs the long middle of an action and hands back what the work returns.
+/// The window runs it on a worker thread behind a modal progress dialog; the
+/// command line and the tests run it in place. Prompts and closing messages
+/// stay outside, on the caller's thread.
 class WorkRunner {
 public:
     virtual ~WorkRunner() = default;
-    virtual void run(const QString &title, const std::function<void(Progress &)> &work) = 0;
+
+    /// Runs `work(progress)` and returns its value (nothing for void work).
+    template <typename Work>
+    auto run(const QString &title, Work &&work) -> std::invoke_result_t<Work &, Progress &>
+    {
+        using Value = std::invoke_result_t<Work &, Progress &>;
+        if constexpr (std::is_void_v<Value>) {
+            execute(title, [&work](Progress &progress) { work(progress); });
+        } else {
+            std::optional<Value> value;
+            execute(title, [&work, &value](Progress &progress) { value.emplace(work(progress)); });
+            return std::move(*value);
+        }
+    }
+
+protected:
+    /// Runs the work to its end (on whichever thread) and returns after it.
+    virtual void execute(const QString &title, const std::function<void(Progress &)> &work) = 0;
 };
 
 /// Runs the work in place with the given progress (by default one that never cancels).
@@ -35,7 +60,9 @@ class InlineWorkRunner final : public WorkRunner {
 public:
     InlineWorkRunner() = default;
     explicit InlineWorkRunner(Progress &progress) : m_progress(&progress) {}
-    void run(const QString &, const std::function<void(Progress &)> &work) override
+
+protected:
+    void execute(const QString &, const std::function<void(Progress &)> &work) override
     {
         NoProgress none;
         work(m_progress ? *m_progress : none);

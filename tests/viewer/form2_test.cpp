@@ -23,7 +23,13 @@ namespace {
 /// Runs the work in place and notes what the window showed meanwhile.
 class ProbeRunner final : public WorkRunner {
 public:
-    void run(const QString &, const std::function<void(Progress &)> &work) override
+    QWidget *form = nullptr;
+    bool barVisible = false;
+    bool gridVisible = true;
+    QRect barGeometry;
+
+protected:
+    void execute(const QString &, const std::function<void(Progress &)> &work) override
     {
         if (form) {
             auto *bar = form->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
@@ -34,10 +40,6 @@ public:
         NoProgress none;
         work(none);
     }
-    QWidget *form = nullptr;
-    bool barVisible = false;
-    bool gridVisible = true;
-    QRect barGeometry;
 };
 
 struct Window {

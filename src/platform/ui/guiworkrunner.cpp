@@ -71,7 +71,7 @@ struct Completion {
 
 } // namespace
 
-void GuiWorkRunner::run(const QString &title, const std::function<void(Progress &)> &work)
+void GuiWorkRunner::execute(const QString &title, const std::function<void(Progress &)> &work)
 {
     SharedProgress progress;
     auto completion = std::make_shared<Completion>();

@@ -15,7 +15,9 @@ class GuiWorkRunner final : public WorkRunner {
 public:
     explicit GuiWorkRunner(QWidget *owner = nullptr) : m_owner(owner) {}
     void setOwner(QWidget *owner) { m_owner = owner; }
-    void run(const QString &title, const std::function<void(Progress &)> &work) override;
+
+protected:
+    void execute(const QString &title, const std::function<void(Progress &)> &work) override;
 
 private:
     QPointer<QWidget> m_owner;
