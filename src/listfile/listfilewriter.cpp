@@ -3,9 +3,12 @@
 #include "platform/textcodec.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,10 +25,42 @@ Failure notOpenFailure()
     return {FailureNumber::Other, QStringLiteral("the list file is not open for writing")};
 }
 
+/// ".NAME.XXXXXX" beside `target`: hidden, and ending in no list extension,
+/// so neither a folder listing nor a "*.csv" pattern ever takes it for a list.
+QByteArray temporaryNameFor(const QByteArray &target)
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr int suffixLength = 6;
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray name = target.left(slash + 1);
+    name += '.';
+    // The name must still fit a directory entry when the target's nearly fills one.
+    name += target.mid(slash + 1).left(NAME_MAX - 2 - suffixLength);
+    name += '.';
+    for (int i = 0; i < suffixLength; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
+}
+
+/// Makes a rename into `file`'s folder last through a power cut; a file
+/// system that cannot sync a folder has done what it can.
+void syncFolderOf(const QByteArray &file)
+{
+    const qsizetype slash = file.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : file.left(slash);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 struct ListFileWriter::Impl {
     QString path;
+    QByteArray target;    ///< what the rename replaces: the path, its links followed
+    QByteArray temporary; ///< the unfinished file; empty while writing the target itself
     int fd = -1;
     bool readable = false;
     bool utf8 = false;
@@ -147,13 +182,93 @@ struct ListFileWriter::Impl {
         if (fd < 0)
             return {};
         Status status = failure ? Status(*failure) : flush();
+        // Synced before the rename: a power cut must not leave the new
+        // name on a file whose blocks never reached the disk.
+        if (status && !temporary.isEmpty() && ::fsync(fd) != 0)
+            status = failureFromErrno(errno, QStringLiteral("write ") + path);
         if (::close(fd) != 0 && status)
             status = failureFromErrno(errno, QStringLiteral("close ") + path);
         fd = -1;
+        if (!temporary.isEmpty()) {
+            if (status && ::rename(temporary.constData(), target.constData()) != 0)
+                status = failureFromErrno(errno, QStringLiteral("rename to ") + path);
+            if (status)
+                syncFolderOf(target);
+            else
+                ::unlink(temporary.constData());
+            temporary.clear();
+        }
+        reset();
+        return status;
+    }
+
+    void discard()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (!temporary.isEmpty()) {
+            ::unlink(temporary.constData());
+            temporary.clear();
+        }
+        reset();
+    }
+
+    void reset()
+    {
         buffer.clear();
         buffer.shrink_to_fit();
         failure.reset();
-        return status;
+    }
+
+    /// The hidden file beside the target, created afresh; when it is to
+    /// replace a file, it takes that file's permissions.
+    Status openTemporary(const struct stat *replaced)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temporary = temporaryNameFor(target);
+            fd = ::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0 || errno != EEXIST)
+                break;
+        }
+        if (fd < 0) {
+            temporary.clear();
+            return failureFromErrno(errno, QStringLiteral("open ") + path);
+        }
+        readable = true;
+        if (replaced)
+            (void)::fchmod(fd, replaced->st_mode & 07777);
+        return {};
+    }
+
+    /// Replace mode: false in `replaceable` when the target is a FIFO or a
+    /// device, which is written in place since no rename can stand in for it.
+    Status openBeside(const QByteArray &name, bool &replaceable)
+    {
+        replaceable = true;
+        target = name;
+        struct stat st {};
+        if (::stat(name.constData(), &st) != 0) {
+            if (errno != ENOENT)
+                return failureFromErrno(errno, QStringLiteral("open ") + path);
+            return openTemporary(nullptr); // a new file (a dangling link is replaced itself)
+        }
+        if (S_ISDIR(st.st_mode))
+            return failureFromErrno(EISDIR, QStringLiteral("open ") + path);
+        if (!S_ISREG(st.st_mode)) {
+            replaceable = false;
+            return {};
+        }
+        // A file this user may not write stays refused, as emptying it would be.
+        if (::access(name.constData(), W_OK) != 0)
+            return failureFromErrno(errno, QStringLiteral("open ") + path);
+        // A link stays a link: the file it leads to is the one replaced.
+        if (char *resolved = ::realpath(name.constData(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+        return openTemporary(&st);
     }
 };
 
@@ -161,18 +276,29 @@ ListFileWriter::ListFileWriter() : m_impl(std::make_unique<Impl>()) {}
 
 ListFileWriter::~ListFileWriter()
 {
-    (void)m_impl->close();
+    if (m_impl->temporary.isEmpty())
+        (void)m_impl->close();
+    else
+        m_impl->discard();
 }
 
-Status ListFileWriter::open(const QString &path)
+Status ListFileWriter::open(const QString &path, WriteMode mode)
 {
-    (void)m_impl->close();
+    m_impl->discard();
     Impl &d = *m_impl;
     d = Impl{};
     d.path = path;
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty())
         return Failure{FailureNumber::FileNotFound, QStringLiteral("no file name given")};
+    if (mode == WriteMode::Replace) {
+        bool replaceable = true;
+        if (Status status = d.openBeside(name, replaceable); !status || replaceable) {
+            if (status)
+                d.buffer.reserve(flushThreshold + 4096);
+            return status;
+        }
+    }
     // Read access lets a later switch to UTF-8 reread what was written.
     // O_NONBLOCK so that a FIFO nobody reads fails at once instead of hanging
     // the open; it is cleared again for the writes.
@@ -220,6 +346,11 @@ Status ListFileWriter::WriteLine(const QString &text)
 Status ListFileWriter::close()
 {
     return m_impl->close();
+}
+
+void ListFileWriter::discard()
+{
+    m_impl->discard();
 }
 
 bool ListFileWriter::isOpen() const

@@ -1,8 +1,10 @@
 #include "listfile/listfilereader.h"
 #include "listfile/listfilewriter.h"
+#include "filesizelimit.h"
 #include "testfiles.h"
 #include "platform/textcodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,8 +14,12 @@
 #include <optional>
 #include <vector>
 
+#include <csignal>
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zorvik {
@@ -108,7 +114,7 @@ TEST(ListFileWriter, RecordsReadBackWhole)
         ASSERT_TRUE(writer.open(path).ok());
         for (const ListRecord &r : records)
             ASSERT_TRUE(writer.WriteRecord(r).ok());
-        // the destructor closes and flushes
+        ASSERT_TRUE(writer.close().ok());
     }
     EXPECT_EQ(detectEncoding(test::readAll(path).toStdString()), TextEncoding::Cp932);
     EXPECT_EQ(readRecords(path), records);
@@ -185,15 +191,219 @@ TEST(ListFileWriter, SwitchRewritesWhatIsAlreadyOnDisk)
     EXPECT_EQ(readRecords(path), records);
 }
 
-TEST(ListFileWriter, OpenCreatesOrEmpties)
+TEST(ListFileWriter, TruncateModeEmptiesTheFileAtOpen)
 {
     test::TempFolder folder;
     const QString path = folder.write(QStringLiteral("old.csv"), "\"old\",\"content\"\r\n");
     ListFileWriter writer;
-    ASSERT_TRUE(writer.open(path).ok());
+    ASSERT_TRUE(writer.open(path, WriteMode::Truncate).ok());
     EXPECT_EQ(QFileInfo(path).size(), 0);
     ASSERT_TRUE(writer.close().ok());
     EXPECT_EQ(test::readAll(path), "");
+}
+
+/// Every entry of a folder, hidden ones too.
+QStringList everyEntry(const test::TempFolder &folder)
+{
+    return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                         QDir::Name);
+}
+
+const QByteArray oldList = "\"HDD\",\"old.txt\",\"1B\",\"/\",\"2003/02/05\",\"\"\r\n";
+
+/// Enough records to pass the write buffer several times, so the unfinished
+/// file is on disk before the end.
+void writeManyLines(ListFileWriter &writer, int count, const QString &text = QString(200, QLatin1Char('n')))
+{
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(writer.WriteLine(text + QString::number(i)).ok());
+}
+
+TEST(ListFileWriter, ReplaceModeShowsTheOldFileUntilCloseThenTheNewOneWhole)
+{
+    test::TempFolder folder;
+    const QString path = folder.write(QStringLiteral("cd01.CSV"), oldList);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    ListFileWriter writer;
+    ASSERT_TRUE(writer.open(path).ok());
+    writeManyLines(writer, 20000);
+    EXPECT_EQ(test::readAll(path), oldList);
+    // The unfinished file is hidden and matches no list pattern.
+    const QStringList during = everyEntry(folder);
+    ASSERT_EQ(during.size(), 2);
+    EXPECT_EQ(QDir(folder.path()).entryList({"*.csv", "*.CSV"}, QDir::Files | QDir::Hidden),
+              QStringList{"cd01.CSV"});
+    for (const QString &name : during) {
+        if (name != QLatin1String("cd01.CSV")) {
+            EXPECT_TRUE(name.startsWith(QLatin1String(".cd01.CSV."))) << name.toStdString();
+        }
+    }
+
+    ASSERT_TRUE(writer.close().ok());
+    EXPECT_EQ(everyEntry(folder), QStringList{"cd01.CSV"});
+    const QByteArray written = test::readAll(path);
+    EXPECT_TRUE(written.startsWith("\"" + QByteArray(200, 'n') + "0\"\r\n"));
+    EXPECT_TRUE(written.endsWith("19999\"\r\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u); // the old file's permissions carry over
+}
+
+TEST(ListFileWriter, ReplaceModeThroughALinkReplacesTheFileItLeadsTo)
+{
+    test::TempFolder folder;
+    const QString real = folder.write(QStringLiteral("real.csv"), oldList);
+    const QString link = folder.file(QStringLiteral("link.csv"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ListFileWriter writer;
+    ASSERT_TRUE(writer.open(link).ok());
+    ASSERT_TRUE(writer.WriteLine(QStringLiteral("new")).ok());
+    ASSERT_TRUE(writer.close().ok());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(test::readAll(real), "\"new\"\r\n");
+    EXPECT_EQ(everyEntry(folder), (QStringList{"link.csv", "real.csv"}));
+}
+
+TEST(ListFileWriter, ReplaceModeEndingWithoutCommitLeavesTheOldFileWhole)
+{
+    struct Case {
+        const char *name;
+        std::function<void(ListFileWriter &)> end;
+    };
+    const Case cases[] = {
+        {"discard", [](ListFileWriter &w) { w.discard(); }},
+        {"destruction without close", [](ListFileWriter &) {}},
+        {"a write fails part way (file size limit)",
+         [](ListFileWriter &w) {
+             test::FileSizeLimit limit(64 * 1024);
+             bool failed = false;
+             for (int i = 0; i < 20000 && !failed; ++i)
+                 failed = !w.WriteLine(QString(200, QLatin1Char('n'))).ok();
+             EXPECT_TRUE(failed);
+             EXPECT_FALSE(w.close().ok());
+         }},
+        {"the last flush fails at close (file size limit)",
+         [](ListFileWriter &w) {
+             test::FileSizeLimit limit(10);
+             EXPECT_TRUE(w.WriteLine(QString(100, QLatin1Char('n'))).ok()); // still buffered
+             const Status closed = w.close();
+             ASSERT_FALSE(closed.ok());
+             EXPECT_TRUE(closed.failure().reason.contains(QLatin1String("cd01.CSV")))
+                 << closed.failure().reason.toStdString();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const QString path = folder.write(QStringLiteral("cd01.CSV"), oldList);
+        {
+            ListFileWriter writer;
+            ASSERT_TRUE(writer.open(path).ok());
+            ASSERT_TRUE(writer.WriteLine(QStringLiteral("new")).ok());
+            c.end(writer);
+        }
+        EXPECT_EQ(test::readAll(path), oldList);
+        EXPECT_EQ(everyEntry(folder), QStringList{"cd01.CSV"});
+    }
+}
+
+TEST(ListFileWriter, ANewFileThatFailsLeavesNoFileAtAll)
+{
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("new.csv"));
+    ListFileWriter writer;
+    ASSERT_TRUE(writer.open(path).ok());
+    ASSERT_TRUE(writer.WriteLine(QStringLiteral("x")).ok());
+    {
+        test::FileSizeLimit limit(1);
+        EXPECT_FALSE(writer.close().ok());
+    }
+    EXPECT_TRUE(everyEntry(folder).isEmpty());
+}
+
+TEST(ListFileWriter, AWriterKilledHalfwayLeavesTheOldFileWhole)
+{
+    test::TempFolder folder;
+    const QString path = folder.write(QStringLiteral("cd01.CSV"), oldList);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        ListFileWriter writer;
+        bool ok = writer.open(path).ok();
+        // Past the write buffer several times: the unfinished file is on disk.
+        for (int i = 0; ok && i < 20000; ++i)
+            ok = writer.WriteLine(QString(200, QLatin1Char('n'))).ok();
+        const char byte = ok ? 'y' : 'n';
+        (void)::write(ready[1], &byte, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(byte, 'y');
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(test::readAll(path), oldList);
+    // What the kill left is hidden and no list.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"cd01.CSV"});
+    EXPECT_EQ(QDir(folder.path()).entryList({"*.csv", "*.CSV"}, QDir::Files | QDir::Hidden),
+              QStringList{"cd01.CSV"});
+}
+
+TEST(ListFileWriter, TwoWritersToOneNameGiveOneWholeList)
+{
+    test::TempFolder folder;
+    const QString path = folder.write(QStringLiteral("cd01.CSV"), oldList);
+    ListFileWriter first;
+    ListFileWriter second;
+    ASSERT_TRUE(first.open(path).ok());
+    ASSERT_TRUE(second.open(path).ok());
+    QByteArray firstText;
+    QByteArray secondText;
+    // Interleaved past the write buffer, so both are on disk at once.
+    for (int i = 0; i < 20000; ++i) {
+        const QString a = QStringLiteral("first %1").arg(i) + QString(100, QLatin1Char('a'));
+        const QString b = QStringLiteral("second %1").arg(i) + QString(90, QLatin1Char('b'));
+        ASSERT_TRUE(first.WriteLine(a).ok());
+        ASSERT_TRUE(second.WriteLine(b).ok());
+        firstText += "\"" + a.toLatin1() + "\"\r\n";
+        secondText += "\"" + b.toLatin1() + "\"\r\n";
+    }
+    ASSERT_TRUE(first.close().ok());
+    EXPECT_EQ(test::readAll(path), firstText);
+    ASSERT_TRUE(second.close().ok());
+    EXPECT_EQ(test::readAll(path), secondText);
+    EXPECT_EQ(everyEntry(folder), QStringList{"cd01.CSV"});
+}
+
+TEST(ListFileWriter, ALongNameStillGetsItsUnfinishedFileBesideIt)
+{
+    test::TempFolder folder;
+    const QString name = QString(251, QLatin1Char('l')) + QStringLiteral(".CSV");
+    ListFileWriter writer;
+    ASSERT_TRUE(writer.open(folder.file(name)).ok());
+    ASSERT_TRUE(writer.WriteLine(QStringLiteral("x")).ok());
+    ASSERT_TRUE(writer.close().ok());
+    EXPECT_EQ(everyEntry(folder), QStringList{name});
+}
+
+TEST(ListFileWriter, AFileThisUserMayNotWriteIsRefusedAndKept)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    test::TempFolder folder;
+    const QString path = folder.write(QStringLiteral("cd01.CSV"), oldList);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    ListFileWriter writer;
+    EXPECT_FALSE(writer.open(path).ok());
+    EXPECT_EQ(test::readAll(path), oldList);
 }
 
 TEST(ListFileWriter, OpenFailures)
