@@ -32,8 +32,9 @@ void FileList::setPattern(const QString &pattern)
 
 Status FileList::refresh()
 {
-    Result<QStringList> files = listFolderFiles(m_folder, m_pattern);
-    m_entries = files ? std::move(files).value() : QStringList();
+    Result<FolderFiles> files = listFolderFilesWithUnnamable(m_folder, m_pattern);
+    m_entries = files ? files.value().names : QStringList();
+    m_unnamable = files ? files.value().unnamable : QList<QByteArray>();
     m_model->setStringList(m_entries);
     if (!files)
         return files.failure();

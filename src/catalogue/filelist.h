@@ -26,6 +26,8 @@ public:
     QString pattern() const { return m_pattern; }
 
     const QStringList &entries() const { return m_entries; }
+    /// The raw names of files the pattern takes that no entry can show (no valid UTF-8).
+    const QList<QByteArray> &unnamableEntries() const { return m_unnamable; }
     int count() const { return int(m_entries.size()); }
     /// The selected position, -1 for none.
     int selectedIndex() const;
@@ -48,6 +50,7 @@ private:
     QString m_folder;
     QString m_pattern = QStringLiteral("*.*");
     QStringList m_entries;
+    QList<QByteArray> m_unnamable;
 };
 
 } // namespace zorvik

@@ -233,6 +233,7 @@ CatalogueRequest Form1::catalogueRequest() const
     request.folder = m_dir1->path();
     request.fileFolder = m_file1->folder();
     request.entries = m_file1->entries();
+    request.unnamableEntries = m_file1->unnamableEntries();
     request.oneFileChosen = m_oneFileChosen;
     request.chosenFileIndex = m_chosenFileIndex;
     request.crcOutput = m_check1->isChecked();

@@ -5,6 +5,7 @@
 #include "catalogue/sizetext.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace zorvik {
@@ -61,6 +62,7 @@ struct RecordLoop {
     int lastSelected = -1;
     int written = 0;
     QStringList damageLines;
+    QList<QByteArray> leftOut;
     std::optional<Failure> failure;
 
     void run(Progress &progress)
@@ -77,6 +79,9 @@ struct RecordLoop {
         ListRecord record;
         record.DriveLabel = driveText;
         record.Folder = request.folder;
+        // A quote ends a quoted field early: the folder would read back as
+        // another path, and every field after a name with one would shift.
+        const bool folderWritable = !request.folder.contains(QLatin1Char('"'));
         for (qint64 p = first; p <= last; ++p) {
             const qint64 index = p - 1;
             if (index < 0 || index >= request.entries.size()) {
@@ -90,6 +95,10 @@ struct RecordLoop {
                 return;
             }
             const QString path = joinPath(request.fileFolder, name);
+            if (!folderWritable || name.contains(QLatin1Char('"'))) {
+                leftOut.append(QFile::encodeName(path));
+                continue;
+            }
 
             Result<FileFacts> facts = services.facts(path);
             if (!facts) {
@@ -141,6 +150,14 @@ QString catalogue_text::damagedMessage(int damagedCount)
            + QStringLiteral("詳しくはLOGを参照してください");
 }
 
+QString catalogue_text::finishedMessage(qsizetype leftOutCount)
+{
+    if (leftOutCount == 0)
+        return finished();
+    return finished() + QLatin1Char('\r')
+           + QStringLiteral("名前をリストに書けないファイル%1個は除きました").arg(leftOutCount);
+}
+
 QString folderText(const QString &path)
 {
     return QDir::cleanPath(QDir(path).absolutePath());
@@ -151,10 +168,11 @@ Result<CatalogueRequest> requestForFolder(const QString &folder)
     CatalogueRequest request;
     request.folder = folderText(folder);
     request.fileFolder = request.folder;
-    Result<QStringList> entries = listFolderFiles(request.fileFolder, QStringLiteral("*.*"));
-    if (!entries)
-        return entries.failure();
-    request.entries = std::move(entries).value();
+    Result<FolderFiles> files = listFolderFilesWithUnnamable(request.fileFolder, QStringLiteral("*.*"));
+    if (!files)
+        return files.failure();
+    request.entries = std::move(files.value().names);
+    request.unnamableEntries = std::move(files.value().unnamable);
     request.nameOutput = catalogue_text::withNameExtension();
     return request;
 }
@@ -216,20 +234,27 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         return fail(status.failure());
 
     // 5. The records.
-    RecordLoop loop{request, services, writer, drive, first, last, -1, 0, {}, std::nullopt};
+    RecordLoop loop{request, services, writer, drive, first, last, -1, 0, {}, {}, std::nullopt};
     runner.run(QStringLiteral("書き出し"), [&loop](Progress &progress) { loop.run(progress); });
     outcome.lastSelectedIndex = loop.lastSelected;
     if (selectEntry && loop.lastSelected >= 0)
         selectEntry(loop.lastSelected);
-    outcome.recordsWritten = loop.written;
     outcome.damagedCount = int(loop.damageLines.size());
+    outcome.leftOutPaths = std::move(loop.leftOut);
+    if (!request.oneFileChosen) {
+        const QByteArray folder = QFile::encodeName(request.fileFolder);
+        for (const QByteArray &name : request.unnamableEntries)
+            outcome.leftOutPaths.append(folder + '/' + name);
+    }
 
-    // 6. Close the list; the records written so far stay on every way out.
-    const Status closed = writer.close();
-    if (loop.failure)
+    // 6. The list replaces an earlier one only when whole.
+    if (loop.failure) {
+        writer.discard();
         return fail(*loop.failure);
-    if (!closed)
+    }
+    if (Status closed = writer.close(); !closed)
         return fail(closed.failure());
+    outcome.recordsWritten = loop.written;
 
     // 7. Log.
     if (outcome.damagedCount != 0) {
@@ -238,17 +263,16 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         Status status = log.open(logPath);
         for (qsizetype i = 0; status && i < loop.damageLines.size(); ++i)
             status = log.WriteLine(loop.damageLines.at(i));
-        const Status logClosed = log.close();
+        if (status)
+            status = log.close();
         if (!status)
             return fail(status.failure());
-        if (!logClosed)
-            return fail(logClosed.failure());
         outcome.logPath = logPath;
         dialogs.message(catalogue_text::damagedMessage(outcome.damagedCount), catalogue_text::errorTitle());
     }
 
     // 8. Done.
-    dialogs.message(catalogue_text::finished(), catalogue_text::endTitle());
+    dialogs.message(catalogue_text::finishedMessage(outcome.leftOutPaths.size()), catalogue_text::endTitle());
     outcome.end = CatalogueEnd::Written;
     return outcome;
 }

@@ -5,6 +5,8 @@
 #include "platform/platformservices.h"
 #include "platform/progress.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,8 @@ struct CatalogueRequest {
     QString folder;           ///< Dir1's path: written into every record, asked for its drive kind
     QString fileFolder;       ///< File1's folder: where the files are read
     QStringList entries;      ///< File1's entries, in the order the list shows them
+    /// Raw names of files File1 would list but cannot name (no valid UTF-8).
+    QList<QByteArray> unnamableEntries;
     bool oneFileChosen = false;
     int chosenFileIndex = 0;  ///< 0-based; meaningful only while oneFileChosen
     bool crcOutput = false;   ///< Check1
@@ -28,8 +32,8 @@ struct CatalogueRequest {
 enum class CatalogueEnd {
     NoListChosen, ///< the save dialog was cancelled or gave only spaces
     Written,      ///< every record written, closing message shown
-    Stopped,      ///< the user stopped the work; the records so far stay
-    Failed,       ///< a failure ended it; `failure` tells which
+    Stopped,      ///< the user stopped the work; no list written, an earlier one kept whole
+    Failed,       ///< a failure ended it, as Stopped; `failure` tells which
 };
 
 /// What became of one write-out, for the window and the command line to act on.
@@ -37,8 +41,11 @@ struct CatalogueOutcome {
     CatalogueEnd end = CatalogueEnd::NoListChosen;
     bool clearOneFileChoice = false; ///< the one-file choice was used up
     int lastSelectedIndex = -1;      ///< the entry the write-out selected last, -1 for none
-    int recordsWritten = 0;
+    int recordsWritten = 0; ///< records of the list written; 0 when none was kept
     int damagedCount = 0;
+    /// Files a list's text cannot hold (a double quote in the name or the
+    /// folder, a name that is no valid UTF-8), left out: raw paths.
+    QList<QByteArray> leftOutPaths;
     std::optional<Failure> failure;
     QString listPath;
     QString logPath; ///< empty unless a log was written
@@ -51,6 +58,8 @@ inline QString withNameExtension() { return QStringLiteral("拡張子あり"); }
 inline QString labelPrompt() { return QStringLiteral("CD/DVDラベル名を入力してください"); }
 inline QString noFiles() { return QStringLiteral("ファイルが存在しません"); }
 inline QString finished() { return QStringLiteral("書き込み終了"); }
+/// finished(), and when files were left out, a second line that says how many.
+QString finishedMessage(qsizetype leftOutCount);
 inline QString stopped() { return QStringLiteral("中断しました"); }
 inline QString damagedLineSuffix() { return QStringLiteral("が破損、又は拡張子が違います。"); }
 QString damagedMessage(int damagedCount);
@@ -79,6 +88,8 @@ using SelectEntry = std::function<void(int index)>;
 /// `runner`. Shows every message through `dialogs` and nothing else.
 /// `selectEntry` runs on the caller's thread once the loop is over, before any
 /// closing message, so the list already shows the last entry the loop reached.
+/// The list and the log replace earlier files of their names only when
+/// written whole; a stop or a failure leaves those as they were.
 CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialogs, WorkRunner &runner,
                                 PlatformServices &services, const SelectEntry &selectEntry = {});
 

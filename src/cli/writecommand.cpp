@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace zorvik::cli {
 
 namespace {
@@ -79,6 +81,10 @@ int runWrite(const QStringList &args)
     const CatalogueOutcome outcome = WriteCatalogue(*request, dialogs, runner, systemServices());
     switch (outcome.end) {
     case CatalogueEnd::Written:
+        // Raw bytes: a name that is no UTF-8 is shown as the file system holds it.
+        for (const QByteArray &path : outcome.leftOutPaths)
+            std::fprintf(stderr, "zorvik-cli: left out of the list, its name cannot be written: %s\n",
+                         path.constData());
         return outcome.damagedCount > 0 ? ExitDamaged : ExitOk;
     case CatalogueEnd::NoListChosen:
         printUsage();

@@ -102,7 +102,8 @@ struct ListedName {
 
 enum class Wanted { Files, Folders };
 
-Result<QStringList> listFolder(const QString &folder, Wanted wanted, const PatternSet *patterns)
+Result<QStringList> listFolder(const QString &folder, Wanted wanted, const PatternSet *patterns,
+                               QList<QByteArray> *unnamable = nullptr)
 {
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
@@ -135,13 +136,18 @@ Result<QStringList> listFolder(const QString &folder, Wanted wanted, const Patte
         item.name = QFile::decodeName(entry->d_name);
         // A name that is no valid UTF-8 (say CP932 bytes from an old archive)
         // decodes with U+FFFD and no longer names the file: listed, it would
-        // end a write-out at "file not found". Such names are left out.
-        if (item.name.contains(QChar::ReplacementCharacter)
-            && QFile::encodeName(item.name) != entry->d_name)
-            continue;
+        // end a write-out at "file not found". Such names are left out, and
+        // told to a caller that asks, so that it can say so.
+        const bool named = !item.name.contains(QChar::ReplacementCharacter)
+                           || QFile::encodeName(item.name) == entry->d_name;
         item.key = item.name.toCaseFolded();
         if (patterns && !patterns->matchesFolded(item.key))
             continue;
+        if (!named) {
+            if (unnamable)
+                unnamable->append(QByteArray(entry->d_name));
+            continue;
+        }
         listed.push_back(std::move(item));
     }
     ::closedir(dir);
@@ -338,6 +344,17 @@ Result<QStringList> listFolderFiles(const QString &folder, const QString &patter
 {
     const PatternSet set(patterns);
     return listFolder(folder, Wanted::Files, &set);
+}
+
+Result<FolderFiles> listFolderFilesWithUnnamable(const QString &folder, const QString &patterns)
+{
+    const PatternSet set(patterns);
+    FolderFiles files;
+    Result<QStringList> names = listFolder(folder, Wanted::Files, &set, &files.unnamable);
+    if (!names)
+        return names.failure();
+    files.names = std::move(names).value();
+    return files;
 }
 
 Result<QStringList> listSubFolders(const QString &folder)

@@ -2,6 +2,8 @@
 
 #include "platform/failure.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +52,15 @@ bool matchesFilePatterns(QStringView name, QStringView patterns);
 /// case-insensitively with ties by exact name. Names that are no valid UTF-8
 /// are left out too: no QString names them, so no later step could open them.
 Result<QStringList> listFolderFiles(const QString &folder, const QString &patterns);
+
+/// listFolderFiles, with what it leaves out for want of a name.
+struct FolderFiles {
+    QStringList names;
+    /// The raw names that are no valid UTF-8 but would otherwise be listed
+    /// (matched as decoded with U+FFFD), in directory order.
+    QList<QByteArray> unnamable;
+};
+Result<FolderFiles> listFolderFilesWithUnnamable(const QString &folder, const QString &patterns);
 
 /// The sub-folders of a folder, the same way (hidden ones left out, symbolic
 /// links to folders included).

@@ -351,8 +351,7 @@ TEST_F(Form1Test, NarrowingKeepsAStaleChoiceAndTheWriteOutSaysThereIsNoFile)
     script.answerSaveFile(listPath());
     QTest::mouseClick(form->Command1(), Qt::LeftButton);
     EXPECT_EQ(script.messages(), Messages{noFilesMessage()});
-    EXPECT_TRUE(QFile::exists(listPath()));
-    EXPECT_EQ(readAll(listPath()), QByteArray());
+    EXPECT_FALSE(QFile::exists(listPath()));
     EXPECT_FALSE(form->oneFileChosen());
 }
 
@@ -514,6 +513,8 @@ TEST_F(Form1Test, CancelInTheProgressDialogStopsAWriteOutOnTheWorkerThread)
     window.show();
     ASSERT_TRUE(window.Dir1()->setPath(files.path()).ok());
     window.Check1()->setChecked(true);
+    const QByteArray earlierList = recordLine({"HDD", "earlier", "1B", "/", "2003/02/05", ""});
+    out.write(QFileInfo(listPath()).fileName(), earlierList);
 
     PressCancelWhenShown user(pressed);
     qApp->installEventFilter(&user);
@@ -523,7 +524,7 @@ TEST_F(Form1Test, CancelInTheProgressDialogStopsAWriteOutOnTheWorkerThread)
 
     ASSERT_TRUE(user.pressedOnce);
     EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
-    EXPECT_EQ(readAll(listPath()).count("\r\n"), 3);
+    EXPECT_EQ(readAll(listPath()), earlierList); // no part list in its place
     EXPECT_EQ(window.File1()->selectedIndex(), 3); // the entry that was being written when it stopped
 }
 

@@ -1,10 +1,18 @@
 #include "cataloguefixture.h"
 
+#include "filesizelimit.h"
+
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include "listfile/listfilereader.h"
+
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zorvik::test {
 namespace {
@@ -34,6 +42,20 @@ protected:
     }
 
     QByteArray list() const { return readAll(listPath()); }
+
+    const QByteArray earlierList = recordLine({"HDD", "earlier.txt", "1B", "/old", "2003/02/05", ""});
+    void writeEarlierList() const { out.write(QStringLiteral("cd01.CSV"), earlierList); }
+    bool outIsEmpty() const
+    {
+        return QDir(out.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    /// The earlier list is whole and nothing else is left beside it.
+    void expectOnlyTheEarlierList() const
+    {
+        EXPECT_EQ(list(), earlierList);
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"cd01.CSV"});
+    }
     QString listPath() const { return out.file(QStringLiteral("cd01.CSV")); }
     QString logPath() const { return out.file(QStringLiteral("cd01.log")); }
 
@@ -165,11 +187,12 @@ TEST_F(WriteCatalogueTest, OnlyTheExactTextNoExtensionCutsNames)
     }
 }
 
-TEST_F(WriteCatalogueTest, AShortNameWithoutExtensionStopsTheWriteOutSilentlyKeepingEarlierRecords)
+TEST_F(WriteCatalogueTest, AShortNameWithoutExtensionStopsTheWriteOutSilentlyKeepingTheEarlierList)
 {
     addFile(QStringLiteral("aaaa.txt"));
     addFile(QStringLiteral("abc"));
     addFile(QStringLiteral("zzzz.txt"));
+    writeEarlierList();
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
     r.nameOutput = QStringLiteral("拡張子なし");
@@ -178,9 +201,9 @@ TEST_F(WriteCatalogueTest, AShortNameWithoutExtensionStopsTheWriteOutSilentlyKee
     EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->number, FailureNumber::InvalidArgument);
-    EXPECT_EQ(outcome.recordsWritten, 1);
+    EXPECT_EQ(outcome.recordsWritten, 0);
     EXPECT_EQ(outcome.lastSelectedIndex, 1);
-    EXPECT_EQ(list(), line("HDD", "aaaa", "0B"));
+    expectOnlyTheEarlierList();
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
@@ -310,9 +333,10 @@ TEST_F(WriteCatalogueTest, AOneFileWriteOutWritesTheChosenFileAndUsesUpTheChoice
     EXPECT_EQ(dialogs.messages(), Messages{finishedMessage()});
 }
 
-TEST_F(WriteCatalogueTest, AStaleChosenIndexLeavesAnEmptyListAndSaysThereIsNoFile)
+TEST_F(WriteCatalogueTest, AStaleChosenIndexSaysThereIsNoFileAndKeepsTheEarlierList)
 {
     addFile(QStringLiteral("a.txt"));
+    writeEarlierList();
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
     r.oneFileChosen = true;
@@ -321,8 +345,7 @@ TEST_F(WriteCatalogueTest, AStaleChosenIndexLeavesAnEmptyListAndSaysThereIsNoFil
     EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
     EXPECT_TRUE(outcome.clearOneFileChoice);
     EXPECT_EQ(outcome.lastSelectedIndex, -1);
-    EXPECT_TRUE(QFile::exists(listPath()));
-    EXPECT_EQ(list(), QByteArray());
+    expectOnlyTheEarlierList();
     EXPECT_EQ(dialogs.messages(), Messages{noFilesMessage()});
 }
 
@@ -337,8 +360,9 @@ TEST_F(WriteCatalogueTest, FilesAreReadFromTheFileListsFolderAndRecordedUnderThe
     EXPECT_EQ(services.driveQuestions, QStringList{"/shown/elsewhere"});
 }
 
-TEST_F(WriteCatalogueTest, AFailingCrcEndsSilentlyWithTheEarlierRecordsAndNoLog)
+TEST_F(WriteCatalogueTest, AFailingCrcEndsSilentlyKeepingTheEarlierListAndWritingNoLog)
 {
+    writeEarlierList();
     addFile(QStringLiteral("a.zip"), "x");
     addFile(QStringLiteral("b.txt"), "x");
     addFile(QStringLiteral("c.txt"), "x");
@@ -350,9 +374,8 @@ TEST_F(WriteCatalogueTest, AFailingCrcEndsSilentlyWithTheEarlierRecordsAndNoLog)
     r.archiveCheck = true;
     const CatalogueOutcome outcome = write(r);
     EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
-    EXPECT_EQ(outcome.recordsWritten, 1);
-    EXPECT_EQ(list(), line("HDD", "a.zip", "1B", crcText(crc16Arc("x", 1))));
-    EXPECT_FALSE(QFile::exists(logPath()));
+    EXPECT_EQ(outcome.recordsWritten, 0);
+    expectOnlyTheEarlierList();
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
@@ -362,7 +385,8 @@ TEST_F(WriteCatalogueTest, AVanishedFileOrAnUncreatableListEndsSilently)
     CatalogueRequest r = request();
     r.entries.append(QStringLiteral("gone.txt"));
     dialogs.answerSaveFile(listPath());
-    EXPECT_EQ(write(r).recordsWritten, 1);
+    EXPECT_EQ(write(r).end, CatalogueEnd::Failed);
+    EXPECT_TRUE(outIsEmpty());
 
     dialogs.answerSaveFile(out.file(QStringLiteral("no/such/folder/x.CSV")));
     EXPECT_EQ(write(request()).end, CatalogueEnd::Failed);
@@ -389,8 +413,9 @@ private:
     qint64 m_stopAfter;
 };
 
-TEST_F(WriteCatalogueTest, StoppingKeepsTheRecordsSoFarWritesNoLogAndSaysSo)
+TEST_F(WriteCatalogueTest, StoppingKeepsTheEarlierListWholeWritesNoLogAndSaysSo)
 {
+    writeEarlierList();
     addFile(QStringLiteral("a.zip"), "x");
     addFile(QStringLiteral("b.txt"), "x");
     addFile(QStringLiteral("c.txt"), "x");
@@ -409,9 +434,8 @@ TEST_F(WriteCatalogueTest, StoppingKeepsTheRecordsSoFarWritesNoLogAndSaysSo)
     const CatalogueOutcome outcome = WriteCatalogue(r, dialogs, runner, services);
 
     EXPECT_EQ(outcome.end, CatalogueEnd::Stopped);
-    EXPECT_EQ(outcome.recordsWritten, 1);
-    EXPECT_EQ(list(), line("HDD", "a.zip", "1B", crcText(crc16Arc("x", 1))));
-    EXPECT_FALSE(QFile::exists(logPath()));
+    EXPECT_EQ(outcome.recordsWritten, 0);
+    expectOnlyTheEarlierList();
     EXPECT_EQ(dialogs.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
     ASSERT_FALSE(progress.steps.isEmpty());
     EXPECT_EQ(progress.steps.last().done, 1);
@@ -434,7 +458,7 @@ TEST_F(WriteCatalogueTest, ProgressKnowsTheCountFromTheStartOfAListing)
     EXPECT_EQ(progress.steps.first().name, QStringLiteral("a.txt"));
 }
 
-TEST_F(WriteCatalogueTest, StoppingAtOnceLeavesAnEmptyList)
+TEST_F(WriteCatalogueTest, StoppingAtOnceCreatesNoList)
 {
     addFile(QStringLiteral("a.txt"), "x");
     StoppingProgress progress(0);
@@ -443,8 +467,117 @@ TEST_F(WriteCatalogueTest, StoppingAtOnceLeavesAnEmptyList)
     CatalogueRequest r = request();
     r.crcOutput = true;
     EXPECT_EQ(WriteCatalogue(r, dialogs, runner, services).end, CatalogueEnd::Stopped);
-    EXPECT_EQ(list(), QByteArray());
+    EXPECT_TRUE(outIsEmpty());
     EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+TEST_F(WriteCatalogueTest, AFullDiskKeepsTheEarlierListWholeAndEndsAsBefore)
+{
+    // Past the write buffer, so the limit is met while records are written
+    // as well as by the last flush at the end.
+    for (const int count : {3, 6000}) {
+        SCOPED_TRACE(count);
+        TempFolder many;
+        for (int i = 0; i < count; ++i)
+            many.write(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')) + QString(150, QLatin1Char('f')), "x");
+        writeEarlierList();
+        dialogs.answerSaveFile(listPath());
+        Result<CatalogueRequest> r = requestForFolder(many.path());
+        ASSERT_TRUE(r.ok());
+        CatalogueOutcome outcome;
+        {
+            FileSizeLimit limit(quint64(earlierList.size()));
+            outcome = write(*r);
+        }
+        EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
+        ASSERT_TRUE(outcome.failure);
+        EXPECT_TRUE(outcome.failure->reason.startsWith(QStringLiteral("write ") + listPath()))
+            << outcome.failure->reason.toStdString();
+        expectOnlyTheEarlierList();
+        EXPECT_TRUE(dialogs.messages().isEmpty());
+    }
+}
+
+/// Creates a file under raw bytes that need not be UTF-8.
+void createRawName(const QString &folder, const QByteArray &name)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ::close(fd);
+}
+
+std::vector<ListRecord> readBack(const QString &path)
+{
+    std::vector<ListRecord> records;
+    ListFileReader reader;
+    EXPECT_TRUE(reader.open(path).ok());
+    while (!reader.AtEnd()) {
+        Result<ListRecord> record = reader.ReadListRecord();
+        EXPECT_TRUE(record.ok());
+        if (!record)
+            break;
+        records.push_back(record.value());
+    }
+    return records;
+}
+
+TEST_F(WriteCatalogueTest, NamesAListCannotHoldAreLeftOutAndCountedTheRestReadBack)
+{
+    const QStringList kept{QStringLiteral("a,b.txt"), QStringLiteral("cr\rlf\n.txt"), QStringLiteral("plain.txt"),
+                           QStringLiteral("tab\t.txt")};
+    for (const QString &name : kept)
+        addFile(name, "x");
+    addFile(QStringLiteral("q\"uote.txt"), "x");
+    createRawName(files.path(), "bad\xFF\xFE.txt");
+    dialogs.answerSaveFile(listPath());
+    const CatalogueRequest r = request();
+    ASSERT_EQ(r.unnamableEntries, QList<QByteArray>{"bad\xFF\xFE.txt"});
+    const CatalogueOutcome outcome = write(r);
+
+    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.recordsWritten, 4);
+    const QByteArray folder = QFile::encodeName(files.path());
+    EXPECT_EQ(outcome.leftOutPaths, (QList<QByteArray>{folder + "/q\"uote.txt", folder + "/bad\xFF\xFE.txt"}));
+    const std::vector<ListRecord> records = readBack(listPath());
+    ASSERT_EQ(records.size(), 4u);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].FileName, kept.at(qsizetype(i)));
+        EXPECT_EQ(records[i].Folder, folderText(files.path()));
+        EXPECT_EQ(records[i].DateText, fixtureDate());
+    }
+    EXPECT_EQ(dialogs.messages(),
+              (Messages{{QStringLiteral("書き込み終了\r名前をリストに書けないファイル2個は除きました"),
+                         catalogue_text::endTitle(), MessageButtons::Ok}}));
+}
+
+TEST_F(WriteCatalogueTest, AFolderWithAQuoteIsNeverWrittenAsAFolderText)
+{
+    TempFolder parent;
+    const QString quoted = parent.file(QStringLiteral("fq\"x"));
+    parent.write(QStringLiteral("fq\"x/a.txt"), "x");
+    parent.write(QStringLiteral("fq\"x/b.txt"), "x");
+    dialogs.answerSaveFile(listPath());
+    Result<CatalogueRequest> r = requestForFolder(quoted);
+    ASSERT_TRUE(r.ok());
+    const CatalogueOutcome outcome = write(*r);
+    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.recordsWritten, 0);
+    EXPECT_EQ(outcome.leftOutPaths.size(), 2);
+    EXPECT_EQ(list(), QByteArray());
+    EXPECT_EQ(dialogs.messages().last().text,
+              QStringLiteral("書き込み終了\r名前をリストに書けないファイル2個は除きました"));
+
+    // One chosen file is the only one the write-out speaks of.
+    addFile(QStringLiteral("ok.txt"));
+    createRawName(files.path(), "bad\xFF");
+    CatalogueRequest one = request();
+    one.oneFileChosen = true;
+    one.chosenFileIndex = 0;
+    dialogs.answerSaveFile(listPath());
+    EXPECT_TRUE(write(one).leftOutPaths.isEmpty());
+    EXPECT_EQ(dialogs.messages().last(), finishedMessage());
+    EXPECT_EQ(list(), line("HDD", "ok.txt", "0B"));
 }
 
 } // namespace
