@@ -92,6 +92,29 @@ TEST(Cli, WriteReportsLikeTheWindowAndExitsByOutcome)
     EXPECT_EQ(run.err, QStringLiteral("ファイルが存在しません\n"));
 }
 
+TEST(Cli, WritePrintsEachLeftOutPathOnStandardError)
+{
+    TempFolder dir;
+    TempFolder out;
+    dir.write(QStringLiteral("a.txt"), "x");
+    dir.write(QStringLiteral("q\"uote.txt"), "x");
+    ASSERT_TRUE(createRawName(dir.path(), "bad\xFF.txt"));
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/bad\xFF.txt";
+    const QString list = out.file(QStringLiteral("x.CSV"));
+
+    QProcess process;
+    process.start(QStringLiteral(ZORVIK_CLI), {"write", dir.path(), "-o", list, "--label", "L"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("書き込み終了\n名前をリストに書けないファイル2個は除きました\n").toUtf8()))
+        << err.constData();
+    const QByteArray prefix = "zorvik-cli: left out of the list, its name cannot be written: ";
+    EXPECT_TRUE(err.contains(prefix + QFile::encodeName(dir.file(QStringLiteral("q\"uote.txt"))) + "\n"));
+    EXPECT_TRUE(err.contains(prefix + raw + "\n"));
+    EXPECT_EQ(readAll(list).count("\r\n"), 1);
+}
+
 TEST(Cli, CrcAndZipCheckPrintOneLineAFile)
 {
     TempFolder dir;

@@ -11,9 +11,6 @@
 
 #include <thread>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace zorvik::test {
 namespace {
 
@@ -498,15 +495,6 @@ TEST_F(WriteCatalogueTest, AFullDiskKeepsTheEarlierListWholeAndEndsAsBefore)
     }
 }
 
-/// Creates a file under raw bytes that need not be UTF-8.
-void createRawName(const QString &folder, const QByteArray &name)
-{
-    const QByteArray path = QFile::encodeName(folder) + '/' + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    ASSERT_GE(fd, 0) << path.constData();
-    ::close(fd);
-}
-
 std::vector<ListRecord> readBack(const QString &path)
 {
     std::vector<ListRecord> records;
@@ -529,7 +517,7 @@ TEST_F(WriteCatalogueTest, NamesAListCannotHoldAreLeftOutAndCountedTheRestReadBa
     for (const QString &name : kept)
         addFile(name, "x");
     addFile(QStringLiteral("q\"uote.txt"), "x");
-    createRawName(files.path(), "bad\xFF\xFE.txt");
+    ASSERT_TRUE(createRawName(files.path(), "bad\xFF\xFE.txt"));
     dialogs.answerSaveFile(listPath());
     const CatalogueRequest r = request();
     ASSERT_EQ(r.unnamableEntries, QList<QByteArray>{"bad\xFF\xFE.txt"});
@@ -570,7 +558,7 @@ TEST_F(WriteCatalogueTest, AFolderWithAQuoteIsNeverWrittenAsAFolderText)
 
     // One chosen file is the only one the write-out speaks of.
     addFile(QStringLiteral("ok.txt"));
-    createRawName(files.path(), "bad\xFF");
+    ASSERT_TRUE(createRawName(files.path(), "bad\xFF"));
     CatalogueRequest one = request();
     one.oneFileChosen = true;
     one.chosenFileIndex = 0;
