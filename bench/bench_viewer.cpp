@@ -157,7 +157,7 @@ int main()
     {
         QFile pattern(patternPath);
         pattern.open(QIODevice::WriteOnly);
-        pattern.write(encodeCp932(needle));
+        pattern.write(encodeCp932(needle).value());
     }
     double grepBest = 1e9;
     QString grepCount;

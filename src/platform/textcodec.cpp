@@ -416,19 +416,12 @@ bool appendCp932(std::string &out, QStringView text)
     return true;
 }
 
-QByteArray encodeCp932(QStringView text)
+Result<QByteArray> encodeCp932(QStringView text)
 {
-    const Cp932Tables &t = tables();
     std::string out;
-    out.reserve(std::size_t(text.size()) * 2);
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const std::uint16_t code = u < 0x80 ? u : t.encode[u];
-        if (u >= 0x80 && code == 0)
-            out.push_back('?');
-        else
-            appendCode(out, code);
-    }
+    if (!appendCp932(out, text))
+        return Failure{FailureNumber::InvalidArgument,
+                       QStringLiteral("%1 cannot be stored in CP932").arg(text.toString())};
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/failure.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -22,8 +24,9 @@ inline constexpr std::string_view utf8Bom{"\xEF\xBB\xBF", 3};
 /// (so U+00A5, which CP932 stores as 0x5C = '\', does not fit).
 bool fitsCp932(QStringView text);
 
-/// CP932 bytes of text that fits (precondition: fitsCp932).
-QByteArray encodeCp932(QStringView text);
+/// CP932 bytes of `text`; a failure when some character does not fit, so
+/// no name is ever stored changed (say with '?' in its place).
+Result<QByteArray> encodeCp932(QStringView text);
 /// Appends CP932 bytes of UTF-8 text that fits; returns false, leaving `out`
 /// as it was, when some character does not fit or the UTF-8 is ill-formed.
 bool appendCp932FromUtf8(std::string &out, std::string_view utf8);

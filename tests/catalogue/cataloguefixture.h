@@ -59,7 +59,7 @@ inline QByteArray recordLine(std::initializer_list<QString> fields)
         if (!first)
             line += ',';
         first = false;
-        line += '"' + encodeCp932(field) + '"';
+        line += '"' + encodeCp932(field).value() + '"';
     }
     return line + "\r\n";
 }

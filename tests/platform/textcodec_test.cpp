@@ -61,7 +61,7 @@ TEST(TextCodec, DecodesAndEncodesRealCp932Bytes)
         SCOPED_TRACE(f.hex);
         EXPECT_EQ(decoded(bytes(f.hex)), text);
         EXPECT_TRUE(fitsCp932(text));
-        EXPECT_EQ(encodeCp932(text).toHex().toStdString(), f.hex);
+        EXPECT_EQ(encodeCp932(text).value().toHex().toStdString(), f.hex);
         std::string viaUtf8 = "x";
         EXPECT_TRUE(appendCp932FromUtf8(viaUtf8, text.toStdString()));
         EXPECT_EQ(viaUtf8, "x" + bytes(f.hex));
@@ -74,9 +74,9 @@ TEST(TextCodec, DuplicateCodesDecodeAndEncodeToOneForm)
     // NEC-selected IBM extensions (0xED/0xEE) decode like the IBM rows, and
     // text is then written with the IBM code; it still fits, as it reads back the same.
     EXPECT_EQ(decoded(bytes("ed40")), QString::fromUtf16(u"\u7E8A"));
-    EXPECT_EQ(encodeCp932(u"\u7E8A").toHex(), "fa5c");
+    EXPECT_EQ(encodeCp932(u"\u7E8A").value().toHex(), "fa5c");
     EXPECT_EQ(decoded(bytes("fa4a")), QString::fromUtf16(u"\u2160"));
-    EXPECT_EQ(encodeCp932(u"\u2160").toHex(), "8754");
+    EXPECT_EQ(encodeCp932(u"\u2160").value().toHex(), "8754");
 }
 
 TEST(TextCodec, TextThatDoesNotRoundTripDoesNotFit)
@@ -97,6 +97,9 @@ TEST(TextCodec, TextThatDoesNotRoundTripDoesNotFit)
         const QString text = QString::fromUtf16(m);
         SCOPED_TRACE(text.toStdString());
         EXPECT_FALSE(fitsCp932(text));
+        const Result<QByteArray> alone = encodeCp932(text);
+        ASSERT_FALSE(alone.ok()); // never a name with '?' in its place
+        EXPECT_EQ(alone.failure().number, FailureNumber::InvalidArgument);
         std::string out = "kept";
         EXPECT_FALSE(appendCp932FromUtf8(out, text.toStdString()));
         EXPECT_EQ(out, "kept");
@@ -123,7 +126,7 @@ TEST(TextCodec, EveryFittingCharacterReadsBackAsItself)
         if (!fitsCp932(text))
             continue;
         ++fitting;
-        ASSERT_EQ(decoded(encodeCp932(text).toStdString()), text) << std::hex << unsigned(cp);
+        ASSERT_EQ(decoded(encodeCp932(text).value().toStdString()), text) << std::hex << unsigned(cp);
     }
     // ASCII, half-width kana, JIS X 0208, NEC and IBM extensions, user-defined area.
     EXPECT_GT(fitting, 7000 + 1880);

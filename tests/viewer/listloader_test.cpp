@@ -61,7 +61,7 @@ void expectSameAsReader(const QString &path)
     }
 }
 
-QByteArray cp932(const QString &text) { return encodeCp932(text); }
+QByteArray cp932(const QString &text) { return encodeCp932(text).value(); }
 
 /// About 3 MiB of lines, so the file spans several chunks.
 QByteArray manyLines(const std::function<QByteArray(int)> &line, int count = 40000)

@@ -199,7 +199,7 @@ TEST(SearchList, MatchesFileNamesExactly)
         {"", {"xabcx", "ABC", "写真.jpg", "ｼｬｼﾝ.jpg", "abc"}},
     };
     TempFolder folder;
-    const QString path = folder.write(QStringLiteral("l.csv"), encodeCp932(QString::fromUtf8(listOf(names))));
+    const QString path = folder.write(QStringLiteral("l.csv"), encodeCp932(QString::fromUtf8(listOf(names))).value());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         Viewer v;
