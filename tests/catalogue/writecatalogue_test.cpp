@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "listfile/listfilereader.h"
+#include "readlistrecords.h"
 
 #include <thread>
 
@@ -495,21 +495,6 @@ TEST_F(WriteCatalogueTest, AFullDiskKeepsTheEarlierListWholeAndEndsAsBefore)
     }
 }
 
-std::vector<ListRecord> readBack(const QString &path)
-{
-    std::vector<ListRecord> records;
-    ListFileReader reader;
-    EXPECT_TRUE(reader.open(path).ok());
-    while (!reader.AtEnd()) {
-        Result<ListRecord> record = reader.ReadListRecord();
-        EXPECT_TRUE(record.ok());
-        if (!record)
-            break;
-        records.push_back(record.value());
-    }
-    return records;
-}
-
 TEST_F(WriteCatalogueTest, NamesAListCannotHoldAreLeftOutAndCountedTheRestReadBack)
 {
     const QStringList kept{QStringLiteral("a,b.txt"), QStringLiteral("cr\rlf\n.txt"), QStringLiteral("plain.txt"),
@@ -527,7 +512,7 @@ TEST_F(WriteCatalogueTest, NamesAListCannotHoldAreLeftOutAndCountedTheRestReadBa
     EXPECT_EQ(outcome.recordsWritten, 4);
     const QByteArray folder = QFile::encodeName(files.path());
     EXPECT_EQ(outcome.leftOutPaths, (QList<QByteArray>{folder + "/q\"uote.txt", folder + "/bad\xFF\xFE.txt"}));
-    const std::vector<ListRecord> records = readBack(listPath());
+    const std::vector<ListRecord> records = readListRecords(listPath());
     ASSERT_EQ(records.size(), 4u);
     for (std::size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].FileName, kept.at(qsizetype(i)));

@@ -1,6 +1,7 @@
 #include "listfile/listfilereader.h"
 #include "listfile/listfilewriter.h"
 #include "filesizelimit.h"
+#include "readlistrecords.h"
 #include "testfiles.h"
 #include "platform/textcodec.h"
 
@@ -36,21 +37,6 @@ QByteArray writeAndRead(const test::TempFolder &folder, const std::vector<Fields
         EXPECT_TRUE(writer.WriteRecord(record).ok());
     EXPECT_TRUE(writer.close().ok());
     return test::readAll(path);
-}
-
-std::vector<ListRecord> readRecords(const QString &path)
-{
-    std::vector<ListRecord> records;
-    ListFileReader reader;
-    EXPECT_TRUE(reader.open(path).ok());
-    while (!reader.AtEnd()) {
-        Result<ListRecord> record = reader.ReadListRecord();
-        EXPECT_TRUE(record.ok());
-        if (!record)
-            break;
-        records.push_back(record.value());
-    }
-    return records;
 }
 
 TEST(ListFileWriter, WritesTheExactBytes)
@@ -117,7 +103,7 @@ TEST(ListFileWriter, RecordsReadBackWhole)
         ASSERT_TRUE(writer.close().ok());
     }
     EXPECT_EQ(detectEncoding(test::readAll(path).toStdString()), TextEncoding::Cp932);
-    EXPECT_EQ(readRecords(path), records);
+    EXPECT_EQ(test::readListRecords(path), records);
 }
 
 TEST(ListFileWriter, OlderLayoutsReadBackWithAnEmptyLastField)
@@ -126,7 +112,7 @@ TEST(ListFileWriter, OlderLayoutsReadBackWithAnEmptyLastField)
     const std::nullopt_t absent = std::nullopt;
     writeAndRead(folder, {{"a", "b,c", "d", "e", "f", absent}, {"g", "h", "i", "j", "k", absent}});
     const std::vector<ListRecord> expected{{"a", "b,c", "d", "e", "f", ""}, {"g", "h", "i", "j", "k", ""}};
-    EXPECT_EQ(readRecords(folder.file(QStringLiteral("out.csv"))), expected);
+    EXPECT_EQ(test::readListRecords(folder.file(QStringLiteral("out.csv"))), expected);
 
     writeAndRead(folder, {{"a", "b", "c", "d", absent}});
     ListFileReader reader;
@@ -162,7 +148,7 @@ TEST(ListFileWriter, NamesCp932CannotHoldMakeTheWholeFileUtf8)
                 + "\",\"" + r->CrcText.toUtf8() + "\"\r\n";
         }
         EXPECT_EQ(test::readAll(path), expected);
-        EXPECT_EQ(readRecords(path), (std::vector<ListRecord>{before, odd, after}));
+        EXPECT_EQ(test::readListRecords(path), (std::vector<ListRecord>{before, odd, after}));
     }
 }
 
@@ -188,7 +174,7 @@ TEST(ListFileWriter, SwitchRewritesWhatIsAlreadyOnDisk)
     ASSERT_GT(bytes.size(), 1 << 20);
     EXPECT_TRUE(bytes.startsWith(QByteArray(utf8Bom.data(), 3)));
     EXPECT_EQ(bytes.count(QByteArray(utf8Bom.data(), 3)), 1);
-    EXPECT_EQ(readRecords(path), records);
+    EXPECT_EQ(test::readListRecords(path), records);
 }
 
 TEST(ListFileWriter, TruncateModeEmptiesTheFileAtOpen)
