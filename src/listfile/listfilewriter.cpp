@@ -293,10 +293,11 @@ Status ListFileWriter::open(const QString &path, WriteMode mode)
         return Failure{FailureNumber::FileNotFound, QStringLiteral("no file name given")};
     if (mode == WriteMode::Replace) {
         bool replaceable = true;
-        if (Status status = d.openBeside(name, replaceable); !status || replaceable) {
-            if (status)
-                d.buffer.reserve(flushThreshold + 4096);
+        if (Status status = d.openBeside(name, replaceable); !status)
             return status;
+        if (replaceable) {
+            d.buffer.reserve(flushThreshold + 4096);
+            return {};
         }
     }
     // Read access lets a later switch to UTF-8 reread what was written.
