@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace zorvik {
 
@@ -27,6 +28,9 @@ public:
     /// Creates the file, or empties an existing one.
     Status open(const QString &path);
     Status WriteRecord(std::span<const std::optional<QString>> fields);
+    /// The same from UTF-8 texts (well-formed, as a reader gives them), so
+    /// copied fields need no QString on the way.
+    Status WriteRecord(std::span<const std::optional<std::string_view>> utf8Fields);
     Status WriteRecord(const ListRecord &record);
     /// A log line: one text field.
     Status WriteLine(const QString &text);

@@ -4,6 +4,7 @@
 #include "tools/listcopy.h"
 #include "tools/toolstexts.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zorvik {
@@ -29,7 +30,7 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
     const int n = request.fieldCount;
     const Status converted = runner.run(tools_text::convertWorkTitle(), [&](Progress &progress) {
         ProgressThrottle throttle(progress, 1024);
-        std::vector<std::optional<QString>> fields(static_cast<std::size_t>(n) + 1); // the last stays absent
+        std::vector<std::optional<std::string_view>> fields(static_cast<std::size_t>(n) + 1); // the last stays absent
         return readRecords(outcome.listPath, n, [&](RecordFields old) -> Status {
             if (!throttle.step(outcome.recordsWritten, 0, outcome.listPath))
                 return stoppedByUser();

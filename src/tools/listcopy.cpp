@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -27,13 +29,12 @@ Status readRecords(const QString &path, int fieldCount, const RecordSink &take)
     ListFileReader reader;
     if (Status opened = reader.open(path); !opened)
         return opened;
-    std::vector<std::optional<QString>> fields(static_cast<std::size_t>(fieldCount));
+    std::vector<std::string_view> texts;
+    std::vector<std::optional<std::string_view>> fields(static_cast<std::size_t>(fieldCount));
     while (!reader.AtEnd()) {
-        Result<QStringList> record = reader.ReadRecord(fieldCount);
-        if (!record)
-            return record.failure();
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            fields[i] = std::move(record.value()[qsizetype(i)]);
+        if (Status read = reader.ReadRecordText(fieldCount, texts); !read)
+            return read;
+        std::copy(texts.begin(), texts.end(), fields.begin());
         if (Status taken = take(fields); !taken)
             return taken;
     }

@@ -8,11 +8,13 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace zorvik {
 
-/// One record as the tools pass it on: its fields in order, each a text or absent.
-using RecordFields = std::span<const std::optional<QString>>;
+/// One record as the tools pass it on: its fields in order, each a UTF-8
+/// text or absent; the texts stay valid only while the sink runs.
+using RecordFields = std::span<const std::optional<std::string_view>>;
 /// Takes one record; a failure stops the reading.
 using RecordSink = std::function<Status(RecordFields)>;
 
