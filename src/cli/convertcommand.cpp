@@ -2,7 +2,6 @@
 #include "cli/commands.h"
 #include "cli/terminalprogress.h"
 #include "tools/convertoldlist.h"
-#include "tools/toolstexts.h"
 
 #include <QCommandLineParser>
 
@@ -38,8 +37,7 @@ int convertCommand(const QStringList &arguments)
 
     CliDialogs dialogs{QString(), QString()};
     dialogs.setOpenAnswer(list);
-    TerminalProgress progress(tools_text::convertWorkTitle());
-    InlineWorkRunner runner(progress);
+    TerminalWorkRunner runner;
     const ConvertOutcome outcome = ConvertOldList(request, dialogs, runner);
     if (outcome.end == ToolEnd::Done)
         return ExitOk;

@@ -2,7 +2,6 @@
 #include "cli/commands.h"
 #include "cli/terminalprogress.h"
 #include "tools/mergelists.h"
-#include "tools/toolstexts.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -26,8 +25,7 @@ int mergeCommand(const QStringList &arguments)
 
     CliDialogs dialogs{QString(), QString()};
     dialogs.setFolderAnswer(folder);
-    TerminalProgress progress(tools_text::mergeWorkTitle());
-    InlineWorkRunner runner(progress);
+    TerminalWorkRunner runner;
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
     if (outcome.end == ToolEnd::Done)
         return ExitOk;

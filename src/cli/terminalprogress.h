@@ -23,4 +23,15 @@ private:
     std::chrono::steady_clock::time_point m_last{};
 };
 
+/// Runs the work in place, its progress on standard error under the work's
+/// own title; the line goes again when the work ends, before any message.
+class TerminalWorkRunner final : public WorkRunner {
+protected:
+    void execute(const QString &title, const std::function<void(Progress &)> &work) override
+    {
+        TerminalProgress progress(title);
+        work(progress);
+    }
+};
+
 } // namespace zorvik::cli
