@@ -12,11 +12,7 @@ namespace zorvik {
 ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, WorkRunner &runner)
 {
     ConvertOutcome outcome;
-    auto fail = [&outcome](Failure failure) {
-        outcome.end = failure.is(FailureNumber::Cancelled) ? ToolEnd::Cancelled : ToolEnd::Failed;
-        outcome.failure = std::move(failure);
-        return outcome;
-    };
+    auto fail = [&outcome](Failure failure) { return endedBy(outcome, std::move(failure)); };
 
     // 1. The list.
     outcome.listPath = trimSpaces(dialogs.openFileName(listFileDialogRequest()));

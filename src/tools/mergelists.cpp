@@ -51,11 +51,7 @@ struct MergeLoop {
 MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunner &runner)
 {
     MergeOutcome outcome;
-    auto fail = [&outcome](Failure failure) {
-        outcome.end = failure.is(FailureNumber::Cancelled) ? ToolEnd::Cancelled : ToolEnd::Failed;
-        outcome.failure = std::move(failure);
-        return outcome;
-    };
+    auto fail = [&outcome](Failure failure) { return endedBy(outcome, std::move(failure)); };
 
     // 1. The folder.
     outcome.folder = dialogs.existingFolder(tools_text::mergeFolderPrompt());

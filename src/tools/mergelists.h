@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/dialogs.h"
-#include "platform/failure.h"
 #include "platform/progress.h"
+#include "tools/toolend.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,14 +11,6 @@
 #include <optional>
 
 namespace zorvik {
-
-/// How one run of a list tool ended.
-enum class ToolEnd {
-    NothingChosen, ///< the dialog was cancelled or gave an empty answer
-    Done,          ///< the new list is in place and the closing message shown
-    Cancelled,     ///< the user stopped the work; no file changed
-    Failed,        ///< a failure ended it; `failure` tells which
-};
 
 /// Points a file list at `folder` under `pattern` and gives its entries in the
 /// order the list shows them; a folder that cannot be listed gives its failure.
