@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zorvik {
@@ -84,7 +85,13 @@ Status ReplacingListWriter::commit()
         discard();
         return closed;
     }
-    if (std::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {
+    const QByteArray temporary = QFile::encodeName(m_temporary);
+    const QByteArray target = QFile::encodeName(m_target);
+    // The new list keeps the old one's permissions: a private list stays private.
+    struct stat old {};
+    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        (void)::chmod(temporary.constData(), old.st_mode & 07777);
+    if (std::rename(temporary.constData(), target.constData()) != 0) {
         const Failure failure = failureFromErrno(errno, QStringLiteral("replace ") + m_target);
         discard();
         return failure;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -152,6 +153,20 @@ TEST(ConvertOldList, AnEarlierAnswerOfTheDialogIsNotUsedAgainOnCancel)
     EXPECT_EQ(ConvertOldList(ConvertRequest{4}, dialogs, runner).end, ToolEnd::Done);
     EXPECT_EQ(ConvertOldList(ConvertRequest{4}, dialogs, runner).end, ToolEnd::NothingChosen);
     EXPECT_EQ(readAll(path), new109);
+}
+
+TEST(ConvertOldList, TheConvertedListKeepsTheOldOnesPermissions)
+{
+    TempFolder folder;
+    const QString path = folder.write(QLatin1String(listName), old108);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    ScriptedDialogs dialogs;
+    dialogs.answerOpenFile(path);
+    InlineWorkRunner runner;
+    EXPECT_EQ(ConvertOldList(ConvertRequest{4}, dialogs, runner).end, ToolEnd::Done);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(ConvertOldList, AFailedWriteLeavesTheOldListWhole)
