@@ -23,7 +23,6 @@ struct MergeLoop {
     {
         ProgressThrottle throttle(progress, 256);
         const qint64 total = entries.size();
-        (void)throttle.force(0, total, entries.value(0));
         for (qsizetype i = 0; i < entries.size(); ++i) {
             lastSelected = int(i);
             const QString &name = entries.at(i);
