@@ -168,11 +168,12 @@ void Form1::buildMenus()
         return action;
     };
     connect(entry("f0101", QStringLiteral("CSVで出力")), &QAction::triggered, this, [this] { writeOut(false); });
-    // The merge and the two conversions get their tools in a later step; until then they do nothing.
-    entry("f0102", QStringLiteral("CSVを結合"));
+    connect(entry("f0102", QStringLiteral("CSVを結合")), &QAction::triggered, this, &Form1::mergeLists);
     file->addSeparator()->setObjectName(QStringLiteral("f0103"));
-    entry("f0104", QStringLiteral("1.08から1.09にコンバート"));
-    entry("f0105", QStringLiteral("1.10から1.11にコンバート"));
+    connect(entry("f0104", QStringLiteral("1.08から1.09にコンバート")), &QAction::triggered, this,
+            [this] { convertOldList(oldLayout108Fields); });
+    connect(entry("f0105", QStringLiteral("1.10から1.11にコンバート")), &QAction::triggered, this,
+            [this] { convertOldList(oldLayout110Fields); });
     file->addSeparator()->setObjectName(QStringLiteral("f0106"));
     connect(entry("f0107", QStringLiteral("終了")), &QAction::triggered, this, &Form1::endRequested);
 
@@ -301,6 +302,27 @@ void Form1::writeOut(bool paintButton)
         m_oneFileChosen = false;
     if (paintButton)
         paintCommand1(face);
+}
+
+void Form1::mergeLists()
+{
+    // The file list shows the merged folder afterwards; the folder list, the
+    // pattern box and the count stay as they were, and no choice is made.
+    MergeRequest request;
+    request.showFolderFiles = [this](const QString &folder, const QString &pattern) -> Result<QStringList> {
+        m_file1->setPattern(pattern);
+        if (Status shown = m_file1->setFolder(folder); !shown)
+            return shown.failure();
+        m_file1->selectQuietly(0);
+        return m_file1->entries();
+    };
+    request.selectEntry = [this](int index) { m_file1->selectQuietly(index); };
+    (void)MergeLists(request, m_dialogs, m_runner);
+}
+
+void Form1::convertOldList(int fieldCount)
+{
+    (void)ConvertOldList(ConvertRequest{fieldCount}, m_dialogs, m_runner);
 }
 
 void Form1::paintCommand1(const QColor &colour)

@@ -4,6 +4,8 @@
 #include "platform/platformservices.h"
 #include "platform/progress.h"
 #include "catalogue/writecatalogue.h"
+#include "tools/convertoldlist.h"
+#include "tools/mergelists.h"
 
 #include <QMainWindow>
 
@@ -80,6 +82,8 @@ private:
     void onFileDoubleClick(int index);
     void onFilterKey(bool isEnter);
     void writeOut(bool paintButton);
+    void mergeLists();
+    void convertOldList(int fieldCount);
     void paintCommand1(const QColor &colour);
     void showObjectCount();
     void showDriveOf(const QString &folder);

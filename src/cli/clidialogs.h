@@ -14,14 +14,20 @@ public:
 
     /// The -o path, with the dialog's default suffix added to a name typed without one.
     QString saveFileName(const FileDialogRequest &request) override;
-    QString openFileName(const FileDialogRequest &) override { return {}; }
-    QString existingFolder(const QString &) override { return {}; }
+    /// The folder and list that the tools' dialogs are answered with.
+    void setFolderAnswer(QString folder) { m_folder = std::move(folder); }
+    void setOpenAnswer(QString path) { m_openPath = std::move(path); }
+
+    QString openFileName(const FileDialogRequest &) override { return m_openPath; }
+    QString existingFolder(const QString &) override { return m_folder; }
     QString inputText(const QString &, const QString &) override { return m_label; }
     MessageAnswer message(const QString &text, const QString &title, MessageButtons buttons) override;
 
 private:
     QString m_listPath;
     QString m_label;
+    QString m_folder;
+    QString m_openPath;
 };
 
 /// Prints one line to standard error.

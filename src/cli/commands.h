@@ -15,6 +15,9 @@ enum ExitStatus : int {
 int runWrite(const QStringList &args);
 int runCrc(const QStringList &args);
 int runZipCheck(const QStringList &args);
+/// `arguments` are the words after the subcommand's name.
+int mergeCommand(const QStringList &arguments);
+int convertCommand(const QStringList &arguments);
 
 void printUsage();
 

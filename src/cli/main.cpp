@@ -9,7 +9,9 @@ void printUsage()
 {
     std::fputs("usage: zorvik-cli write DIR -o LIST [--crc] [--zip-check] [--no-ext] [--label TEXT]\n"
                "       zorvik-cli crc FILE...\n"
-               "       zorvik-cli zipcheck FILE...\n",
+               "       zorvik-cli zipcheck FILE...\n"
+               "       zorvik-cli merge DIR\n"
+               "       zorvik-cli convert --from 1.08|1.10 LIST\n",
                stderr);
 }
 
@@ -28,6 +30,10 @@ int main(int argc, char *argv[])
         return runCrc(args);
     if (command == QLatin1String("zipcheck"))
         return runZipCheck(args);
+    if (command == QLatin1String("merge"))
+        return mergeCommand(args);
+    if (command == QLatin1String("convert"))
+        return convertCommand(args);
     printUsage();
     return ExitUsage;
 }

@@ -1,5 +1,6 @@
 #include "cli/clidialogs.h"
 #include "cli/commands.h"
+#include "cli/terminalprogress.h"
 #include "catalogue/writecatalogue.h"
 
 #include <QFileInfo>
@@ -77,7 +78,7 @@ int runWrite(const QStringList &args)
         request.value().nameOutput = catalogue_text::noNameExtension();
 
     CliDialogs dialogs(options->listPath, options->label);
-    InlineWorkRunner runner;
+    TerminalWorkRunner runner;
     const CatalogueOutcome outcome = WriteCatalogue(*request, dialogs, runner, systemServices());
     switch (outcome.end) {
     case CatalogueEnd::Written:

@@ -2,6 +2,7 @@
 #include "catalogue/filelist.h"
 #include "catalogue/folderlist.h"
 #include "catalogue/form1.h"
+#include "listfile/listrecord.h"
 
 #include "platform/ui/guiworkrunner.h"
 
@@ -453,7 +454,7 @@ TEST_F(Form1Test, ADoubleClickOpensTheFileUnderTheFolderListsPath)
     EXPECT_TRUE(form->oneFileChosen());
 }
 
-TEST_F(Form1Test, TheMenuAsksForTheViewerAndTheEndAndTheToolsDoNothingYet)
+TEST_F(Form1Test, TheMenuAsksForTheViewerAndTheEnd)
 {
     QSignalSpy view(form.get(), &Form1::viewRequested);
     QSignalSpy end(form.get(), &Form1::endRequested);
@@ -461,10 +462,74 @@ TEST_F(Form1Test, TheMenuAsksForTheViewerAndTheEndAndTheToolsDoNothingYet)
     EXPECT_EQ(view.count(), 1);
     form->menuEntry(QStringLiteral("f0107"))->trigger();
     EXPECT_EQ(end.count(), 1);
-    for (const char *name : {"f0102", "f0104", "f0105"})
-        form->menuEntry(QLatin1String(name))->trigger();
     EXPECT_TRUE(script.questions().isEmpty());
     EXPECT_TRUE(script.messages().isEmpty());
+}
+
+TEST_F(Form1Test, TheMergeLeavesTheFileListOnItsFolderAndTheRestAsItWas)
+{
+    addFile(QStringLiteral("x.txt"));
+    addFile(QStringLiteral("y.txt"));
+    enter(files.path());
+    clickFile(1);
+    typeFilter(QStringLiteral("t"), false); // shows the count, changes no pattern
+    const QString panel = form->statusPanel(1)->text();
+    const QByteArray a = recordLine({"HDD", "a.txt", "1KB", "/d", "2003/02/05", ""});
+    const QByteArray b = recordLine({"HDD", "b.txt", "2KB", "/d", "2003/02/05", "1A"});
+    out.write(QStringLiteral("a.csv"), a);
+    out.write(QStringLiteral("B.CSV"), b);
+    out.write(QStringLiteral("c.txt"), "not a list");
+
+    script.answerFolder(out.path());
+    form->menuEntry(QStringLiteral("f0102"))->trigger();
+
+    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("結合完了"), QStringLiteral("終了"), MessageButtons::Ok}}));
+    EXPECT_EQ(readAll(out.file(QStringLiteral("結合.csv"))), a + b);
+    FileList *list = form->File1();
+    EXPECT_EQ(list->folder(), out.path());
+    EXPECT_EQ(list->pattern(), QStringLiteral("*.csv"));
+    EXPECT_EQ(list->entries(), (QStringList{QStringLiteral("a.csv"), QStringLiteral("B.CSV")}));
+    EXPECT_EQ(list->selectedIndex(), 1);
+    EXPECT_TRUE(form->oneFileChosen());
+    EXPECT_EQ(form->chosenFileIndex(), 1);
+    EXPECT_EQ(form->Dir1()->path(), files.path());
+    EXPECT_EQ(form->statusPanel(1)->text(), panel);
+    EXPECT_EQ(form->Text1()->text(), QStringLiteral("t"));
+}
+
+TEST_F(Form1Test, ACancelledMergeLeavesTheFileListAndAFolderWithoutListsIsShownEmpty)
+{
+    addFile(QStringLiteral("x.txt"));
+    enter(files.path());
+    script.answerFolder(QString());
+    form->menuEntry(QStringLiteral("f0102"))->trigger();
+    EXPECT_EQ(form->File1()->folder(), files.path());
+    EXPECT_EQ(form->File1()->entries(), QStringList{QStringLiteral("x.txt")});
+    EXPECT_TRUE(script.messages().isEmpty());
+
+    out.write(QStringLiteral("c.txt"), "not a list");
+    script.answerFolder(out.path());
+    form->menuEntry(QStringLiteral("f0102"))->trigger();
+    EXPECT_EQ(script.messages(), (Messages{noFilesMessage()}));
+    EXPECT_EQ(form->File1()->folder(), out.path());
+    EXPECT_TRUE(form->File1()->entries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(out.file(QStringLiteral("結合.csv"))));
+}
+
+TEST_F(Form1Test, TheConversionEntriesReadFourAndFiveFieldsARecord)
+{
+    const QString path = out.write(QStringLiteral("old.csv"), recordLine({"a", "b", "c", "d", "e"}));
+    for (const char *entry : {"f0105", "f0104"}) {
+        script.answerOpenFile(path);
+        form->menuEntry(QLatin1String(entry))->trigger();
+    }
+    // Five fields and an absent one; then those six read four at a time: the list ends inside a record.
+    EXPECT_EQ(readAll(path), "\"a\",\"b\",\"c\",\"d\",\"e\",\r\n");
+    EXPECT_EQ(script.messages(),
+              (Messages{{QStringLiteral("変換終了"), QStringLiteral("終了"), MessageButtons::Ok},
+                        {brokenListMessage(), QStringLiteral("エラー"), MessageButtons::Ok}}));
+    EXPECT_EQ(script.questions().size(), 2);
+    EXPECT_EQ(script.questions().at(0).kind, RecordedQuestion::OpenFile);
 }
 
 /// Presses a progress dialog's cancel as soon as it shows, as a user would,

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "listfile/listfilewriter.h"
+#include "platform/failure.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace zorvik {
+
+/// One record as the tools pass it on: its fields in order, each a UTF-8
+/// text or absent; the texts stay valid only while the sink runs.
+using RecordFields = std::span<const std::optional<std::string_view>>;
+/// Takes one record; a failure stops the reading.
+using RecordSink = std::function<Status(RecordFields)>;
+
+/// Hands every record of `fieldCount` fields of the list at `path` to `take`,
+/// in order. A list that ends inside a record gives InputPastEnd after the
+/// records before it. The tools read every list through here.
+Status readRecords(const QString &path, int fieldCount, const RecordSink &take);
+
+/// The failure a stop asked through the progress becomes.
+Failure stoppedByUser();
+
+/// Writes a list beside its target and puts it in place only on commit, so a
+/// failure or a stop on the way leaves the old file whole and no part list behind.
+class ReplacingListWriter {
+public:
+    ReplacingListWriter() = default;
+    ~ReplacingListWriter(); ///< discards what was not committed
+    ReplacingListWriter(const ReplacingListWriter &) = delete;
+    ReplacingListWriter &operator=(const ReplacingListWriter &) = delete;
+
+    Status open(const QString &path);
+    Status WriteRecord(RecordFields fields) { return m_writer.WriteRecord(fields); }
+    /// Closes the new list and renames it over the target.
+    Status commit();
+    /// Drops the new list; the target stays as it was.
+    void discard();
+
+private:
+    ListFileWriter m_writer;
+    QString m_target;
+    QString m_temporary;
+};
+
+} // namespace zorvik
