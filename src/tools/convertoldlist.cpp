@@ -20,8 +20,8 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
         return outcome;
 
     // 2-4. Each old record goes out as soon as it is read, beside the old list.
-    ReplacingListWriter writer;
-    if (Status opened = writer.open(outcome.listPath); !opened)
+    ListFileWriter writer;
+    if (Status opened = writer.open(outcome.listPath, WriteMode::Replace); !opened)
         return fail(opened.failure());
     const int n = request.fieldCount;
     const Status converted = runner.run(tools_text::convertWorkTitle(), [&](Progress &progress) {
@@ -45,7 +45,7 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
     }
 
     // 5. In place, then the message.
-    if (Status committed = writer.commit(); !committed) {
+    if (Status committed = writer.close(); !committed) {
         outcome.recordsWritten = 0;
         return fail(committed.failure());
     }

@@ -26,26 +26,4 @@ Status readRecords(const QString &path, int fieldCount, const RecordSink &take);
 /// The failure a stop asked through the progress becomes.
 Failure stoppedByUser();
 
-/// Writes a list beside its target and puts it in place only on commit, so a
-/// failure or a stop on the way leaves the old file whole and no part list behind.
-class ReplacingListWriter {
-public:
-    ReplacingListWriter() = default;
-    ~ReplacingListWriter(); ///< discards what was not committed
-    ReplacingListWriter(const ReplacingListWriter &) = delete;
-    ReplacingListWriter &operator=(const ReplacingListWriter &) = delete;
-
-    Status open(const QString &path);
-    Status WriteRecord(RecordFields fields) { return m_writer.WriteRecord(fields); }
-    /// Closes the new list and renames it over the target.
-    Status commit();
-    /// Drops the new list; the target stays as it was.
-    void discard();
-
-private:
-    ListFileWriter m_writer;
-    QString m_target;
-    QString m_temporary;
-};
-
 } // namespace zorvik

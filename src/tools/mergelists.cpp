@@ -13,7 +13,7 @@ namespace {
 struct MergeLoop {
     const QString &folder;
     const QStringList &entries;
-    ReplacingListWriter &writer;
+    ListFileWriter &writer;
 
     int lastSelected = -1;
     int listsRead = 0;
@@ -71,8 +71,8 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
     outcome.mergedPath = joinPath(outcome.folder, tools_text::mergedListName());
 
     // 3, 4. Every list streamed into the new one.
-    ReplacingListWriter writer;
-    if (Status opened = writer.open(outcome.mergedPath); !opened)
+    ListFileWriter writer;
+    if (Status opened = writer.open(outcome.mergedPath, WriteMode::Replace); !opened)
         return fail(opened.failure());
     MergeLoop loop{outcome.folder, entries, writer};
     const Status merged =
@@ -85,7 +85,7 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
         return fail(merged.failure());
 
     // 5. In place, then the message.
-    if (Status committed = writer.commit(); !committed)
+    if (Status committed = writer.close(); !committed)
         return fail(committed.failure());
     outcome.recordsWritten = loop.written;
     dialogs.message(tools_text::mergeDone(), tools_text::endTitle());

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"AListCutShortStaysAsItWas", 4, line({"a", "b", "c", "d"}) + line({"e", "f", "g"}),
                     std::nullopt, {brokenMessage()}},
         ConvertCase{"AFieldCountThatIsNoMultipleStaysAsItWas", 4, old110, std::nullopt, {brokenMessage()}},
-        ConvertCase{"FieldsAreWrittenBackQuoted", 4, QByteArray("a,\"x,y\",,\"日\"\r\n").replace("日", encodeCp932(u"日")),
+        ConvertCase{"FieldsAreWrittenBackQuoted", 4, QByteArray("a,\"x,y\",,\"日\"\r\n").replace("日", encodeCp932(u"日").value()),
                     line({"a", "x,y", "", "日"}, true), {convertDoneMessage()}},
         ConvertCase{"ANewerListWhoseFieldsFillWholeRecordsIsRegrouped", 4, times(line({"a", "b", "c", "d"}, true), 4),
                     line({"a", "b", "c", "d"}, true) + line({"", "a", "b", "c"}, true) + line({"d", "", "a", "b"}, true)

@@ -35,7 +35,7 @@ inline QByteArray line(std::initializer_list<const char *> fields, bool trailing
         if (!first)
             out += ',';
         first = false;
-        out += '"' + encodeCp932(QString::fromUtf8(field)) + '"';
+        out += '"' + encodeCp932(QString::fromUtf8(field)).value() + '"';
     }
     if (trailingComma)
         out += ',';
