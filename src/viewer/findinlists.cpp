@@ -1,7 +1,8 @@
 #include "viewer/findinlists.h"
 
 #include "platform/fileinfo.h"
-#include "viewer/listloader.h"
+#include "platform/regularfile.h"
+#include "platform/textcodec.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -12,12 +13,58 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace zorvik {
 
 namespace {
 
-/// Reads one list for a find: the one place the list reader is named.
-ListRead readListForFind(const QString &path, Progress &progress) { return readListStore(path, progress); }
+/// Whole bytes of a regular file (its length at open only a hint).
+Result<std::string> readWhole(RegularFile &file, const QString &path)
+{
+    std::string raw(std::size_t(file.size()) + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == raw.size())
+            raw.resize(raw.size() * 2);
+        const ssize_t got = ::read(file.fd(), raw.data() + used, raw.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return failureFromErrno(errno, path);
+        if (got == 0)
+            break;
+        used += std::size_t(got);
+    }
+    raw.resize(used);
+    return raw;
+}
+
+} // namespace
+
+ListRead readListForFind(const QString &path, Progress &progress)
+{
+    // The large-list reader maps fresh buffers and starts its threads on each
+    // call; for many small lists read at once that set-up, serialised on the
+    // process's memory map, costs more than the reading. So a list that fits
+    // in plain buffers is read whole, by the same decoding and cutting rules.
+    constexpr std::int64_t wholeReadLimit = std::int64_t(16) << 20;
+    RegularFile file;
+    if (Status opened = file.open(path); !opened)
+        return {RecordStore::empty(), opened.failure()};
+    if (file.size() > wholeReadLimit)
+        return readListStore(path, progress);
+    Result<std::string> raw = readWhole(file, path);
+    if (!raw)
+        return {RecordStore::empty(), raw.failure()};
+    const qint64 total = listReadTotal(qint64(raw.value().size()));
+    if (!progress.step(0, total, path))
+        return {RecordStore::empty(), Failure{FailureNumber::Cancelled, QStringLiteral("cancelled")}};
+    return parseListText(decodeListBytes(raw.value()), progress, total, path);
+}
+
+namespace {
 
 /// A store of the hit records alone, so a list's other records need not be kept.
 std::shared_ptr<const RecordStore> hitStore(const RecordStore &store, const std::vector<std::uint32_t> &hits)

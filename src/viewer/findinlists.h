@@ -2,6 +2,7 @@
 
 #include "platform/failure.h"
 #include "platform/progress.h"
+#include "viewer/listloader.h"
 #include "viewer/searchmatcher.h"
 
 #include <QString>
@@ -50,6 +51,9 @@ Result<QStringList> listFilesIn(const QString &folder);
 /// at a time. Progress counts bytes of the lists, reported on the calling
 /// thread; a false step stops every reading.
 FindResult findInListFiles(const QStringList &paths, const SearchMatcher &matcher, Progress &progress);
+
+/// Reads one list for a find: the one place the list reader is named.
+ListRead readListForFind(const QString &path, Progress &progress);
 
 /// findInListFiles over listFilesIn(folder).
 FindResult findInLists(const QString &folder, const SearchMatcher &matcher, Progress &progress);

@@ -143,7 +143,9 @@ TEST(FindInLists, CancelStopsEveryReadingAndGivesNoHits)
     const QByteArray list = cp932List({named("hit"), named("hit"), named("hit")});
     for (int i = 0; i < 40; ++i)
         folder.write(QStringLiteral("list%1.csv").arg(i, 2, 10, QLatin1Char('0')), list);
-    for (const int steps : {1, 2, 5}) {
+    // The first step comes before any reading, the second after some or all:
+    // a stop at either gives a cancelled find.
+    for (const int steps : {1, 2}) {
         StopAfter stop(steps);
         const FindResult result = findInLists(folder.path(), SearchMatcher(QStringLiteral("hit")), stop);
         EXPECT_EQ(result.end, WorkEnd::Cancelled) << steps;
@@ -180,4 +182,37 @@ TEST(FindInLists, ProgressCountsTheListsBytesOnTheCallingThread)
     EXPECT_TRUE(progress.monotonic);
     EXPECT_EQ(progress.lastTotal, bytes);
     EXPECT_EQ(progress.last, bytes);
+}
+
+TEST(FindInLists, ReadsEachListAsTheViewerDoes)
+{
+    TempFolder folder;
+    const QByteArray bom = QByteArray::fromStdString(std::string(utf8Bom));
+    const std::vector<std::pair<QString, QByteArray>> files = {
+        {QStringLiteral("cp932.csv"), cp932List({named("写真.jpg"), named("a,b.txt", QStringLiteral("C:\\x,y"))})},
+        {QStringLiteral("bom.csv"), bom + listLine(named("Ä写真.jpg"))},
+        {QStringLiteral("utf8.csv"), listLine(named("Ä写真.jpg")) + listLine(named("b"))},
+        {QStringLiteral("bad.csv"), cp932List({named("x")}) + "\"HDD\",\"\xFF\xFE\",\"1KB\",\"/d\",\"2003/02/05\",\"1\"\r\n"},
+        {QStringLiteral("shifted.csv"), "\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\"\r\n\"1\",\"2\",\"3\",\"4\",\"5\"\r\n"},
+        {QStringLiteral("broken.csv"), cp932List({named("x")}) + "\"HDD\",\"y\"\r\n"},
+        {QStringLiteral("nocrlf.csv"), "\"HDD\",\"y\",\"1KB\",\"/d\",\"2003/02/05\",\"1\""},
+        {QStringLiteral("empty.csv"), QByteArray()},
+        {QStringLiteral("big.csv"), numberedList(30000)},
+    };
+    NoProgress none;
+    for (const auto &[name, bytes] : files) {
+        const QString path = folder.write(name, bytes);
+        const ListRead viewer = readListStore(path, none);
+        const ListRead found = readListForFind(path, none);
+        ASSERT_EQ(found.store->count(), viewer.store->count()) << name.toStdString();
+        for (std::size_t i = 0; i < viewer.store->count(); ++i)
+            EXPECT_EQ(found.store->record(i), viewer.store->record(i)) << name.toStdString() << " record " << i;
+        EXPECT_EQ(found.failure.has_value(), viewer.failure.has_value()) << name.toStdString();
+        if (found.failure && viewer.failure) {
+            EXPECT_EQ(found.failure->number, viewer.failure->number) << name.toStdString();
+        }
+    }
+    const ListRead missing = readListForFind(folder.file(QStringLiteral("missing.csv")), none);
+    ASSERT_TRUE(missing.failure);
+    EXPECT_EQ(missing.failure->number, readListStore(folder.file(QStringLiteral("missing.csv")), none).failure->number);
 }
