@@ -11,21 +11,25 @@ namespace zorvik {
 
 namespace {
 
-/// A row's key, made once: a value (rank 0) compares by `major` alone; a
-/// text (rank 1) by its first eight bytes behind the prefix every text of
-/// the column shares, packed big-endian into `major`, and only when those
-/// are equal by the rest of the text. So most comparisons never touch the
-/// texts themselves.
+/// A row's key, made once: a value (rank 0) compares by `hi` alone; a text
+/// (rank 1) by its first sixteen bytes behind the prefix every text of the
+/// column shares, packed big-endian into `hi` and `lo`, and only when those
+/// are equal and a text is longer by the rest of the text. So most
+/// comparisons never touch the texts themselves. 32 bytes, the rank in the
+/// top bit of `sizeAndRank`.
 struct Key {
-    std::uint64_t major = 0;
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
     const char *text = nullptr;
-    std::uint32_t length = 0;
+    std::uint32_t sizeAndRank = 0;
     std::uint32_t row = 0;
-    std::uint8_t rank = 0;
+
+    std::uint32_t rank() const { return sizeAndRank >> 31; }
+    std::uint32_t size() const { return sizeAndRank & 0x7FFF'FFFFu; }
 };
 
-constexpr std::uint8_t valueRank = 0;
-constexpr std::uint8_t textRank = 1;
+constexpr std::uint32_t textRank = 0x8000'0000u;
+constexpr std::size_t packedBytes = 16;
 
 /// Bits of a double that order as the doubles do.
 std::uint64_t orderedBits(double v)
@@ -36,26 +40,31 @@ std::uint64_t orderedBits(double v)
     return (bits & 0x8000'0000'0000'0000ULL) ? ~bits : bits | 0x8000'0000'0000'0000ULL;
 }
 
-std::uint64_t packedPrefix(std::string_view text)
+std::uint64_t packed(std::string_view text, std::size_t from)
 {
-    std::uint64_t packed = 0;
-    const std::size_t n = std::min<std::size_t>(8, text.size());
-    for (std::size_t i = 0; i < 8; ++i)
-        packed = packed << 8 | (i < n ? std::uint8_t(text[i]) : 0u);
-    return packed;
+    std::uint64_t word = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+        word = word << 8 | (i < text.size() ? std::uint8_t(text[i]) : 0u);
+    return word;
 }
 
 int compareKeys(const Key &a, const Key &b, std::size_t shared)
 {
-    if (a.rank != b.rank)
-        return a.rank < b.rank ? -1 : 1;
-    if (a.major != b.major)
-        return a.major < b.major ? -1 : 1;
-    if (a.rank == valueRank)
+    if (a.rank() != b.rank())
+        return a.rank() < b.rank() ? -1 : 1;
+    if (a.hi != b.hi)
+        return a.hi < b.hi ? -1 : 1;
+    if (a.lo != b.lo)
+        return a.lo < b.lo ? -1 : 1;
+    if (a.rank() == 0)
         return 0;
-    const std::string_view ta(a.text + shared, a.length - shared);
-    const std::string_view tb(b.text + shared, b.length - shared);
-    return ta.compare(tb);
+    const std::size_t sa = a.size() - shared;
+    const std::size_t sb = b.size() - shared;
+    // Texts no longer than the packed bytes differ, if at all, in length alone
+    // (a shorter one is padded with zero bytes).
+    if (sa <= packedBytes && sb <= packedBytes)
+        return sa < sb ? -1 : (sb < sa ? 1 : 0);
+    return std::string_view(a.text + shared, sa).compare(std::string_view(b.text + shared, sb));
 }
 
 bool valueOf(SortKind kind, std::string_view text, std::uint64_t &major)
@@ -84,14 +93,15 @@ bool valueOf(SortKind kind, std::string_view text, std::uint64_t &major)
     return false;
 }
 
+/// Equal keys fall back on the row, so the order is total and an unstable
+/// sort gives the stable result, in both directions.
 std::vector<std::uint32_t> sortKeys(std::vector<Key> &keys, std::size_t shared, Qt::SortOrder order)
 {
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(keys.begin(), keys.end(),
-                         [shared](const Key &a, const Key &b) { return compareKeys(a, b, shared) < 0; });
-    else
-        std::stable_sort(keys.begin(), keys.end(),
-                         [shared](const Key &a, const Key &b) { return compareKeys(a, b, shared) > 0; });
+    const int sign = order == Qt::AscendingOrder ? 1 : -1;
+    std::sort(keys.begin(), keys.end(), [shared, sign](const Key &a, const Key &b) {
+        const int c = compareKeys(a, b, shared) * sign;
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
     std::vector<std::uint32_t> rows(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
         rows[i] = keys[i].row;
@@ -200,12 +210,10 @@ std::vector<std::uint32_t> sortedOrder(std::size_t count, SortKind kind,
         Key &k = keys[i];
         k.row = std::uint32_t(i);
         k.text = text.data();
-        k.length = std::uint32_t(text.size());
-        if (valueOf(kind, text, k.major)) {
-            k.rank = valueRank;
+        k.sizeAndRank = std::uint32_t(std::min<std::size_t>(text.size(), 0x7FFF'FFFFu));
+        if (valueOf(kind, text, k.hi))
             continue;
-        }
-        k.rank = textRank;
+        k.sizeAndRank |= textRank;
         if (shared == std::string_view::npos) {
             first = text;
             shared = text.size();
@@ -217,9 +225,13 @@ std::vector<std::uint32_t> sortedOrder(std::size_t count, SortKind kind,
     }
     if (shared == std::string_view::npos)
         shared = 0;
-    for (Key &k : keys)
-        if (k.rank == textRank)
-            k.major = packedPrefix(std::string_view(k.text + shared, k.length - shared));
+    for (Key &k : keys) {
+        if (k.rank() == 0)
+            continue;
+        const std::string_view rest(k.text + shared, k.size() - shared);
+        k.hi = packed(rest, 0);
+        k.lo = packed(rest, 8);
+    }
     return sortKeys(keys, shared, order);
 }
 
@@ -228,7 +240,7 @@ std::vector<std::uint32_t> sortedOrderByNumber(std::span<const std::uint32_t> nu
     std::vector<Key> keys(numbers.size());
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         keys[i].row = std::uint32_t(i);
-        keys[i].major = numbers[i];
+        keys[i].hi = numbers[i];
     }
     return sortKeys(keys, 0, order);
 }

@@ -120,6 +120,17 @@ TEST(SortKeys, LongSharedPrefixesStillCompareByTheirRest)
                      "/home/user/archive/folder3"}));
 }
 
+TEST(SortKeys, TextsThatAgreeInTheirPackedBytesCompareByTheRest)
+{
+    // Sixteen equal bytes behind no shared prefix ("b" differs), then the rest decides.
+    EXPECT_EQ(sortedTexts({"0123456789abcdef_2", "b", "0123456789abcdef_10", "0123456789abcdef", "0123456789abcdef_1"},
+                          SortKind::Generic),
+              (Texts{"0123456789abcdef", "0123456789abcdef_1", "0123456789abcdef_10", "0123456789abcdef_2", "b"}));
+    // A zero byte pads the packed bytes too: length alone tells these apart.
+    EXPECT_EQ(sortedTexts({std::string("a\0", 2), "a", std::string("a\0\0", 3)}, SortKind::Generic),
+              (Texts{"a", std::string("a\0", 2), std::string("a\0\0", 3)}));
+}
+
 TEST(SortKeys, EqualKeysKeepTheirOrderBothWays)
 {
     // Rows tagged by a suffix the key does not see: the sort goes by the size only.
