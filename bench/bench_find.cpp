@@ -4,13 +4,14 @@
 #include "platform/textcodec.h"
 #include "viewer/findinlists.h"
 
+#include "benchclock.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -21,14 +22,6 @@ namespace {
 constexpr int listCount = 1000;
 constexpr int recordsPerList = 10'000;
 constexpr int runs = 3;
-
-template <typename F>
-double timed(F &&f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 const char *const words[] = {"写真", "資料", "報告書", "音楽", "動画", "設定", "旅行", "会議", "見積書", "ﾃﾞｰﾀ"};
 const char *const extensions[] = {".jpg", ".pdf", ".mp3", ".txt", ".doc", ".zip"};

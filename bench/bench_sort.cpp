@@ -3,13 +3,14 @@
 // tab-separated lines by the same column. Both best of the same runs.
 #include "viewer/sortkeys.h"
 
+#include "benchclock.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <chrono>
 #include <cstdio>
 #include <numeric>
 #include <string>
@@ -22,14 +23,6 @@ namespace {
 
 constexpr std::size_t rowCount = 1'000'000;
 constexpr int runs = 3;
-
-template <typename F>
-double timed(F &&f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 const char *const words[] = {"写真", "資料", "報告書", "音楽", "動画", "設定", "旅行", "会議", "見積書", "データ"};
 const char *const units[] = {"B", "KB", "MB", "GB"};

@@ -15,34 +15,11 @@ struct MatchCase {
     bool found;
 };
 
-SearchOptions caseOnly()
-{
-    SearchOptions o;
-    o.ignoreCase = true;
-    return o;
-}
-SearchOptions widthOnly()
-{
-    SearchOptions o;
-    o.ignoreWidth = true;
-    return o;
-}
-SearchOptions kanaOnly()
-{
-    SearchOptions o;
-    o.ignoreKana = true;
-    return o;
-}
-SearchOptions wildcardsOnly()
-{
-    SearchOptions o;
-    o.wildcards = true;
-    return o;
-}
-SearchOptions everything()
-{
-    return {true, true, true, true};
-}
+constexpr SearchOptions caseOnly{.ignoreCase = true};
+constexpr SearchOptions widthOnly{.ignoreWidth = true};
+constexpr SearchOptions kanaOnly{.ignoreKana = true};
+constexpr SearchOptions wildcardsOnly{.wildcards = true};
+constexpr SearchOptions everything{.ignoreCase = true, .ignoreWidth = true, .ignoreKana = true, .wildcards = true};
 
 void expectCases(const SearchOptions &options, const std::vector<MatchCase> &cases)
 {
@@ -77,7 +54,7 @@ TEST(SearchMatcher, PlainSearchIsAnExactSubstringOfTheBytes)
 
 TEST(SearchMatcher, IgnoringCaseFoldsLettersOfEveryScript)
 {
-    expectCases(caseOnly(), {
+    expectCases(caseOnly, {
                                 {"abc", "xABCx", true},
                                 {"ABC", "xabcx", true},
                                 {"ÄRGER", "ärger.txt", true},
@@ -92,7 +69,7 @@ TEST(SearchMatcher, IgnoringCaseFoldsLettersOfEveryScript)
 
 TEST(SearchMatcher, IgnoringWidthJoinsFullAndHalfWidthForms)
 {
-    expectCases(widthOnly(), {
+    expectCases(widthOnly, {
                                  {"abc", "ａｂｃ.txt", true},
                                  {"ａｂｃ", "xabc", true},
                                  {"ABC", "ａｂｃ", false}, // case still counts
@@ -107,7 +84,7 @@ TEST(SearchMatcher, IgnoringWidthJoinsFullAndHalfWidthForms)
 
 TEST(SearchMatcher, IgnoringKanaJoinsHiraganaAndKatakana)
 {
-    expectCases(kanaOnly(), {
+    expectCases(kanaOnly, {
                                 {"ひらがな", "ヒラガナ", true},
                                 {"ヒラガナ", "ひらがな.txt", true},
                                 {"がっこう", "ガッコウの写真", true},
@@ -118,12 +95,12 @@ TEST(SearchMatcher, IgnoringKanaJoinsHiraganaAndKatakana)
 
 TEST(SearchMatcher, OptionsCombine)
 {
-    expectCases(everything(), {
+    expectCases(everything, {
                                   {"ひらがな*", "ﾋﾗｶﾞﾅ_ABC.txt", true},
                                   {"*abc*", "xＡＢＣx", true},
                                   {"ﾃｽﾄ?.TXT", "てすと1.txt", true},
                               });
-    SearchOptions allButWildcards = everything();
+    SearchOptions allButWildcards = everything;
     allButWildcards.wildcards = false;
     expectCases(allButWildcards, {
                                      {"ｶﾞｲﾄﾞ", "がいど.PDF", true},
@@ -133,7 +110,7 @@ TEST(SearchMatcher, OptionsCombine)
 
 TEST(SearchMatcher, WildcardsMatchTheWholeName)
 {
-    expectCases(wildcardsOnly(), {
+    expectCases(wildcardsOnly, {
                                      {"*.mp3", "song.mp3", true},
                                      {"*.mp3", "song.mp3.bak", false},
                                      {"*.mp3", "SONG.MP3", false}, // case counts without its option
@@ -162,9 +139,9 @@ TEST(SearchMatcher, WildcardsMatchTheWholeName)
 
 TEST(SearchMatcher, TheTextIsNormalisedOnce)
 {
-    const SearchMatcher matcher{std::string_view("ＡＢＣ"), everything()};
+    const SearchMatcher matcher{std::string_view("ＡＢＣ"), everything};
     EXPECT_EQ(matcher.needle(), "abc");
-    EXPECT_EQ(normalizedForSearch("ｶﾞｲﾄﾞABC", {true, true, true, false}), "ガイドabc");
+    EXPECT_EQ(normalizedForSearch("ｶﾞｲﾄﾞABC", {.ignoreCase = true, .ignoreWidth = true, .ignoreKana = true}), "ガイドabc");
     EXPECT_EQ(normalizedForSearch("ｶﾞｲﾄﾞABC", {}), "ｶﾞｲﾄﾞABC");
 }
 
@@ -187,7 +164,7 @@ TEST(FilterFileNames, GivesTheRecordsWhoseNameMatchesInStoreOrder)
     const auto store = RecordStore::fromRecords(records);
     EXPECT_EQ(filterFileNames(*store, SearchMatcher(std::string_view("abc"))), (std::vector<std::uint32_t>{0}));
     EXPECT_EQ(filterFileNames(*store, SearchMatcher(std::string_view(""))), (std::vector<std::uint32_t>{0, 1, 2, 4}));
-    EXPECT_EQ(filterFileNames(*store, SearchMatcher(std::string_view("abc"), {true, true, false, false})),
+    EXPECT_EQ(filterFileNames(*store, SearchMatcher(std::string_view("abc"), {.ignoreCase = true, .ignoreWidth = true})),
               (std::vector<std::uint32_t>{0, 2, 4}));
     EXPECT_TRUE(filterFileNames(*RecordStore::empty(), SearchMatcher(std::string_view("a"))).empty());
 }
