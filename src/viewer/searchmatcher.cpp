@@ -192,11 +192,16 @@ bool SearchMatcher::matches(std::string_view utf8Name) const
 
 bool SearchMatcher::matchesFolded(std::string_view name) const
 {
+    std::string_view compared = name;
+    // Only case can change an ASCII name; otherwise the name is rewritten.
     thread_local std::string folded;
-    normalizeInto(name, m_options, folded);
+    if (m_options.ignoreCase || !isAscii(name)) {
+        normalizeInto(name, m_options, folded);
+        compared = folded;
+    }
     if (m_options.wildcards)
-        return matchesPattern(folded);
-    return std::string_view(folded).find(m_needle) != std::string_view::npos;
+        return matchesPattern(compared);
+    return compared.find(m_needle) != std::string_view::npos;
 }
 
 /// The usual wildcard walk: on a mismatch, go back to the last `*` and let
@@ -232,8 +237,46 @@ bool SearchMatcher::matchesPattern(std::string_view name) const
     return p == patternSize;
 }
 
+namespace {
+
+/// The plain search over a store read from a file: one memmem pass over the
+/// whole text, each occurrence given to the FileName that holds it whole, the
+/// pass going on from the next record's name. Other fields cost no more than
+/// their bytes.
+std::vector<std::uint32_t> plainInTextOrder(const RecordStore &store, std::string_view needle)
+{
+    std::vector<std::uint32_t> hits;
+    const std::string_view text = store.allText();
+    const std::size_t n = store.count();
+    constexpr auto name = std::size_t(ListField::FileName);
+    auto nameOf = [&](std::size_t record) { return store.spans(record)[name]; };
+    std::size_t record = 0;
+    std::size_t from = n ? nameOf(0).offset : text.size();
+    while (record < n && from < text.size()) {
+        const void *at = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+        if (!at)
+            break;
+        const auto start = std::size_t(static_cast<const char *>(at) - text.data());
+        const std::size_t end = start + needle.size();
+        while (record < n && nameOf(record).offset + nameOf(record).length < end)
+            ++record;
+        if (record == n)
+            break;
+        if (nameOf(record).offset <= start) {
+            hits.push_back(std::uint32_t(record));
+            ++record;
+        }
+        from = record < n ? nameOf(record).offset : text.size();
+    }
+    return hits;
+}
+
+} // namespace
+
 std::vector<std::uint32_t> filterFileNames(const RecordStore &store, const SearchMatcher &matcher)
 {
+    if (matcher.options().isPlain() && !matcher.needle().empty() && store.fileNamesInTextOrder())
+        return plainInTextOrder(store, matcher.needle());
     std::vector<std::uint32_t> hits;
     const std::size_t n = store.count();
     for (std::size_t i = 0; i < n; ++i)

@@ -168,3 +168,27 @@ TEST(FilterFileNames, GivesTheRecordsWhoseNameMatchesInStoreOrder)
               (std::vector<std::uint32_t>{0, 2, 4}));
     EXPECT_TRUE(filterFileNames(*RecordStore::empty(), SearchMatcher(std::string_view("a"))).empty());
 }
+
+TEST(FilterFileNames, APlainMatchMustLieWithinOneName)
+{
+    // The store's text runs the fields together: "xab" then "cKB" holds "abc"
+    // across two fields, and "/abc" holds it in a folder.
+    const std::vector<ListRecord> records = {
+        {"HDD", "xab", "cKB", "/abc", "2003/02/05", "ab"},
+        {"c", "abc", "1KB", "/a", "2003/02/05", "1"},
+        {"HDD", "zz", "1KB", "/abc", "2003/02/05", "abc"},
+        {"HDD", "abcabc", "1KB", "/a", "2003/02/05", "1"},
+    };
+    const auto store = RecordStore::fromRecords(records);
+    ASSERT_TRUE(store->fileNamesInTextOrder());
+    EXPECT_EQ(filterFileNames(*store, SearchMatcher(std::string_view("abc"))), (std::vector<std::uint32_t>{1, 3}));
+
+    // The same records with the names out of text order take the record-by-record way.
+    std::string text(store->allText());
+    std::vector<RecordStore::RecordSpans> reversed;
+    for (std::size_t i = store->count(); i-- > 0;)
+        reversed.push_back(store->spans(i));
+    const RecordStore backwards(std::move(text), std::move(reversed));
+    ASSERT_FALSE(backwards.fileNamesInTextOrder());
+    EXPECT_EQ(filterFileNames(backwards, SearchMatcher(std::string_view("abc"))), (std::vector<std::uint32_t>{0, 2}));
+}
