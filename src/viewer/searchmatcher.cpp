@@ -182,6 +182,8 @@ bool SearchMatcher::matches(std::string_view utf8Name) const
 {
     if (utf8Name.empty())
         return false;
+    if (m_needle.empty() && m_pattern.empty())
+        return true; // the empty text
     if (!m_options.folds()) {
         if (m_options.wildcards)
             return matchesPattern(utf8Name);
