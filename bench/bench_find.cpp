@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     const QString patternPath = folder + QStringLiteral(".pattern");
     {
         QFile pattern(patternPath);
-        if (!pattern.open(QIODevice::WriteOnly) || pattern.write(encodeCp932(needle)) <= 0)
+        if (!pattern.open(QIODevice::WriteOnly) || pattern.write(encodeCp932(needle).value()) <= 0)
             return 1;
     }
 

@@ -26,7 +26,7 @@ QByteArray cp932List(const std::vector<ListRecord> &records)
     QByteArray utf8;
     for (const ListRecord &r : records)
         utf8 += listLine(r);
-    return encodeCp932(QString::fromUtf8(utf8));
+    return encodeCp932(QString::fromUtf8(utf8)).value();
 }
 
 /// Hits as "list name: file name", in the order found.
