@@ -40,7 +40,12 @@ TEST_P(ViewerWayBack, BringsBackOneFreshMainWindow)
     QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { lastWindowClosed = true; });
 
     QPointer<Form2> viewer;
-    WindowSwitcher switcher([&]() -> QWidget * { return viewer = new Form2; });
+    WindowSwitcher switcher([&](WindowSwitcher &target) -> QWidget * {
+        viewer = new Form2;
+        QObject::connect(viewer, &Form2::mainWindowRequested, &target, &WindowSwitcher::showMain,
+                         Qt::DirectConnection);
+        return viewer;
+    });
     switcher.showMain();
     QPointer<Form1> first = qobject_cast<Form1 *>(switcher.currentWindow());
     ASSERT_TRUE(first);

@@ -64,6 +64,7 @@ public:
         note();
         return m_script.message(text, title, buttons);
     }
+    void setClipboardText(const QString &text) override { m_script.setClipboardText(text); }
 
 private:
     void note()

@@ -27,7 +27,7 @@ void settle()
 
 TEST(WindowSwitcher, WithoutAViewerVIEWLeavesTheMainWindow)
 {
-    WindowSwitcher switcher([]() -> QWidget * { return nullptr; });
+    WindowSwitcher switcher([](WindowSwitcher &) -> QWidget * { return nullptr; });
     switcher.showMain();
     auto *form = qobject_cast<Form1 *>(switcher.currentWindow());
     ASSERT_NE(form, nullptr);
@@ -40,7 +40,12 @@ TEST(WindowSwitcher, WithoutAViewerVIEWLeavesTheMainWindow)
 TEST(WindowSwitcher, TheViewerReplacesTheMainWindowAndBringsBackAFreshOne)
 {
     QPointer<FakeViewer> viewer;
-    WindowSwitcher switcher([&]() -> QWidget * { return viewer = new FakeViewer; });
+    WindowSwitcher switcher([&](WindowSwitcher &target) -> QWidget * {
+        viewer = new FakeViewer;
+        QObject::connect(viewer, &FakeViewer::mainWindowRequested, &target, &WindowSwitcher::showMain,
+                         Qt::DirectConnection);
+        return viewer;
+    });
     switcher.showMain();
     QPointer<Form1> first = qobject_cast<Form1 *>(switcher.currentWindow());
     ASSERT_TRUE(first);
