@@ -155,7 +155,6 @@ void Form1::buildControls()
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setText(form1_text::writeOutButton());
     m_command1->setToolTip(form1_text::writeOutTip());
-    m_command1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
     m_command1->setIcon(QIcon(QStringLiteral(":/icons/write.png")));
     m_command1->setIconSize(QSize(24, 24));
     m_command1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -212,6 +211,13 @@ void Form1::buildShortcuts()
     menuKey->setShortcut(QKeySequence(Qt::Key_F10));
     addAction(menuKey);
     connect(menuKey, &QAction::triggered, this, &Form1::openFirstMenu);
+
+    // A window action rather than the button's own shortcut, which would click it only after an animation.
+    auto *writeKey = new QAction(this);
+    writeKey->setObjectName(QStringLiteral("writeKey"));
+    writeKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
+    addAction(writeKey);
+    connect(writeKey, &QAction::triggered, this, &Form1::writeOutFromButton);
 
     auto *refresh = new QAction(this);
     refresh->setObjectName(QStringLiteral("refresh"));
