@@ -75,5 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WayBack::Command3, WayBack::CloseBox),
     [](const auto &param) { return param.param == WayBack::Command3 ? std::string("Command3") : std::string("CloseBox"); });
 
+TEST(Windows, EveryPictureButtonSaysWhatItDoes)
+{
+    Form2 viewer;
+    const QList<QToolButton *> buttons = viewer.findChildren<QToolButton *>();
+    ASSERT_FALSE(buttons.isEmpty());
+    QStringList tips;
+    for (const QToolButton *button : buttons) {
+        if (button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly) {
+            EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+            tips << button->toolTip();
+        }
+    }
+    tips.removeDuplicates();
+    EXPECT_EQ(tips.size(), buttons.size()); // no two buttons explained alike
+}
+
 } // namespace
 } // namespace zorvik::test
