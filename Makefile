@@ -4,9 +4,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
 
 # libgl-dev: Qt's CMake files look for OpenGL; fonts-noto-cjk: the Japanese captions;
-# libicu-dev: the search options' case folding, width and kana normalisation.
+# libicu-dev: the search options' case folding, width and kana normalisation;
+# qt6-translations-l10n: Qt's own dialogs in Japanese.
 DEBIAN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools \
-	libgl-dev libzip-dev libgtest-dev libgmock-dev zip fonts-noto-cjk libicu-dev
+	libgl-dev libzip-dev libgtest-dev libgmock-dev zip fonts-noto-cjk libicu-dev qt6-translations-l10n
 # The benchmarks also run these reference tools (cksum and grep come with every system).
 BENCH_PACKAGES := python3 time
 

@@ -37,6 +37,7 @@ public:
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
         return MessageAnswer::Ok;
     }
+    void setClipboardText(const QString &) override {}
 };
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }

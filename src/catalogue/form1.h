@@ -74,13 +74,22 @@ private:
     void buildControls();
     void buildMenus();
     void buildStatusBar();
+    void buildShortcuts();
     void load();
+    /// F5: the drives, the folder list and the file list read anew.
+    void refresh();
+    void openFirstMenu();
+    void fillDrives();
+    /// Shows `folder`, or the nearest folder above it that can be read.
+    void enterNearestReadable(QString folder);
 
     void onDriveChange(int index);
     void onFolderChange();
     void onFileClick(int index);
     void onFileDoubleClick(int index);
     void onFilterKey(bool isEnter);
+    void writeOutFromButton();
+    void writeOutFromMenu();
     void writeOut(bool paintButton);
     void mergeLists();
     void convertOldList(int fieldCount);

@@ -4,6 +4,7 @@
 #include "platform/failure.h"
 #include "platform/platformservices.h"
 #include "platform/progress.h"
+#include "platform/texts.h"
 
 #include <QByteArray>
 #include <QList>
@@ -63,8 +64,8 @@ QString finishedMessage(qsizetype leftOutCount);
 inline QString stopped() { return QStringLiteral("中断しました"); }
 inline QString damagedLineSuffix() { return QStringLiteral("が破損、又は拡張子が違います。"); }
 QString damagedMessage(int damagedCount);
-inline QString errorTitle() { return QStringLiteral("エラー"); }
-inline QString endTitle() { return QStringLiteral("終了"); }
+inline QString errorTitle() { return common_text::errorTitle(); }
+inline QString endTitle() { return common_text::endTitle(); }
 } // namespace catalogue_text
 
 /// A folder as the lists show it: absolute, cleaned, no trailing '/' except the root.

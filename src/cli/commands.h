@@ -2,23 +2,16 @@
 
 #include <QStringList>
 
+/// Every subcommand of zorvik-cli: a function of the arguments after its
+/// name, giving the exit status (cli/cliparse.h). The table in main.cpp
+/// names them; each lives in its own <name>command.cpp.
 namespace zorvik::cli {
 
-/// Exit statuses of every subcommand.
-enum ExitStatus : int {
-    ExitOk = 0,
-    ExitDamaged = 1, ///< damaged archives were found (and, for write, logged)
-    ExitUsage = 2,
-    ExitFailed = 3,
-};
-
-int runWrite(const QStringList &args);
-int runCrc(const QStringList &args);
-int runZipCheck(const QStringList &args);
-/// `arguments` are the words after the subcommand's name.
+int writeCommand(const QStringList &arguments);
+int showCommand(const QStringList &arguments);
+int crcCommand(const QStringList &arguments);
+int zipCheckCommand(const QStringList &arguments);
 int mergeCommand(const QStringList &arguments);
 int convertCommand(const QStringList &arguments);
-
-void printUsage();
 
 } // namespace zorvik::cli

@@ -1,27 +1,24 @@
 #include "cli/clidialogs.h"
+#include "cli/cliparse.h"
 #include "cli/commands.h"
 #include "cli/terminalprogress.h"
 #include "tools/mergelists.h"
 
-#include <QCommandLineParser>
 #include <QFileInfo>
 
 namespace zorvik::cli {
 
 int mergeCommand(const QStringList &arguments)
 {
-    QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("folder whose lists are merged"));
-    // The parser takes the program's name first.
-    if (!parser.parse(QStringList{QStringLiteral("merge")} + arguments) || parser.positionalArguments().size() != 1) {
-        printUsage();
-        return ExitUsage;
-    }
-    const QString folder = parser.positionalArguments().constFirst();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        printError(QStringLiteral("zorvik-cli: not a folder: %1").arg(folder));
-        return ExitUsage;
-    }
+    CommandLine line(QStringLiteral("merge"), QStringLiteral("[options] DIR"),
+                     QStringLiteral("Merges every list file of DIR (*.csv in any letter case, in name order) "
+                                    "into DIR/結合.csv, as the main window's merge does."));
+    line.addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose lists are merged"));
+    if (const std::optional<int> end = line.parse(arguments, 1, 1))
+        return *end;
+    const QString folder = line.positional().constFirst();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return line.usageError(QStringLiteral("not a folder: %1").arg(folder));
 
     CliDialogs dialogs{QString(), QString()};
     dialogs.setFolderAnswer(folder);
@@ -31,7 +28,7 @@ int mergeCommand(const QStringList &arguments)
         return ExitOk;
     // A folder without lists has already said so in the program's own words.
     if (outcome.failure && !outcome.failure->is(FailureNumber::InvalidIndex))
-        printError(QStringLiteral("zorvik-cli: %1").arg(outcome.failure->reason));
+        printError(line.prefix() + QStringLiteral(": ") + failureText(folder, *outcome.failure));
     return ExitFailed;
 }
 

@@ -141,6 +141,16 @@ void Form2::build()
     m_command9 = addButton("Command9", 4440, "renamepairs");
     m_command3 = addButton("Command3", 5160, "back");
     m_command5 = addButton("Command5", 6240, "rename");
+    // The buttons show only pictures: each says what it does when the pointer rests on it.
+    m_command1->setToolTip(QStringLiteral("リスト（CSVファイル）を読み込みます"));
+    m_command2->setToolTip(QStringLiteral("ファイル名を検索します"));
+    m_command4->setToolTip(QStringLiteral("選択したセルの文字をクリップボードにコピーします"));
+    m_command6->setToolTip(QStringLiteral("ファイル名の昇順に並べ替えます"));
+    m_command7->setToolTip(QStringLiteral("ファイル名の降順に並べ替えます"));
+    m_command8->setToolTip(QStringLiteral("CRCでリストを比較し、同じ内容のファイルを探します"));
+    m_command9->setToolTip(QStringLiteral("比較で組になったファイルの名前を相手の名前に変更します"));
+    m_command3->setToolTip(QStringLiteral("メイン画面に戻ります"));
+    m_command5->setToolTip(QStringLiteral("選択したファイルの名前を「新しいファイル名」に変更します"));
     m_label1 = new QLabel(QStringLiteral("新しいファイル名　（出来るのは拡張子付きリストのみです）"), m_frame);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setGeometry(twipsRect(6960, 180, 4575, 255));

@@ -18,11 +18,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
+
+#include "catalogue/sizetext.h"
+#include "platform/crc16.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +71,7 @@ public:
         note();
         return m_script.message(text, title, buttons);
     }
+    void setClipboardText(const QString &text) override { m_script.setClipboardText(text); }
 
 private:
     void note()
@@ -95,6 +102,13 @@ protected:
     }
 
     void enter(const QString &folder) { ASSERT_TRUE(form->Dir1()->setPath(folder).ok()); }
+
+    /// Shortcuts reach only the active window; offscreen, activation would otherwise come later as an event.
+    void activate()
+    {
+        QApplication::setActiveWindow(form.get());
+        form->Text1()->setFocus();
+    }
 
     QPoint fileCentre(int row) const
     {
@@ -134,8 +148,9 @@ TEST_F(Form1Test, StartsWithItsCaptionsAndStartValues)
     EXPECT_EQ(form->Combo1()->itemText(1), QStringLiteral("拡張子あり"));
     EXPECT_EQ(form->Combo1()->currentText(), QStringLiteral("拡張子あり"));
     EXPECT_TRUE(form->Combo1()->isEditable());
-    EXPECT_EQ(form->Check1()->text(), QStringLiteral("CRC16出力する　"));
-    EXPECT_EQ(form->Check2()->text(), QStringLiteral("ZIPの破損チェックをする　※要UNZIP32.DLL"));
+    // Alt and the underlined letter reach each check box; the note of a DLL this system never needs is gone.
+    EXPECT_EQ(form->Check1()->text(), QStringLiteral("&CRC16出力する　"));
+    EXPECT_EQ(form->Check2()->text(), QStringLiteral("&ZIPの破損チェックをする　"));
     EXPECT_FALSE(form->Check1()->isChecked());
     EXPECT_FALSE(form->Check2()->isChecked());
     EXPECT_TRUE(form->Text1()->text().isEmpty());
@@ -156,16 +171,18 @@ TEST_F(Form1Test, StartsWithItsCaptionsAndStartValues)
     EXPECT_FALSE(form->oneFileChosen());
     EXPECT_FALSE(form->Drive1()->currentText().isEmpty());
 
+    // Each caption, then the key that reaches it ("(&F)": Alt+F on the bar, F in the open menu).
     const std::pair<const char *, const char *> menus[] = {
-        {"f0100", "ファイル"}, {"f0101", "CSVで出力"}, {"f0102", "CSVを結合"},
-        {"f0104", "1.08から1.09にコンバート"}, {"f0105", "1.10から1.11にコンバート"},
-        {"f0107", "終了"}, {"f0200", "VIEW"},
+        {"f0100", "ファイル(&F)"}, {"f0101", "CSVで出力(&O)"}, {"f0102", "CSVを結合(&J)"},
+        {"f0104", "1.08から1.09にコンバート(&1)"}, {"f0105", "1.10から1.11にコンバート(&2)"},
+        {"f0107", "終了(&X)"}, {"f0200", "&VIEW"},
     };
     for (const auto &[name, caption] : menus) {
         const QAction *entry = form->menuEntry(QLatin1String(name));
         ASSERT_NE(entry, nullptr) << name;
         EXPECT_EQ(entry->text(), QString::fromUtf8(caption)) << name;
     }
+    EXPECT_FALSE(form->Command1()->toolTip().isEmpty());
     EXPECT_TRUE(form->menuEntry(QStringLiteral("f0103"))->isSeparator());
     EXPECT_TRUE(form->menuEntry(QStringLiteral("f0106"))->isSeparator());
     EXPECT_EQ(form->menuEntry(QStringLiteral("f0200"))->menu(), nullptr);
@@ -217,9 +234,16 @@ TEST_F(Form1Test, PlacesEveryControlAtFifteenTwipsAPixelAndHoldsItsSize)
 
     EXPECT_EQ(form->centralWidget()->size(), QSize(487, 332));
     EXPECT_EQ(form->statusBar()->height(), 17);
-    EXPECT_EQ(form->statusPanel(1)->width(), 133);
-    EXPECT_EQ(form->statusPanel(2)->width(), 160);
+    // Panel 1 holds the largest count it can show, however wide the font draws it; panel 2 its text.
+    for (int number : {1, 2}) {
+        const QLabel *panel = form->statusPanel(number);
+        const QString longest = number == 1 ? countText(std::numeric_limits<int>::max()) : panel->text();
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(longest), panel->contentsRect().width()) << number;
+    }
+    EXPECT_GE(form->statusPanel(1)->width(), 133);
+    EXPECT_GE(form->statusPanel(2)->width(), 160);
     EXPECT_LT(form->statusPanel(1)->x(), form->statusPanel(2)->x());
+    EXPECT_LE(form->statusPanel(2)->geometry().right(), form->width());
     EXPECT_EQ(form->width(), 487);
     EXPECT_EQ(form->height(), form->menuBar()->height() + 349);
 
@@ -256,8 +280,8 @@ TEST_F(Form1Test, NoCaptionIsClipped)
             caption = box->text();
         else if (const auto *button = qobject_cast<const QToolButton *>(widget))
             caption = button->text();
-        // A trailing ideographic space shows nothing, so it may run over the edge.
-        caption = caption.trimmed();
+        // A trailing ideographic space shows nothing, so it may run over the edge; '&' only underlines.
+        caption = caption.trimmed().remove(QLatin1Char('&'));
         if (!caption.isEmpty()) {
             EXPECT_LE(widget->fontMetrics().horizontalAdvance(caption), captionRoom(widget))
                 << caption.toStdString();
@@ -460,9 +484,51 @@ TEST_F(Form1Test, TheMenuAsksForTheViewerAndTheEnd)
     QSignalSpy end(form.get(), &Form1::endRequested);
     form->menuEntry(QStringLiteral("f0200"))->trigger();
     EXPECT_EQ(view.count(), 1);
+    EXPECT_EQ(end.count(), 0);
     form->menuEntry(QStringLiteral("f0107"))->trigger();
     EXPECT_EQ(end.count(), 1);
     EXPECT_TRUE(script.questions().isEmpty());
+}
+
+TEST_F(Form1Test, TheKeyboardReachesTheMenusAndTheWriteOut)
+{
+    addFile(QStringLiteral("a.txt"), "1");
+    enter(files.path());
+    activate();
+    script.answerSaveFile(listPath());
+    QTest::keyClick(form->Text1(), Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(readAll(listPath()), line("a.txt", "1B"));
+    EXPECT_EQ(script.messages(), Messages{finishedMessage()});
+
+    QTest::keyClick(form.get(), Qt::Key_F10);
+    EXPECT_EQ(form->menuBar()->activeAction(), form->menuEntry(QStringLiteral("f0100")));
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QApplication::activePopupWidget()->close();
+}
+
+TEST_F(Form1Test, F5ReadsTheFolderAndItsFilesAnew)
+{
+    addFile(QStringLiteral("a.txt"));
+    addFile(QStringLiteral("sub/b.txt"));
+    enter(files.file(QStringLiteral("sub")));
+    ASSERT_EQ(form->statusPanel(1)->text(), QStringLiteral("1 個のオブジェクト"));
+    clickFile(0);
+    ASSERT_TRUE(form->oneFileChosen());
+    addFile(QStringLiteral("sub/0.txt"));
+    ASSERT_TRUE(QDir().mkpath(files.file(QStringLiteral("sub/new"))));
+    activate();
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_EQ(form->File1()->entries(), (QStringList{"0.txt", "b.txt"}));
+    EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("2 個のオブジェクト"));
+    EXPECT_EQ(form->Dir1()->entryPath(form->Dir1()->count() - 1), folderText(files.file(QStringLiteral("sub/new"))));
+    // The chosen position would now name another file.
+    EXPECT_FALSE(form->oneFileChosen());
+
+    // A folder that went meanwhile gives way to the nearest one above it.
+    ASSERT_TRUE(QDir(files.file(QStringLiteral("sub"))).removeRecursively());
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_EQ(form->Dir1()->path(), folderText(files.path()));
+    EXPECT_EQ(form->File1()->entries(), QStringList{"a.txt"});
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
@@ -621,8 +687,25 @@ TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
     ASSERT_TRUE(cli.waitForFinished(30000));
     EXPECT_EQ(cli.exitCode(), 1);
 
+    // One name CP932 cannot hold makes the whole list UTF-8 behind a byte-order mark.
+    const QString drive = asksForLabel(GetDriveTypeA(files.path())) ? QStringLiteral("LABEL")
+                                                                     : driveText(GetDriveTypeA(files.path()));
+    const QString folder = folderText(files.path());
+    const auto record = [&](const QString &name, const QByteArray &bytes) {
+        return (QStringList{drive, name, sizeText(bytes.size()), folder, fixtureDate(),
+                            crcText(crc16Arc(bytes.constData(), std::size_t(bytes.size())))}
+                    .replaceInStrings(QRegularExpression(QStringLiteral("^|$")), QStringLiteral("\""))
+                    .join(QLatin1Char(','))
+                + QStringLiteral("\r\n"))
+            .toUtf8();
+    };
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF") + record(QStringLiteral("a,b"), QByteArray(1536000, 'z'))
+                                + record(QStringLiteral("a"), "123456789")
+                                + record(QStringLiteral("bad"), "no archive")
+                                + record(QStringLiteral("name ü€"), "utf")
+                                + record(QStringLiteral("日本語の名前"), QByteArray(2048, 'y'));
     const QByteArray gui = readAll(guiList);
-    EXPECT_EQ(gui.count("\r\n"), 5);
+    EXPECT_EQ(QString::fromUtf8(gui).toStdString(), QString::fromUtf8(expected).toStdString());
     EXPECT_EQ(gui, readAll(cliList));
     EXPECT_FALSE(readAll(out.file(QStringLiteral("gui.log"))).isEmpty());
     EXPECT_EQ(readAll(out.file(QStringLiteral("gui.log"))), readAll(out.file(QStringLiteral("cli.log"))));

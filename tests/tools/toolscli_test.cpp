@@ -59,10 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, ToolsCli,
     ::testing::Values(
         CliCase{"Merge", {"merge", "%1"}, records("a", 2), 0, QStringLiteral("結合完了\n"), records("a", 2)},
-        CliCase{"MergeABrokenListFailsWithTheReason", {"merge", "%1"}, "\"a\"\r\n", 3, QStringLiteral("zorvik-cli: "),
+        CliCase{"MergeABrokenListFailsWithTheReason", {"merge", "%1"}, "\"a\"\r\n", 3, QStringLiteral("zorvik-cli merge: "),
                 {}},
-        CliCase{"MergeNotAFolder", {"merge", "%1/l.csv"}, list108, 2, QStringLiteral("zorvik-cli: not a folder"), {}},
-        CliCase{"MergeWithoutAFolder", {"merge"}, list108, 2, QStringLiteral("usage:"), {}},
+        CliCase{"MergeNotAFolder", {"merge", "%1/l.csv"}, list108, 2, QStringLiteral("zorvik-cli merge: not a folder"), {}},
+        CliCase{"MergeWithoutAFolder", {"merge"}, list108, 2, QStringLiteral("zorvik-cli merge: missing argument"), {}},
         CliCase{"Convert108", {"convert", "--from", "1.08", "%1/l.csv"}, list108, 0, QStringLiteral("変換終了\n"),
                 line({"a", "b", "c", "d"}, true)},
         CliCase{"Convert110", {"convert", "--from=1.10", "%1/l.csv"}, line({"a", "b", "c", "d", "e"}), 0,
@@ -70,10 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"ConvertABrokenListSaysSo", {"convert", "--from", "1.10", "%1/l.csv"}, list108, 3,
                 QStringLiteral("Dataが不正です\nファイル名にカンマや\"が使用されてる可能性があります\n"), {}},
         CliCase{"ConvertAMissingListFailsWithTheReason", {"convert", "--from", "1.08", "%1/none.csv"}, list108, 3,
-                QStringLiteral("zorvik-cli: "), {}},
+                QStringLiteral("zorvik-cli convert: "), {}},
         CliCase{"ConvertAnUnknownLayout", {"convert", "--from", "1.09", "%1/l.csv"}, list108, 2,
-                QStringLiteral("usage:"), {}},
-        CliCase{"ConvertWithoutLayout", {"convert", "%1/l.csv"}, list108, 2, QStringLiteral("usage:"), {}}),
+                QStringLiteral("zorvik-cli convert: --from takes 1.08 or 1.10"), {}},
+        CliCase{"ConvertWithoutLayout", {"convert", "%1/l.csv"}, list108, 2, QStringLiteral("zorvik-cli convert: missing --from"), {}}),
     caseName<CliCase>);
 
 } // namespace

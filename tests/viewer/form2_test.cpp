@@ -96,7 +96,7 @@ TEST(Form2, OpensWithItsLayout)
         EXPECT_TRUE(w.child(name)->isEnabled()) << name;
     EXPECT_EQ(w.child<QToolButton>("Command1")->iconSize(), QSize(32, 32));
     EXPECT_FALSE(w.child<QToolButton>("Command1")->icon().isNull());
-    EXPECT_TRUE(w.child<QToolButton>("Command1")->toolTip().isEmpty());
+    EXPECT_FALSE(w.child<QToolButton>("Command1")->toolTip().isEmpty());
     EXPECT_TRUE(w.child("ProgressBar1")->isHidden());
     EXPECT_EQ(w.child("Progress")->geometry(), QRect(133, 0, 167, 17));
     EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QString());
