@@ -14,7 +14,7 @@ int runZipCheck(const QStringList &files)
     }
     int status = ExitOk;
     for (const QString &file : files) {
-        const bool sound = UnZipCheckArchive(file, 2) != 0;
+        const bool sound = testZipArchive(file) == ZipVerdict::Sound;
         std::printf("%s %s\n", sound ? "ok" : "damaged", file.toLocal8Bit().constData());
         if (!sound)
             status = ExitDamaged;

@@ -29,6 +29,8 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 namespace zorvik::test {
 namespace {
 
@@ -523,8 +525,34 @@ TEST_F(Form1Test, CancelInTheProgressDialogStopsAWriteOutOnTheWorkerThread)
 
     ASSERT_TRUE(user.pressedOnce);
     EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
-    EXPECT_EQ(readAll(listPath()).count("\r\n"), 3);
-    EXPECT_EQ(window.File1()->selectedIndex(), 3); // the entry that was being written when it stopped
+    // The third file's CRC sees the stop itself: its record is not written.
+    EXPECT_EQ(services.crcsStopped, 1);
+    EXPECT_EQ(readAll(listPath()).count("\r\n"), 2);
+    EXPECT_EQ(window.File1()->selectedIndex(), 2); // the entry that was being summed when it stopped
+}
+
+TEST_F(Form1Test, CancelInTheProgressDialogStopsTheCrcInsideOneLargeFile)
+{
+    // Sparse, so it costs no disk: summed whole it would take a minute or more.
+    addFile(QStringLiteral("huge.bin"), "x");
+    ASSERT_EQ(::truncate(QFile::encodeName(files.file(QStringLiteral("huge.bin"))).constData(), off_t(256) << 30), 0);
+    std::promise<void> pressed;
+    GuiWorkRunner gui(form.get());
+    Form1 window(dialogs, gui, services);
+    window.show();
+    ASSERT_TRUE(window.Dir1()->setPath(files.path()).ok());
+    window.Check1()->setChecked(true);
+
+    PressCancelWhenShown user(pressed);
+    qApp->installEventFilter(&user);
+    script.answerSaveFile(listPath());
+    QTest::mouseClick(window.Command1(), Qt::LeftButton);
+    qApp->removeEventFilter(&user);
+
+    ASSERT_TRUE(user.pressedOnce);
+    EXPECT_EQ(services.crcsStopped, 1); // the file's own loop saw the stop, before its end
+    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
+    EXPECT_EQ(readAll(listPath()), QByteArray());
 }
 
 TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
@@ -543,7 +571,7 @@ TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
     window.Combo1()->setCurrentText(QStringLiteral("拡張子なし"));
     const QString guiList = out.file(QStringLiteral("gui.CSV"));
     live.answerSaveFile(guiList);
-    if (asksForLabel(GetDriveTypeA(files.path())))
+    if (asksForLabel(driveKindOf(files.path())))
         live.answerInput(QStringLiteral("LABEL"));
     QTest::mouseClick(window.Command1(), Qt::LeftButton);
     ASSERT_TRUE(live.allAnswersUsed());
