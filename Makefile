@@ -50,12 +50,15 @@ test: build
 
 # The test programs that run work on threads (label `threads`), built again
 # with ThreadSanitizer in a build of their own; any report fails the run.
+# Qt is not instrumented: the copies its own code makes are not checked, and
+# tests/tsan.supp names its internal hand-overs (see there).
 TSAN_BUILD_DIR ?= build-tsan
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_BUILD_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target thread_tests
-	cd $(TSAN_BUILD_DIR) && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
+	cd $(TSAN_BUILD_DIR) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_interceptors_accesses=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest -L threads --no-tests=error --output-on-failure -j $(JOBS)
 
 bench: bench-deps build

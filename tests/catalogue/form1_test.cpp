@@ -481,7 +481,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *dialog = qobject_cast<QDialog *>(watched);
-        if (event->type() == QEvent::Show && dialog && dialog->isWindow() && !pressedOnce) {
+        // The dialog first: events posted from the worker are not to be read here.
+        if (dialog && event->type() == QEvent::Show && dialog->isWindow() && !pressedOnce) {
             pressedOnce = true;
             QMetaObject::invokeMethod(
                 dialog,

@@ -52,8 +52,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // The dialog first: events posted from the worker are not to be read here.
         auto *dialog = qobject_cast<QProgressDialog *>(watched);
-        if (event->type() == QEvent::Show && dialog) {
+        if (dialog && event->type() == QEvent::Show) {
             ++shown;
             if (m_onShow)
                 QMetaObject::invokeMethod(dialog, [this, dialog] { m_onShow(dialog); }, Qt::QueuedConnection);
