@@ -117,6 +117,11 @@ protected:
     }
     QString listPath() const { return out.file(QStringLiteral("list.CSV")); }
 
+    /// A CRC write-out of `files` in a window of its own behind the real
+    /// background runner, with cancel pressed as soon as the dialog shows.
+    /// Gives the entry the window selected last, -1 when the dialog never showed.
+    int writeOutPressingCancel(std::promise<void> &pressed);
+
     ScriptedDialogs script;
     ColourWatchingDialogs dialogs{script};
     InlineWorkRunner runner;
@@ -512,24 +517,14 @@ TEST_F(Form1Test, CancelInTheProgressDialogStopsAWriteOutOnTheWorkerThread)
         if (++crcs == 3)
             cancelPressed.wait();
     };
-    GuiWorkRunner gui(form.get());
-    Form1 window(dialogs, gui, services);
-    window.show();
-    ASSERT_TRUE(window.Dir1()->setPath(files.path()).ok());
-    window.Check1()->setChecked(true);
+    const int selected = writeOutPressingCancel(pressed);
 
-    PressCancelWhenShown user(pressed);
-    qApp->installEventFilter(&user);
-    script.answerSaveFile(listPath());
-    QTest::mouseClick(window.Command1(), Qt::LeftButton);
-    qApp->removeEventFilter(&user);
-
-    ASSERT_TRUE(user.pressedOnce);
+    ASSERT_NE(selected, -1);
     EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
     // The third file's CRC sees the stop itself: its record is not written.
     EXPECT_EQ(services.crcsStopped, 1);
     EXPECT_EQ(readAll(listPath()).count("\r\n"), 2);
-    EXPECT_EQ(window.File1()->selectedIndex(), 2); // the entry that was being summed when it stopped
+    EXPECT_EQ(selected, 2); // the entry that was being summed when it stopped
 }
 
 TEST_F(Form1Test, CancelInTheProgressDialogStopsTheCrcInsideOneLargeFile)
@@ -538,10 +533,20 @@ TEST_F(Form1Test, CancelInTheProgressDialogStopsTheCrcInsideOneLargeFile)
     addFile(QStringLiteral("huge.bin"), "x");
     ASSERT_EQ(::truncate(QFile::encodeName(files.file(QStringLiteral("huge.bin"))).constData(), off_t(256) << 30), 0);
     std::promise<void> pressed;
+    ASSERT_NE(writeOutPressingCancel(pressed), -1);
+
+    EXPECT_EQ(services.crcsStopped, 1); // the file's own loop saw the stop, before its end
+    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
+    EXPECT_EQ(readAll(listPath()), QByteArray());
+}
+
+int Form1Test::writeOutPressingCancel(std::promise<void> &pressed)
+{
     GuiWorkRunner gui(form.get());
     Form1 window(dialogs, gui, services);
     window.show();
-    ASSERT_TRUE(window.Dir1()->setPath(files.path()).ok());
+    if (!window.Dir1()->setPath(files.path()).ok())
+        return -1;
     window.Check1()->setChecked(true);
 
     PressCancelWhenShown user(pressed);
@@ -549,11 +554,7 @@ TEST_F(Form1Test, CancelInTheProgressDialogStopsTheCrcInsideOneLargeFile)
     script.answerSaveFile(listPath());
     QTest::mouseClick(window.Command1(), Qt::LeftButton);
     qApp->removeEventFilter(&user);
-
-    ASSERT_TRUE(user.pressedOnce);
-    EXPECT_EQ(services.crcsStopped, 1); // the file's own loop saw the stop, before its end
-    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
-    EXPECT_EQ(readAll(listPath()), QByteArray());
+    return user.pressedOnce ? window.File1()->selectedIndex() : -1;
 }
 
 TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
