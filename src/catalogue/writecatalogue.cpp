@@ -65,7 +65,8 @@ struct RecordLoop {
     QList<QByteArray> leftOut;
     std::optional<Failure> failure;
 
-    void run(Progress &progress)
+    /// Done, or Cancelled when the user stopped it; a failure is in `failure`.
+    WorkEnd run(Progress &progress)
     {
         const bool cutNames = request.nameOutput == catalogue_text::noNameExtension();
         // Summing or testing a file costs far more than a clock read; listing alone does not.
@@ -82,18 +83,20 @@ struct RecordLoop {
         // A quote ends a quoted field early: the folder would read back as
         // another path, and every field after a name with one would shift.
         const bool folderWritable = !request.folder.contains(QLatin1Char('"'));
-        for (qint64 p = first; p <= last; ++p) {
+        qint64 p = first;
+        QString name;
+        // A single large file must not hold a stop back until it is summed or tested.
+        const CancelCheck cancelled = [&] { return !throttle.step(p - first, total, name); };
+        for (; p <= last; ++p) {
             const qint64 index = p - 1;
             if (index < 0 || index >= request.entries.size()) {
                 failure = invalidIndex();
-                return;
+                return WorkEnd::Failed;
             }
             lastSelected = int(index);
-            const QString &name = request.entries.at(index);
-            if (!throttle.step(p - first, total, name)) {
-                failure = Failure{FailureNumber::Cancelled, QStringLiteral("stopped by the user")};
-                return;
-            }
+            name = request.entries.at(index);
+            if (!throttle.step(p - first, total, name))
+                return WorkEnd::Cancelled;
             const QString path = joinPath(request.fileFolder, name);
             if (!folderWritable || name.contains(QLatin1Char('"'))) {
                 leftOut.append(QFile::encodeName(path));
@@ -103,29 +106,36 @@ struct RecordLoop {
             Result<FileFacts> facts = services.facts(path);
             if (!facts) {
                 failure = facts.failure();
-                return;
+                return WorkEnd::Failed;
             }
             record.SizeText = sizeText(facts->length);
             record.DateText = facts->dateText.left(10);
 
             if (request.crcOutput) {
-                const Result<std::uint16_t> crc = services.crcOfFile(path);
-                if (!crc) {
-                    failure = crc.failure();
-                    return;
+                const std::optional<Result<std::uint16_t>> crc = services.crcOfFile(path, cancelled);
+                if (!crc)
+                    return WorkEnd::Cancelled;
+                if (!*crc) {
+                    failure = crc->failure();
+                    return WorkEnd::Failed;
                 }
-                record.CrcText = crcText(*crc);
+                record.CrcText = crcText(**crc);
             }
 
-            if (request.archiveCheck && isArchiveName(name) && services.unZipCheckArchive(path) == 0)
-                damageLines.append(name + catalogue_text::damagedLineSuffix());
+            if (request.archiveCheck && isArchiveName(name)) {
+                const ZipVerdict verdict = services.testZipArchive(path, cancelled);
+                if (verdict == ZipVerdict::Stopped)
+                    return WorkEnd::Cancelled;
+                if (verdict == ZipVerdict::Damaged)
+                    damageLines.append(name + catalogue_text::damagedLineSuffix());
+            }
 
             if (cutNames) {
                 const std::optional<qsizetype> keep = lengthLessLast(name, 4);
                 if (!keep) {
                     failure = Failure{FailureNumber::InvalidArgument,
                                       QStringLiteral("the name %1 is shorter than four characters").arg(name)};
-                    return;
+                    return WorkEnd::Failed;
                 }
                 record.FileName = name.left(*keep);
             } else {
@@ -134,11 +144,12 @@ struct RecordLoop {
 
             if (Status status = writer.WriteRecord(record); !status) {
                 failure = status.failure();
-                return;
+                return WorkEnd::Failed;
             }
             ++written;
         }
         (void)throttle.force(total, total, QString());
+        return WorkEnd::Done;
     }
 };
 
@@ -201,9 +212,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     auto fail = [&](Failure failure) {
         if (failure.is(FailureNumber::InvalidIndex))
             dialogs.message(catalogue_text::noFiles(), catalogue_text::errorTitle());
-        else if (failure.is(FailureNumber::Cancelled))
-            dialogs.message(catalogue_text::stopped(), catalogue_text::endTitle());
-        outcome.end = failure.is(FailureNumber::Cancelled) ? CatalogueEnd::Stopped : CatalogueEnd::Failed;
+        outcome.end = CatalogueEnd::Failed;
         outcome.failure = std::move(failure);
         return outcome;
     };
@@ -214,7 +223,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         return outcome;
 
     // 2. Drive text.
-    const int kind = services.driveType(request.folder);
+    const int kind = services.driveKind(request.folder);
     const QString drive = asksForLabel(kind) ? dialogs.inputText(catalogue_text::labelPrompt(), programName())
                                              : driveText(kind);
 
@@ -235,7 +244,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
 
     // 5. The records.
     RecordLoop loop{request, services, writer, drive, first, last, -1, 0, {}, {}, std::nullopt};
-    runner.run(QStringLiteral("書き出し"), [&loop](Progress &progress) { loop.run(progress); });
+    const WorkEnd end = runner.run(QStringLiteral("書き出し"), [&loop](Progress &progress) { return loop.run(progress); });
     outcome.lastSelectedIndex = loop.lastSelected;
     if (selectEntry && loop.lastSelected >= 0)
         selectEntry(loop.lastSelected);
@@ -248,6 +257,12 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     }
 
     // 6. The list replaces an earlier one only when whole.
+    if (end == WorkEnd::Cancelled) {
+        writer.discard();
+        dialogs.message(catalogue_text::stopped(), catalogue_text::endTitle());
+        outcome.end = CatalogueEnd::Stopped;
+        return outcome;
+    }
     if (loop.failure) {
         writer.discard();
         return fail(*loop.failure);

@@ -28,7 +28,7 @@ int zipCheckCommand(const QStringList &arguments)
                 continue;
             }
         }
-        const bool sound = UnZipCheckArchive(file) != 0;
+        const bool sound = testZipArchive(file) == ZipVerdict::Sound;
         printOut((sound ? QStringLiteral("ok ") : QStringLiteral("damaged ")) + file);
         damaged = damaged || !sound;
     }

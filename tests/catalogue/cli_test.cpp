@@ -33,7 +33,7 @@ CliRun cli(const QStringList &args)
 /// The drive text the live system gives a folder, and the --label that makes it whatever it asks.
 QString liveDriveText(const QString &folder)
 {
-    const int kind = GetDriveTypeA(folder);
+    const int kind = driveKindOf(folder);
     return asksForLabel(kind) ? QStringLiteral("L") : driveText(kind);
 }
 

@@ -36,6 +36,8 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 namespace zorvik::test {
 namespace {
 
@@ -129,6 +131,11 @@ protected:
         return recordLine({QStringLiteral("HDD"), name, size, folderText(files.path()), fixtureDate(), QString()});
     }
     QString listPath() const { return out.file(QStringLiteral("list.CSV")); }
+
+    /// A CRC write-out of `files` in a window of its own behind the real
+    /// background runner, with cancel pressed as soon as the dialog shows.
+    /// Gives the entry the window selected last, -1 when the dialog never showed.
+    int writeOutPressingCancel(std::promise<void> &pressed);
 
     ScriptedDialogs script;
     ColourWatchingDialogs dialogs{script};
@@ -598,6 +605,12 @@ TEST_F(Form1Test, TheConversionEntriesReadFourAndFiveFieldsARecord)
     EXPECT_EQ(script.questions().at(0).kind, RecordedQuestion::OpenFile);
 }
 
+/// The list a stopped write-out must leave as it was.
+QByteArray earlierList()
+{
+    return recordLine({"HDD", "earlier", "1B", "/", "2003/02/05", ""});
+}
+
 /// Presses a progress dialog's cancel as soon as it shows, as a user would,
 /// then lets the held worker go on.
 class PressCancelWhenShown final : public QObject {
@@ -609,7 +622,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *dialog = qobject_cast<QDialog *>(watched);
-        if (event->type() == QEvent::Show && dialog && dialog->isWindow() && !pressedOnce) {
+        // The dialog first: events posted from the worker are not to be read here.
+        if (dialog && event->type() == QEvent::Show && dialog->isWindow() && !pressedOnce) {
             pressedOnce = true;
             QMetaObject::invokeMethod(
                 dialog,
@@ -639,24 +653,45 @@ TEST_F(Form1Test, CancelInTheProgressDialogStopsAWriteOutOnTheWorkerThread)
         if (++crcs == 3)
             cancelPressed.wait();
     };
+    const int selected = writeOutPressingCancel(pressed);
+
+    ASSERT_NE(selected, -1);
+    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
+    // The third file's CRC sees the stop itself, and no part list takes the earlier one's place.
+    EXPECT_EQ(services.crcsStopped, 1);
+    EXPECT_EQ(readAll(listPath()), earlierList());
+    EXPECT_EQ(selected, 2); // the entry that was being summed when it stopped
+}
+
+TEST_F(Form1Test, CancelInTheProgressDialogStopsTheCrcInsideOneLargeFile)
+{
+    // Sparse, so it costs no disk: summed whole it would take a minute or more.
+    addFile(QStringLiteral("huge.bin"), "x");
+    ASSERT_EQ(::truncate(QFile::encodeName(files.file(QStringLiteral("huge.bin"))).constData(), off_t(256) << 30), 0);
+    std::promise<void> pressed;
+    ASSERT_NE(writeOutPressingCancel(pressed), -1);
+
+    EXPECT_EQ(services.crcsStopped, 1); // the file's own loop saw the stop, before its end
+    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
+    EXPECT_EQ(readAll(listPath()), earlierList());
+}
+
+int Form1Test::writeOutPressingCancel(std::promise<void> &pressed)
+{
     GuiWorkRunner gui(form.get());
     Form1 window(dialogs, gui, services);
     window.show();
-    ASSERT_TRUE(window.Dir1()->setPath(files.path()).ok());
+    if (!window.Dir1()->setPath(files.path()).ok())
+        return -1;
     window.Check1()->setChecked(true);
-    const QByteArray earlierList = recordLine({"HDD", "earlier", "1B", "/", "2003/02/05", ""});
-    out.write(QFileInfo(listPath()).fileName(), earlierList);
+    out.write(QFileInfo(listPath()).fileName(), earlierList());
 
     PressCancelWhenShown user(pressed);
     qApp->installEventFilter(&user);
     script.answerSaveFile(listPath());
     QTest::mouseClick(window.Command1(), Qt::LeftButton);
     qApp->removeEventFilter(&user);
-
-    ASSERT_TRUE(user.pressedOnce);
-    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
-    EXPECT_EQ(readAll(listPath()), earlierList); // no part list in its place
-    EXPECT_EQ(window.File1()->selectedIndex(), 3); // the entry that was being written when it stopped
+    return user.pressedOnce ? window.File1()->selectedIndex() : -1;
 }
 
 TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
@@ -675,7 +710,7 @@ TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
     window.Combo1()->setCurrentText(QStringLiteral("拡張子なし"));
     const QString guiList = out.file(QStringLiteral("gui.CSV"));
     live.answerSaveFile(guiList);
-    if (asksForLabel(GetDriveTypeA(files.path())))
+    if (asksForLabel(driveKindOf(files.path())))
         live.answerInput(QStringLiteral("LABEL"));
     QTest::mouseClick(window.Command1(), Qt::LeftButton);
     ASSERT_TRUE(live.allAnswersUsed());
@@ -688,8 +723,8 @@ TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
     EXPECT_EQ(cli.exitCode(), 1);
 
     // One name CP932 cannot hold makes the whole list UTF-8 behind a byte-order mark.
-    const QString drive = asksForLabel(GetDriveTypeA(files.path())) ? QStringLiteral("LABEL")
-                                                                     : driveText(GetDriveTypeA(files.path()));
+    const QString drive = asksForLabel(driveKindOf(files.path())) ? QStringLiteral("LABEL")
+                                                                   : driveText(driveKindOf(files.path()));
     const QString folder = folderText(files.path());
     const auto record = [&](const QString &name, const QByteArray &bytes) {
         return (QStringList{drive, name, sizeText(bytes.size()), folder, fixtureDate(),
