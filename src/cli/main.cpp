@@ -9,7 +9,10 @@ void printUsage()
 {
     std::fputs("usage: zorvik-cli write DIR -o LIST [--crc] [--zip-check] [--no-ext] [--label TEXT]\n"
                "       zorvik-cli crc FILE...\n"
-               "       zorvik-cli zipcheck FILE...\n",
+               "       zorvik-cli zipcheck FILE...\n"
+               "       zorvik-cli compare BASE OTHER\n"
+               "       zorvik-cli search LIST TEXT\n"
+               "       zorvik-cli rename-pairs BASE OTHER [--yes]\n",
                stderr);
 }
 
@@ -28,6 +31,12 @@ int main(int argc, char *argv[])
         return runCrc(args);
     if (command == QLatin1String("zipcheck"))
         return runZipCheck(args);
+    if (command == QLatin1String("compare"))
+        return compareCommand(args);
+    if (command == QLatin1String("search"))
+        return searchCommand(args);
+    if (command == QLatin1String("rename-pairs"))
+        return renamePairsCommand(args);
     printUsage();
     return ExitUsage;
 }

@@ -1,9 +1,11 @@
 #include "viewer/form2.h"
 
+#include "viewer/comparelists.h"
 #include "viewer/gridactions.h"
 #include "platform/ui/guiworkrunner.h"
 #include "viewer/loadlist.h"
 #include "platform/ui/qtdialogs.h"
+#include "viewer/renamefromcomparison.h"
 #include "viewer/renameselectedfile.h"
 #include "viewer/searchlist.h"
 
@@ -214,6 +216,18 @@ void Form2::build()
     connect(m_command5, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
         RenameSelectedFile(c, m_text1->text());
+    });
+    connect(m_command8, &QToolButton::clicked, this, [this] {
+        ViewerContext c = context();
+        const bool compared = CompareLists(c);
+        // The comparison's widths are in; the window's width still rules columns 2 and 4.
+        applyResizeRule();
+        if (compared)
+            m_command9->setEnabled(true);
+    });
+    connect(m_command9, &QToolButton::clicked, this, [this] {
+        ViewerContext c = context();
+        RenameFromComparison(c);
     });
     connect(m_command6, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::AscendingOrder); });
     connect(m_command7, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::DescendingOrder); });

@@ -73,6 +73,32 @@ bool readsAsNumber(std::string_view text, double *value)
     return true;
 }
 
+void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn)
+{
+    for (auto c = std::size_t(fromColumn); c < writing.columns.size(); ++c) {
+        if (c != std::size_t(fromColumn))
+            out += '\t';
+        if (row.first == GridRow::blank)
+            continue;
+        const ColumnSource source = writing.columns[c];
+        switch (source.kind) {
+        case ColumnSource::Number: {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, row.number).ptr;
+            out.append(digits, end);
+            break;
+        }
+        case ColumnSource::First:
+            out += writing.first->field(row.first, source.field);
+            break;
+        case ColumnSource::Second:
+            out += writing.second->field(row.second, source.field);
+            break;
+        }
+    }
+    out += '\n';
+}
+
 RowWriting RowWriting::listRows(std::shared_ptr<const RecordStore> store, bool striped)
 {
     using C = ColumnSource;

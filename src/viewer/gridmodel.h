@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zorvik {
@@ -148,6 +149,10 @@ private:
     int m_currentRow = 0;
     int m_currentColumn = 0;
 };
+
+/// Appends a written row's cells from `fromColumn` on as the grid shows them,
+/// UTF-8, separated by tabs, then a line end (the command line prints rows so).
+void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn = 0);
 
 /// True when the text reads as a number (spaces around it allowed), giving its value.
 bool readsAsNumber(std::string_view text, double *value = nullptr);

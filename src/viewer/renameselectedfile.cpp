@@ -1,6 +1,7 @@
 #include "viewer/renameselectedfile.h"
 
 #include "platform/fileinfo.h"
+#include "viewer/viewertexts.h"
 
 namespace zorvik {
 
@@ -18,11 +19,10 @@ void RenameSelectedFile(ViewerContext &c, const QString &newName)
     const Status renamed = c.services.rename(joinPath(folder, name), joinPath(folder, newName));
     if (!renamed) {
         if (renamed.failure().is(FailureNumber::FileNotFound))
-            c.dialogs.message(QStringLiteral("ファイルが無いか、拡張子リストではありません"), QStringLiteral("エラー"));
+            c.dialogs.message(viewertexts::fileMissingOrNoExtension(), viewertexts::errorTitle());
         return;
     }
-    c.dialogs.message(QStringLiteral("ファイル名を変更しました") + QStringLiteral("リストは再度、作製し直してください"),
-                      QStringLiteral("変更"));
+    c.dialogs.message(viewertexts::oneFileRenamed(), viewertexts::oneFileRenamedTitle());
     c.grid.setCurrentCell(row, column);
     c.grid.setText(row, column, newName);
 }

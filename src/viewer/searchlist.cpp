@@ -1,5 +1,7 @@
 #include "viewer/searchlist.h"
 
+#include "viewer/viewertexts.h"
+
 #include <cstring>
 
 namespace zorvik {
@@ -67,7 +69,7 @@ std::vector<GridRow> findFileNames(const RecordStore &store, const QString &text
 
 bool SearchList(ViewerContext &c)
 {
-    const QString text = c.dialogs.inputText(QStringLiteral("検索文字列を入力してください"), programName());
+    const QString text = c.dialogs.inputText(viewertexts::searchPrompt(), programName());
     c.grid.clear();
     c.grid.setHeadings(listLayout());
     std::vector<GridRow> hits = findFileNames(*c.state.List1, text);

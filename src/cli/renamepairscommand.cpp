@@ -1,0 +1,78 @@
+#include "cli/clidialogs.h"
+#include "cli/commands.h"
+#include "cli/listarguments.h"
+#include "platform/fileinfo.h"
+#include "viewer/comparelists.h"
+#include "viewer/renamefromcomparison.h"
+#include "viewer/viewertexts.h"
+
+#include <cstdio>
+
+namespace zorvik::cli {
+
+namespace {
+
+/// Prints each rename as the two paths, tab-separated; renames only when told to.
+class PrintingServices final : public PlatformServices {
+public:
+    explicit PrintingServices(bool rename) : m_rename(rename) {}
+    Status rename(const QString &from, const QString &to) override
+    {
+        if (m_rename) {
+            const Status done = PlatformServices::rename(from, to);
+            if (!done)
+                return done;
+        }
+        const QByteArray line = (from + QLatin1Char('\t') + to + QLatin1Char('\n')).toUtf8();
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+        return {};
+    }
+
+private:
+    bool m_rename;
+};
+
+} // namespace
+
+int renamePairsCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption yes(QStringLiteral("yes"));
+    parser.addOption(yes);
+    if (const std::optional<int> end = parseSubcommand(parser, renamePairsUsage, arguments, 2))
+        return *end;
+    const ListArgument base = readListArgument(parser.positionalArguments().at(0));
+    if (!base.whole)
+        return ExitFailed;
+    const ListArgument compared = readListArgument(parser.positionalArguments().at(1));
+    if (!compared.whole)
+        return ExitFailed;
+    const Pairing pairing = findPairs(*base.store, *compared.store);
+    if (pairing.tooMany) {
+        printError(QString(viewertexts::tooManyPairs(maxPairRows)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        return ExitFailed;
+    }
+
+    const bool renaming = parser.isSet(yes);
+    auto rowAt = [&](std::size_t row) -> std::optional<PairRename> {
+        const ListPair &pair = pairing.pairs[row - 1];
+        return PairRename{base.store->text(pair.base, ListField::Folder), base.store->text(pair.base, ListField::FileName),
+                          compared.store->text(pair.compared, ListField::FileName)};
+    };
+    PrintingServices services(renaming);
+    const PairRenameRun run = renamePairFiles(pairing.pairs.size(), rowAt, services);
+    std::fflush(stdout);
+    if (run.stop != PairRenameRun::Done) {
+        QString text = pairRenameMessage(run);
+        if (run.failure)
+            text = text.isEmpty() ? run.failure->reason : text + QStringLiteral(": ") + run.failure->reason;
+        printError(QStringLiteral("zorvik-cli: row %1: ").arg(run.row) + text.replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        return ExitFailed;
+    }
+    if (!renaming)
+        printError(QStringLiteral("zorvik-cli: %1 renames shown, none made; pass --yes to make them")
+                       .arg(pairing.pairs.size()));
+    return ExitOk;
+}
+
+} // namespace zorvik::cli
