@@ -319,3 +319,31 @@ TEST(Form2, LoadAndSearchThatReplaceTheRowsDisableCommand9)
     w.press("Command2");
     EXPECT_FALSE(command9->isEnabled());
 }
+
+TEST(Form2, CompareEnablesCommand9WhichRenamesFromThePairRows)
+{
+    TempFolder folder;
+    Window w;
+    QWidget *command9 = w.child("Command9");
+    const QString base = folder.write(QStringLiteral("base.csv"), listLine(numberedRecord(1, QStringLiteral("a.txt"))));
+    const QString other = folder.write(QStringLiteral("other.csv"), listLine(numberedRecord(1, QStringLiteral("b.txt"), QStringLiteral("/cd"))));
+
+    w.dialogs.answerOpenFile(base).answerOpenFile(QString());
+    w.press("Command8");
+    EXPECT_FALSE(command9->isEnabled()) << "a cancelled comparison enables nothing";
+    EXPECT_EQ(w.form.grid().text(0, 1), QStringLiteral("ファイル名1"));
+
+    w.dialogs.answerOpenFile(base).answerOpenFile(other);
+    w.press("Command8");
+    EXPECT_TRUE(command9->isEnabled());
+    EXPECT_EQ(w.form.grid().rows(), 2);
+    EXPECT_EQ(w.form.state().PairCount, 1);
+    EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(1), pixelsFromTwips(2700));
+
+    w.dialogs.answerMessage(MessageAnswer::Yes);
+    w.press("Command9");
+    ASSERT_EQ(w.services.calls.size(), 1);
+    EXPECT_EQ(w.services.calls[0], (QStringList{"/data/a.txt", "/data/b.txt"}));
+    EXPECT_EQ(w.dialogs.messages().last(), (RecordedMessage{QStringLiteral("ファイル名を変更しました"), QStringLiteral("完了")}));
+    EXPECT_TRUE(command9->isEnabled()) << "the same pairs may be renamed again";
+}
