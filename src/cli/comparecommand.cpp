@@ -24,11 +24,7 @@ int compareCommand(const QStringList &arguments)
         return ExitFailed;
     }
     const RowWriting writing = RowWriting::pairRows(base.store, compared.store);
-    RowOutput out;
-    for (const GridRow &row : pairGridRows(pairing.pairs)) {
-        appendRowLine(writing, row, out.buffer());
-        out.flushIfFull();
-    }
+    writeRowLines(writing, pairGridRows(pairing.pairs), columnIndex(PairColumn::No), writeOut);
     return ExitOk;
 }
 

@@ -48,14 +48,6 @@ ListArgument readListArgument(const QString &path)
     return {std::move(read.store), read.end == WorkEnd::Done};
 }
 
-RowOutput::RowOutput() { m_buffer.reserve(blockSize + 4096); }
-
-RowOutput::~RowOutput() { flush(); }
-
-void RowOutput::flush()
-{
-    std::fwrite(m_buffer.data(), 1, m_buffer.size(), stdout);
-    m_buffer.clear();
-}
+void writeOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
 } // namespace zorvik::cli

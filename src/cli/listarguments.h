@@ -8,7 +8,7 @@
 
 #include <memory>
 #include <optional>
-#include <string>
+#include <string_view>
 
 namespace zorvik::cli {
 
@@ -28,23 +28,7 @@ struct ListArgument {
 };
 ListArgument readListArgument(const QString &path);
 
-/// Standard output in large blocks: rows are appended, and written once a block is full.
-class RowOutput {
-public:
-    RowOutput();
-    ~RowOutput();
-    std::string &buffer() { return m_buffer; }
-    /// Writes the block out once it is full.
-    void flushIfFull()
-    {
-        if (m_buffer.size() >= blockSize)
-            flush();
-    }
-    void flush();
-
-private:
-    static constexpr std::size_t blockSize = 1 << 20;
-    std::string m_buffer;
-};
+/// Writes bytes to standard output as they are.
+void writeOut(std::string_view bytes);
 
 } // namespace zorvik::cli

@@ -13,13 +13,8 @@ int searchCommand(const QStringList &arguments)
     const ListArgument list = readListArgument(parser.positionalArguments().at(0));
     const std::vector<GridRow> hits = findFileNames(*list.store, parser.positionalArguments().at(1));
     const RowWriting writing = RowWriting::listRows(list.store, false);
-    RowOutput out;
-    for (const GridRow &row : hits) {
-        // The fields alone, as show prints records.
-        appendRowLine(writing, row, out.buffer(), columnIndex(ListColumn::DriveLabel));
-        out.flushIfFull();
-    }
-    out.flush();
+    // The fields alone, as show prints records.
+    writeRowLines(writing, hits, columnIndex(ListColumn::DriveLabel), writeOut);
     return list.whole ? ExitOk : ExitFailed;
 }
 

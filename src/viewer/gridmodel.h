@@ -9,6 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,6 +156,10 @@ private:
 /// Appends a written row's cells from `fromColumn` on as the grid shows them,
 /// UTF-8, separated by tabs, then a line end (the command line prints rows so).
 void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn = 0);
+/// The lines of all `rows` as appendRowLine makes them, handed to `sink` in
+/// row order, block by block; the blocks are made on several threads.
+void writeRowLines(const RowWriting &writing, std::span<const GridRow> rows, int fromColumn,
+                   const std::function<void(std::string_view)> &sink);
 
 /// True when the text reads as a number (spaces around it allowed), giving its value.
 bool readsAsNumber(std::string_view text, double *value = nullptr);

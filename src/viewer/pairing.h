@@ -2,6 +2,7 @@
 
 #include "viewer/recordstore.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,28 +23,43 @@ inline constexpr std::size_t maxPairRows = 10'000'000;
 
 /// The compared list's records grouped by content key (CrcText and SizeText,
 /// byte for byte), each key's records in list order. A record without a
-/// CrcText says nothing about its content and is left out.
+/// CrcText says nothing about its content and is left out. The keys are
+/// spread by hash over partitions small enough to build in cache, several
+/// at a time.
 class PairingIndex {
 public:
     explicit PairingIndex(const RecordStore &compared);
 
     /// The compared records with this key, in list order.
     std::span<const std::uint32_t> matches(std::string_view crc, std::string_view size) const;
+    /// The same for a key whose hash is known (see keyHash).
+    std::span<const std::uint32_t> matches(std::uint64_t hash, std::string_view crc, std::string_view size) const;
+    /// Brings the key's first slot towards the cache ahead of a lookup.
+    void prefetch(std::uint64_t hash) const;
+
+    static std::uint64_t keyHash(std::string_view crc, std::string_view size);
 
 private:
     struct Slot {
-        std::uint32_t tag = 0;   ///< high half of the key's hash
-        std::uint32_t group = 0; ///< 0: empty; else the group's number + 1
+        std::uint64_t hash = 0;
+        std::uint32_t group = 0; ///< 0: empty; else the group's number in its partition + 1
     };
-    /// The slot that holds the key, or the empty slot where it would go.
-    std::size_t find(std::uint64_t hash, std::string_view crc, std::string_view size) const;
+    /// One partition: its slots, and its records group by group, in list order.
+    struct Partition {
+        std::size_t slotStart = 0; ///< into m_slots
+        std::size_t mask = 0;
+        std::vector<std::uint32_t> groupStart; ///< into members, one past the last at the end
+        std::vector<std::uint32_t> members;
+    };
+    static constexpr int partitionBits = 8;
+    static std::size_t partitionOf(std::uint64_t hash) { return std::size_t(hash >> (64 - partitionBits)); }
+    void buildPartition(Partition &part, std::span<const std::uint32_t> records, std::span<const std::uint64_t> hashes);
+    /// The slot that holds the key in its partition, or the empty slot where it would go.
+    std::size_t find(const Partition &part, std::uint64_t hash, std::string_view crc, std::string_view size) const;
 
     const RecordStore &m_store;
     std::vector<Slot> m_slots;
-    std::size_t m_mask = 0;
-    std::vector<std::uint32_t> m_firstOfGroup; ///< a record holding each group's key
-    std::vector<std::uint32_t> m_groupStart;   ///< groups' places in m_members, one past the last at the end
-    std::vector<std::uint32_t> m_members;      ///< record indices, group by group, in list order
+    std::vector<Partition> m_partitions;
 };
 
 /// The pair rows of two lists: base order, and for one base record the
