@@ -9,6 +9,7 @@
 #include "viewer/renameselectedfile.h"
 #include "viewer/searchlist.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -75,6 +76,17 @@ protected:
         const QModelIndex now = currentIndex();
         if (now.isValid() && now != before && movedByKeyboard)
             movedByKeyboard(now);
+    }
+};
+
+/// The desktop's clipboard.
+class DesktopClipboard final : public Clipboard {
+public:
+    void setText(const QString &text) override
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(text);
     }
 };
 
@@ -212,7 +224,10 @@ void Form2::build()
         requestMainWindow();
         close();
     });
-    connect(m_command4, &QToolButton::clicked, this, [this] { CopySelectedCell(m_state, *m_grid); });
+    connect(m_command4, &QToolButton::clicked, this, [this] {
+        DesktopClipboard clipboard;
+        CopySelectedCell(m_state, *m_grid, clipboard);
+    });
     connect(m_command5, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
         RenameSelectedFile(c, m_text1->text());

@@ -1,8 +1,5 @@
 #include "viewer/gridactions.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 namespace zorvik {
 
 bool qualifiesForRename(int column, const QString &text) { return column == 2 && text.contains(QLatin1Char('.')); }
@@ -15,14 +12,12 @@ bool GridClicked(ViewerState &state, GridModel &grid, int row, int column)
     return qualifiesForRename(state.SelectedCol, grid.text(state.SelectedRow, state.SelectedCol));
 }
 
-QString CopySelectedCell(const ViewerState &state, GridModel &grid)
+QString CopySelectedCell(const ViewerState &state, GridModel &grid, Clipboard &clipboard)
 {
     const QString text = grid.setCurrentCell(state.SelectedRow, state.SelectedCol)
         ? grid.text(state.SelectedRow, state.SelectedCol)
         : QString();
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
+    clipboard.setText(text);
     return text;
 }
 

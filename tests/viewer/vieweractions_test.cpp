@@ -7,9 +7,7 @@
 #include "platform/textcodec.h"
 #include "viewerfixtures.h"
 
-#include <QClipboard>
 #include <QFile>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -347,23 +345,34 @@ TEST(GridClick, OnlyAFileNameWithAFullStopInColumnTwoQualifies)
     EXPECT_FALSE(GridClicked(v.state, v.grid, 1, 3));
 }
 
+namespace {
+
+class RecordingClipboard final : public Clipboard {
+public:
+    void setText(const QString &copied) override { texts.append(copied); }
+    QStringList texts;
+};
+
+} // namespace
+
 TEST(CopySelectedCell, CopiesTheRememberedCell)
 {
     Viewer v;
+    RecordingClipboard clipboard;
     v.grid.setLayout(listLayout());
-    EXPECT_EQ(CopySelectedCell(v.state, v.grid), QStringLiteral("No"));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("No"));
+    EXPECT_EQ(CopySelectedCell(v.state, v.grid, clipboard), QStringLiteral("No"));
+    EXPECT_EQ(clipboard.texts, QStringList{QStringLiteral("No")});
 
     std::vector<ListRecord> records{numberedRecord(0, QStringLiteral("写真.jpg"))};
     v.state.List1 = RecordStore::fromRecords(records);
     v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));
     GridClicked(v.state, v.grid, 1, 2);
     v.grid.setCurrentCell(1, 5);
-    CopySelectedCell(v.state, v.grid);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("写真.jpg"));
+    CopySelectedCell(v.state, v.grid, clipboard);
+    EXPECT_EQ(clipboard.texts.last(), QStringLiteral("写真.jpg"));
     EXPECT_EQ(v.grid.currentColumn(), 2);
 
     v.state.SelectedRow = 50; // the rows are gone: an empty text, as for an empty cell
-    CopySelectedCell(v.state, v.grid);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+    CopySelectedCell(v.state, v.grid, clipboard);
+    EXPECT_EQ(clipboard.texts, (QStringList{QStringLiteral("No"), QStringLiteral("写真.jpg"), QString()}));
 }
