@@ -234,10 +234,8 @@ void Form2::build()
     });
     connect(m_command8, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
-        const bool compared = CompareLists(c);
-        // The comparison's widths are in; the window's width still rules columns 2 and 4.
-        applyResizeRule();
-        if (compared)
+        // The comparison's own widths stand until the window is next resized.
+        if (CompareLists(c))
             m_command9->setEnabled(true);
     });
     connect(m_command9, &QToolButton::clicked, this, [this] {

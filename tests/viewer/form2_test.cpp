@@ -339,6 +339,7 @@ TEST(Form2, CompareEnablesCommand9WhichRenamesFromThePairRows)
     EXPECT_EQ(w.form.grid().rows(), 2);
     EXPECT_EQ(w.form.state().PairCount, 1);
     EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(1), pixelsFromTwips(2700));
+    EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(2), pixelsFromTwips(2000));
 
     w.dialogs.answerMessage(MessageAnswer::Yes);
     w.press("Command9");
