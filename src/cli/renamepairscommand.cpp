@@ -55,7 +55,7 @@ int renamePairsCommand(const QStringList &arguments)
 
     const bool renaming = parser.isSet(yes);
     auto rowAt = [&](std::size_t row) -> std::optional<PairRename> {
-        const ListPair &pair = pairing.pairs[row - 1];
+        const ListPair &pair = pairing.pairs[row];
         return PairRename{base.store->text(pair.base, ListField::Folder), base.store->text(pair.base, ListField::FileName),
                           compared.store->text(pair.compared, ListField::FileName)};
     };
@@ -66,7 +66,7 @@ int renamePairsCommand(const QStringList &arguments)
         QString text = pairRenameMessage(run);
         if (run.failure)
             text = text.isEmpty() ? run.failure->reason : text + QStringLiteral(": ") + run.failure->reason;
-        printError(QStringLiteral("zorvik-cli: row %1: ").arg(run.row) + text.replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        printError(QStringLiteral("zorvik-cli: row %1: ").arg(run.row + 1) + text.replace(QLatin1Char('\r'), QLatin1Char(' ')));
         return ExitFailed;
     }
     if (!renaming)

@@ -41,7 +41,7 @@ std::vector<GridRow> pairGridRows(std::span<const ListPair> pairs)
 bool CompareLists(ViewerContext &c)
 {
     c.state.PairCount = 0;
-    c.grid.setCurrentCell(0, c.grid.currentColumn());
+    c.grid.setCurrentCell(headingRow, c.grid.currentColumn());
     c.grid.setLayout(comparisonLayout());
 
     const QString basePath = askForList(c, viewertexts::chooseBaseList());
@@ -64,7 +64,7 @@ bool CompareLists(ViewerContext &c)
     const std::size_t count = pairing.pairs.size();
     if (count > 0) {
         c.grid.writeRows(RowWriting::pairRows(c.state.List1, c.state.List2), pairGridRows(pairing.pairs));
-        c.grid.setCurrentCell(int(count), columnIndex(PairColumn::CrcText));
+        c.grid.setCurrentCell(int(count) - 1, columnIndex(PairColumn::CrcText));
     }
     c.state.PairCount = qsizetype(count);
     return true;

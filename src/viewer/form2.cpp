@@ -249,7 +249,7 @@ void Form2::build()
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (!m_syncingCurrent && current.isValid())
-                    m_grid->setCurrentCell(current.row() + 1, current.column());
+                    m_grid->setCurrentCell(current.row(), current.column());
             });
     connect(m_grid, &GridModel::currentCellChanged, this, [this] { showModelCurrentCell(); });
     connect(m_grid, &QAbstractItemModel::modelReset, this, [this] {
@@ -266,7 +266,7 @@ void Form2::build()
 
 void Form2::windowLoad()
 {
-    m_grid->setCurrentCell(0, m_grid->currentColumn());
+    m_grid->setCurrentCell(headingRow, m_grid->currentColumn());
     m_grid->setLayout(listLayout());
     for (int c = 0; c < gridColumnCount; ++c)
         m_view->horizontalHeader()->resizeSection(c, px(m_grid->columnWidthTwips(c)));
@@ -289,14 +289,14 @@ void Form2::windowLoad()
 
 void Form2::applyRowHeight()
 {
-    // Rows are never sized to their contents: row 1 has its own height (a
+    // Rows are never sized to their contents: the first row has its own height (a
     // search keeps the one a load gave it), every other row the common one.
     // The font sets the least height a row needs to stay readable.
     const int least = m_view->fontMetrics().height() + 2;
     QHeaderView *rows = m_view->verticalHeader();
-    rows->setDefaultSectionSize(std::max(px(m_grid->rowHeightTwips(2)), least));
-    if (m_grid->rows() > 1)
-        rows->resizeSection(0, std::max(px(m_grid->rowHeightTwips(1)), least));
+    rows->setDefaultSectionSize(std::max(px(m_grid->rowHeightTwips(1)), least));
+    if (m_grid->rows() > 0)
+        rows->resizeSection(0, std::max(px(m_grid->rowHeightTwips(0)), least));
 }
 
 void Form2::applyResizeRule()
@@ -338,7 +338,7 @@ void Form2::gridClicked(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    m_command5->setEnabled(GridClicked(m_state, *m_grid, index.row() + 1, index.column()));
+    m_command5->setEnabled(GridClicked(m_state, *m_grid, index.row(), index.column()));
 }
 
 void Form2::showModelCurrentCell()
@@ -348,8 +348,8 @@ void Form2::showModelCurrentCell()
     const bool autoScroll = m_view->hasAutoScroll();
     m_view->setAutoScroll(false);
     const int row = m_grid->currentRow();
-    if (row >= 1) {
-        m_view->selectionModel()->setCurrentIndex(m_grid->index(row - 1, m_grid->currentColumn()),
+    if (row != headingRow) {
+        m_view->selectionModel()->setCurrentIndex(m_grid->index(row, m_grid->currentColumn()),
                                                   QItemSelectionModel::ClearAndSelect);
     } else {
         m_view->selectionModel()->clear();
@@ -413,10 +413,10 @@ void Form2::setGridVisible(bool visible)
 
 void Form2::setFirstVisibleRow(int row)
 {
-    if (row <= 1)
+    if (row <= 0)
         m_view->scrollToTop();
     else
-        m_view->scrollTo(m_grid->index(row - 1, 0), QAbstractItemView::PositionAtTop);
+        m_view->scrollTo(m_grid->index(row, 0), QAbstractItemView::PositionAtTop);
 }
 
 } // namespace zorvik

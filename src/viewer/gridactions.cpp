@@ -2,7 +2,7 @@
 
 namespace zorvik {
 
-bool qualifiesForRename(int column, const QString &text) { return column == 2 && text.contains(QLatin1Char('.')); }
+bool qualifiesForRename(int column, const QString &text) { return column == columnIndex(ListColumn::FileName) && text.contains(QLatin1Char('.')); }
 
 bool GridClicked(ViewerState &state, GridModel &grid, int row, int column)
 {
@@ -23,8 +23,9 @@ QString CopySelectedCell(const ViewerState &state, GridModel &grid, Clipboard &c
 
 void SortOnFileNames(GridModel &grid, Qt::SortOrder order)
 {
-    grid.setCurrentCell(grid.currentRow(), 2);
-    grid.sortRows(2, order);
+    constexpr int fileNameColumn = columnIndex(ListColumn::FileName);
+    grid.setCurrentCell(grid.currentRow(), fileNameColumn);
+    grid.sortRows(fileNameColumn, order);
 }
 
 } // namespace zorvik

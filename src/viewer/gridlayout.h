@@ -11,6 +11,9 @@ namespace zorvik {
 
 inline constexpr int gridColumnCount = 7;
 
+/// The row of the headings, above data row 0.
+inline constexpr int headingRow = -1;
+
 /// The grid's columns in the list layout.
 enum class ListColumn : int { No, DriveLabel, FileName, SizeText, Folder, DateText, CrcText };
 /// The grid's columns in the comparison layout.

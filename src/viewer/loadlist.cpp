@@ -27,14 +27,14 @@ bool LoadList(ViewerContext &c)
 
     if (!readWhole) {
         if (count > 0)
-            c.grid.setCurrentCell(int(count), gridColumnCount - 1);
+            c.grid.setCurrentCell(int(count) - 1, columnIndex(ListColumn::CrcText));
         c.surface.setGridVisible(true);
         if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
             c.dialogs.message(brokenListMessage(), brokenListTitle());
         return rowsReplaced;
     }
-    c.grid.setCurrentCell(1, 1);
-    c.surface.setFirstVisibleRow(1);
+    c.grid.setCurrentCell(0, columnIndex(ListColumn::DriveLabel));
+    c.surface.setFirstVisibleRow(0);
     c.surface.setGridVisible(true);
     c.surface.setCountText(countText(qsizetype(count)));
     return rowsReplaced;

@@ -15,7 +15,7 @@ PairRenameRun renamePairFiles(std::size_t count, const std::function<std::option
                               PlatformServices &services)
 {
     PairRenameRun run;
-    for (std::size_t row = 1; row <= count; ++row) {
+    for (std::size_t row = 0; row < count; ++row) {
         run.row = row;
         const std::optional<PairRename> pair = rowAt(row);
         if (!pair) {
@@ -40,7 +40,7 @@ PairRenameRun renamePairFiles(std::size_t count, const std::function<std::option
         }
         ++run.renamed;
     }
-    run.row = 0;
+    run.row = count;
     return run;
 }
 
@@ -52,7 +52,7 @@ QString pairRenameMessage(const PairRenameRun &run)
     case PairRenameRun::FileMissing:
         return viewertexts::fileMissing();
     case PairRenameRun::NameRefused:
-        return viewertexts::refusedName(run.row, run.refusedName);
+        return viewertexts::refusedName(run.row + 1, run.refusedName);
     case PairRenameRun::Failed:
         break;
     }

@@ -24,7 +24,7 @@ struct PairRenameRun {
     enum Stop { Done, FileMissing, NameRefused, Failed };
     Stop stop = Done;
     std::size_t renamed = 0; ///< rows renamed
-    std::size_t row = 0;     ///< the row it stopped at, from 1
+    std::size_t row = 0;     ///< the row it stopped at (count when it ran through)
     QString refusedName;
     std::optional<Failure> failure;
 };
@@ -33,7 +33,7 @@ struct PairRenameRun {
 /// not "." or "..", no '/' and no NUL.
 bool isPlainFileName(const QString &name);
 
-/// Renames rows 1 to `count` in order, each as `rowAt(row)` gives it
+/// Renames rows 0 to `count` - 1 in order, each as `rowAt(row)` gives it
 /// (nothing: the row is gone, a failure), never replacing an existing file,
 /// and stops at the first row that fails or holds a name that is not plain.
 PairRenameRun renamePairFiles(std::size_t count, const std::function<std::optional<PairRename>(std::size_t)> &rowAt,

@@ -13,8 +13,9 @@ void RenameSelectedFile(ViewerContext &c, const QString &newName)
     if (!c.grid.setCurrentCell(row, column))
         return;
     const QString name = c.grid.text(row, column);
-    c.grid.setCurrentCell(row, 4);
-    const QString folder = c.grid.text(row, 4);
+    constexpr int folderColumn = columnIndex(ListColumn::Folder);
+    c.grid.setCurrentCell(row, folderColumn);
+    const QString folder = c.grid.text(row, folderColumn);
 
     const Status renamed = c.services.rename(joinPath(folder, name), joinPath(folder, newName));
     if (!renamed) {

@@ -76,7 +76,7 @@ bool SearchList(ViewerContext &c)
     const std::size_t count = hits.size();
     if (count > 0) {
         c.grid.writeRows(RowWriting::listRows(c.state.List1, false), std::move(hits));
-        c.grid.setCurrentCell(int(count), gridColumnCount - 1);
+        c.grid.setCurrentCell(int(count) - 1, columnIndex(ListColumn::CrcText));
     }
     c.surface.setCountText(countText(qsizetype(count)));
     return true;

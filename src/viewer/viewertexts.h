@@ -33,10 +33,11 @@ inline QString renamePairsWarningTitle() { return QStringLiteral("警告"); }
 inline QString fileMissing() { return QStringLiteral("ファイルがありません"); }
 inline QString pairsRenamed() { return QStringLiteral("ファイル名を変更しました"); }
 inline QString pairsRenamedTitle() { return QStringLiteral("完了"); }
-/// A name from a list that would take the rename out of its folder, or names no file.
-inline QString refusedName(std::size_t row, const QString &name)
+/// A name from a list that would take the rename out of its folder, or names no
+/// file; rows are numbered from 1 for the reader, as the grid numbers them.
+inline QString refusedName(std::size_t rowNumber, const QString &name)
 {
-    return QStringLiteral("%1 行目のファイル名「%2」は使えません\r名前を変更せずに終了します").arg(row).arg(name);
+    return QStringLiteral("%1 行目のファイル名「%2」は使えません\r名前を変更せずに終了します").arg(rowNumber).arg(name);
 }
 
 } // namespace zorvik::viewertexts

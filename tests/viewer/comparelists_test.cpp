@@ -85,7 +85,7 @@ struct Viewer {
     QStringList column(int c) const
     {
         QStringList out;
-        for (int r = 1; r < grid.rows(); ++r)
+        for (int r = 0; r < grid.rows(); ++r)
             out << grid.text(r, c);
         return out;
     }
@@ -202,24 +202,24 @@ TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
     const QStringList headings{"No", "ファイル名1", "保存場所1", "ファイル名2", "保存場所2", "日付", "CRC"};
     const int widths[] = {450, 2700, 2000, 2700, 2000, 1000, 800};
     for (int c = 0; c < gridColumnCount; ++c) {
-        EXPECT_EQ(v.grid.text(0, c), headings[c]);
+        EXPECT_EQ(v.grid.text(headingRow, c), headings[c]);
         EXPECT_EQ(v.grid.columnWidthTwips(c), widths[c]);
-        EXPECT_EQ(v.grid.alignment(0, c), c == 0 ? CellAlignment::Right : CellAlignment::Left);
+        EXPECT_EQ(v.grid.alignment(headingRow, c), c == 0 ? CellAlignment::Right : CellAlignment::Left);
     }
-    ASSERT_EQ(v.grid.rows(), 4);
+    ASSERT_EQ(v.grid.rows(), 3);
     EXPECT_EQ(v.column(0), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(v.column(1), (QStringList{"a.txt", "a.txt", "b.txt"}));
     EXPECT_EQ(v.column(3), (QStringList{"a2.txt", "写真.jpg", "b2.txt"}));
     EXPECT_EQ(v.column(6), (QStringList{"A", "A", "B"}));
     for (int c = 0; c < gridColumnCount; ++c) {
-        EXPECT_EQ(v.grid.background(1, c), QColor(Qt::white)) << c;
-        EXPECT_EQ(v.grid.background(2, c), c == 0 ? QColor(Qt::white) : stripeColour()) << c;
-        EXPECT_EQ(v.grid.background(3, c), QColor(Qt::white)) << c;
+        EXPECT_EQ(v.grid.background(0, c), QColor(Qt::white)) << c;
+        EXPECT_EQ(v.grid.background(1, c), c == 0 ? QColor(Qt::white) : stripeColour()) << c;
+        EXPECT_EQ(v.grid.background(2, c), QColor(Qt::white)) << c;
     }
-    EXPECT_EQ(v.grid.alignment(1, 3), CellAlignment::General);
-    EXPECT_EQ(v.grid.alignment(1, 4), CellAlignment::Left);
-    EXPECT_EQ(v.grid.rowHeightTwips(2), 350);
-    EXPECT_EQ(v.grid.currentRow(), 3);
+    EXPECT_EQ(v.grid.alignment(0, 3), CellAlignment::General);
+    EXPECT_EQ(v.grid.alignment(0, 4), CellAlignment::Left);
+    EXPECT_EQ(v.grid.rowHeightTwips(1), 350);
+    EXPECT_EQ(v.grid.currentRow(), 2);
     EXPECT_EQ(v.grid.currentColumn(), 6);
     EXPECT_EQ(v.surface.placed, 2);
     EXPECT_FALSE(v.surface.barVisible);
@@ -282,10 +282,10 @@ TEST(CompareLists, CancelsFailuresAndEmptyResults)
         EXPECT_TRUE(v.dialogs.allAnswersUsed()) << c.what;
 
         EXPECT_EQ(v.state.PairCount, 0) << c.what;
-        EXPECT_EQ(v.grid.text(0, 1), QStringLiteral("ファイル名1")) << c.what;
+        EXPECT_EQ(v.grid.text(headingRow, 1), QStringLiteral("ファイル名1")) << c.what;
         EXPECT_EQ(v.grid.columnWidthTwips(1), 2700) << c.what;
-        EXPECT_EQ(v.grid.rows(), 6) << c.what << ": the earlier rows stay";
-        EXPECT_EQ(v.grid.text(5, 2), QStringLiteral("file4.txt")) << c.what;
+        EXPECT_EQ(v.grid.rows(), 5) << c.what << ": the earlier rows stay";
+        EXPECT_EQ(v.grid.text(4, 2), QStringLiteral("file4.txt")) << c.what;
         EXPECT_EQ(v.state.List1Count(), c.list1Count) << c.what;
         EXPECT_EQ(v.state.List2Count(), c.list2Count) << c.what;
         EXPECT_FALSE(v.surface.barVisible) << c.what;
@@ -310,7 +310,7 @@ TEST(CompareLists, AResultPastTenMillionRowsIsRefusedBeforeTheGridIsFilled)
     ASSERT_EQ(closing.size(), 1);
     EXPECT_EQ(closing[0].title, QStringLiteral("エラー"));
     EXPECT_TRUE(closing[0].text.contains(QStringLiteral("大きすぎます")));
-    EXPECT_EQ(v.grid.rows(), 10);
+    EXPECT_EQ(v.grid.rows(), 9);
     EXPECT_EQ(v.state.PairCount, 0);
 }
 
@@ -465,7 +465,7 @@ CliRun cli(const QStringList &args)
 QByteArray gridLines(const GridModel &grid, int fromColumn)
 {
     QByteArray out;
-    for (int r = 1; r < grid.rows(); ++r) {
+    for (int r = 0; r < grid.rows(); ++r) {
         QStringList cells;
         for (int c = fromColumn; c < gridColumnCount; ++c)
             cells << grid.text(r, c);
