@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "platform/progress.h"
 #include "viewer/listreading.h"
+#include "viewer/viewertexts.h"
 
 #include <cstdio>
 
@@ -46,6 +47,22 @@ ListArgument readListArgument(const QString &path)
                        + (read.failure ? read.failure->reason : path + QStringLiteral(": cannot be read")));
     }
     return {std::move(read.store), read.end == WorkEnd::Done};
+}
+
+std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath)
+{
+    PairedLists lists{readListArgument(basePath), {}, {}};
+    if (!lists.base.whole)
+        return std::nullopt;
+    lists.compared = readListArgument(comparedPath);
+    if (!lists.compared.whole)
+        return std::nullopt;
+    lists.pairing = findPairs(*lists.base.store, *lists.compared.store);
+    if (lists.pairing.tooMany) {
+        printError(QString(viewertexts::tooManyPairs(maxPairRows)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        return std::nullopt;
+    }
+    return lists;
 }
 
 void writeOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }

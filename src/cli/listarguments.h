@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/pairing.h"
 #include "viewer/recordstore.h"
 
 #include <QCommandLineParser>
@@ -27,6 +28,16 @@ struct ListArgument {
     bool whole = false;
 };
 ListArgument readListArgument(const QString &path);
+
+/// Two lists read whole and their pair rows.
+struct PairedLists {
+    ListArgument base;
+    ListArgument compared;
+    Pairing pairing;
+};
+/// Reads both lists and pairs them; nothing, after its message on standard
+/// error, when a list cannot be read whole or the pairs are too many.
+std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath);
 
 /// Writes bytes to standard output as they are.
 void writeOut(std::string_view bytes);

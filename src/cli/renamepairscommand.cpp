@@ -4,7 +4,6 @@
 #include "platform/fileinfo.h"
 #include "viewer/comparelists.h"
 #include "viewer/renamefromcomparison.h"
-#include "viewer/viewertexts.h"
 
 #include <cstdio>
 
@@ -41,26 +40,22 @@ int renamePairsCommand(const QStringList &arguments)
     parser.addOption(yes);
     if (const std::optional<int> end = parseSubcommand(parser, renamePairsUsage, arguments, 2))
         return *end;
-    const ListArgument base = readListArgument(parser.positionalArguments().at(0));
-    if (!base.whole)
+    const std::optional<PairedLists> lists
+        = readAndPair(parser.positionalArguments().at(0), parser.positionalArguments().at(1));
+    if (!lists)
         return ExitFailed;
-    const ListArgument compared = readListArgument(parser.positionalArguments().at(1));
-    if (!compared.whole)
-        return ExitFailed;
-    const Pairing pairing = findPairs(*base.store, *compared.store);
-    if (pairing.tooMany) {
-        printError(QString(viewertexts::tooManyPairs(maxPairRows)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-        return ExitFailed;
-    }
+    const std::vector<ListPair> &pairs = lists->pairing.pairs;
+    const RecordStore &base = *lists->base.store;
+    const RecordStore &compared = *lists->compared.store;
 
     const bool renaming = parser.isSet(yes);
     auto rowAt = [&](std::size_t row) -> std::optional<PairRename> {
-        const ListPair &pair = pairing.pairs[row];
-        return PairRename{base.store->text(pair.base, ListField::Folder), base.store->text(pair.base, ListField::FileName),
-                          compared.store->text(pair.compared, ListField::FileName)};
+        const ListPair &pair = pairs[row];
+        return PairRename{base.text(pair.base, ListField::Folder), base.text(pair.base, ListField::FileName),
+                          compared.text(pair.compared, ListField::FileName)};
     };
     PrintingServices services(renaming);
-    const PairRenameRun run = renamePairFiles(pairing.pairs.size(), rowAt, services);
+    const PairRenameRun run = renamePairFiles(pairs.size(), rowAt, services);
     std::fflush(stdout);
     if (run.stop != PairRenameRun::Done) {
         QString text = pairRenameMessage(run);
@@ -71,7 +66,7 @@ int renamePairsCommand(const QStringList &arguments)
     }
     if (!renaming)
         printError(QStringLiteral("zorvik-cli: %1 renames shown, none made; pass --yes to make them")
-                       .arg(pairing.pairs.size()));
+                       .arg(pairs.size()));
     return ExitOk;
 }
 
