@@ -7,6 +7,7 @@
 #include "viewer/viewertexts.h"
 
 #include <cstdio>
+#include <thread>
 
 namespace zorvik::cli {
 
@@ -34,10 +35,11 @@ std::optional<int> parseSubcommand(QCommandLineParser &parser, const char *usage
     return int(ExitUsage);
 }
 
-ListArgument readListArgument(const QString &path)
+namespace {
+
+/// Says on standard error why a list was not read whole.
+ListArgument reported(const QString &path, ListReadOutcome read)
 {
-    NoProgress progress;
-    ListReadOutcome read = readListFile(path, progress);
     if (read.end != WorkEnd::Done) {
         if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
             printError(QString(brokenListMessage()).replace(QLatin1Char('\r'), QLatin1Char('\n')) + QStringLiteral(": ")
@@ -49,12 +51,27 @@ ListArgument readListArgument(const QString &path)
     return {std::move(read.store), read.end == WorkEnd::Done};
 }
 
+} // namespace
+
+ListArgument readListArgument(const QString &path)
+{
+    NoProgress progress;
+    return reported(path, readListFile(path, progress));
+}
+
 std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath)
 {
+    // Both lists are read at once; the compared one is spoken of only when the base one was read whole.
+    ListReadOutcome comparedRead;
+    std::thread reader([&] {
+        NoProgress progress;
+        comparedRead = readListFile(comparedPath, progress);
+    });
     PairedLists lists{readListArgument(basePath), {}, {}};
+    reader.join();
     if (!lists.base.whole)
         return std::nullopt;
-    lists.compared = readListArgument(comparedPath);
+    lists.compared = reported(comparedPath, std::move(comparedRead));
     if (!lists.compared.whole)
         return std::nullopt;
     lists.pairing = findPairs(*lists.base.store, *lists.compared.store);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace zorvik {
 
@@ -96,7 +97,7 @@ PairingIndex::PairingIndex(const RecordStore &compared) : m_store(compared)
     m_slots.resize(slotCount);
     const std::span<const std::uint32_t> allRecords(records);
     const std::span<const std::uint64_t> allHashes(recordHashes);
-    inPieces(partitions, workerCount(total) * 4, [&](unsigned, std::size_t from, std::size_t to) {
+    inPieces(partitions, workerCount(total), [&](unsigned, std::size_t from, std::size_t to) {
         for (std::size_t p = from; p < to; ++p) {
             const std::size_t start = partStart[p];
             const std::size_t m = partStart[p + 1] - start;
@@ -114,8 +115,9 @@ void PairingIndex::buildPartition(Partition &part, std::span<const std::uint32_t
     std::vector<std::uint32_t> firstOfGroup;
     for (std::size_t k = 0; k < records.size(); ++k) {
         const std::uint32_t j = records[k];
-        Slot &slot = m_slots[find(part, hashes[k], m_store.field(j, ListField::CrcText),
-                                  m_store.field(j, ListField::SizeText))];
+        Slot &slot = m_slots[find(part, hashes[k], [&] {
+            return std::pair{m_store.field(j, ListField::CrcText), m_store.field(j, ListField::SizeText)};
+        })];
         if (slot.group == 0) {
             slot.hash = hashes[k];
             slot.group = std::uint32_t(groupSize.size() + 1);
@@ -145,8 +147,8 @@ void PairingIndex::prefetch(std::uint64_t hash) const
     __builtin_prefetch(&m_slots[part.slotStart + (std::size_t(hash) & part.mask)]);
 }
 
-std::size_t PairingIndex::find(const Partition &part, std::uint64_t hash, std::string_view crc,
-                               std::string_view size) const
+template <typename KeyTexts>
+std::size_t PairingIndex::find(const Partition &part, std::uint64_t hash, const KeyTexts &key) const
 {
     // While a partition is built, members holds each group's first record, so
     // part.members[groupStart[g]] names a record with the group's key either way.
@@ -158,6 +160,7 @@ std::size_t PairingIndex::find(const Partition &part, std::uint64_t hash, std::s
             continue;
         const std::size_t g = slot.group - 1;
         const std::uint32_t first = part.members[part.groupStart.empty() ? g : part.groupStart[g]];
+        const auto [crc, size] = key();
         if (m_store.field(first, ListField::CrcText) == crc && m_store.field(first, ListField::SizeText) == size)
             return part.slotStart + i;
     }
@@ -174,7 +177,7 @@ std::span<const std::uint32_t> PairingIndex::matches(std::uint64_t hash, std::st
     if (crc.empty())
         return {};
     const Partition &part = m_partitions[partitionOf(hash)];
-    const Slot &slot = m_slots[find(part, hash, crc, size)];
+    const Slot &slot = m_slots[find(part, hash, [&] { return std::pair{crc, size}; })];
     if (slot.group == 0)
         return {};
     const std::size_t g = slot.group - 1;

@@ -54,8 +54,11 @@ private:
     static constexpr int partitionBits = 8;
     static std::size_t partitionOf(std::uint64_t hash) { return std::size_t(hash >> (64 - partitionBits)); }
     void buildPartition(Partition &part, std::span<const std::uint32_t> records, std::span<const std::uint64_t> hashes);
-    /// The slot that holds the key in its partition, or the empty slot where it would go.
-    std::size_t find(const Partition &part, std::uint64_t hash, std::string_view crc, std::string_view size) const;
+    /// The slot that holds the key in its partition, or the empty slot where
+    /// it would go. `key()` gives the key's texts, asked only when a slot's
+    /// hash matches, so that a new key costs no look at the record's text.
+    template <typename KeyTexts>
+    std::size_t find(const Partition &part, std::uint64_t hash, const KeyTexts &key) const;
 
     const RecordStore &m_store;
     std::vector<Slot> m_slots;
