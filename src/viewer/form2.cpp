@@ -92,19 +92,13 @@ public:
 
 } // namespace
 
-Form2::Form2(QWidget *parent)
+Form2::Form2(ViewerSeams seams, QWidget *parent)
     : QWidget(parent)
-    , m_ownDialogs(std::make_unique<QtDialogs>(this))
-    , m_ownRunner(std::make_unique<GuiWorkRunner>(this))
-    , m_dialogs(*m_ownDialogs)
-    , m_runner(*m_ownRunner)
-    , m_services(systemServices())
-{
-    build();
-}
-
-Form2::Form2(Dialogs &dialogs, WorkRunner &runner, PlatformServices &services, QWidget *parent)
-    : QWidget(parent), m_dialogs(dialogs), m_runner(runner), m_services(services)
+    , m_ownDialogs(seams.dialogs ? nullptr : std::make_unique<QtDialogs>(this))
+    , m_ownRunner(seams.runner ? nullptr : std::make_unique<GuiWorkRunner>(this))
+    , m_dialogs(seams.dialogs ? *seams.dialogs : *m_ownDialogs)
+    , m_runner(seams.runner ? *seams.runner : *m_ownRunner)
+    , m_services(seams.services ? *seams.services : systemServices())
 {
     build();
 }

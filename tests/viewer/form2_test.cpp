@@ -46,7 +46,7 @@ struct Window {
     ScriptedDialogs dialogs;
     ProbeRunner runner;
     RecordingServices services;
-    Form2 form{dialogs, runner, services};
+    Form2 form{{&dialogs, &runner, &services}};
     int requests = 0;
 
     Window()
