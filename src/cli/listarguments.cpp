@@ -61,11 +61,16 @@ ListArgument readListArgument(const QString &path)
 
 std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath)
 {
-    // Both lists are read at once; the compared one is spoken of only when the base one was read whole.
+    // Both lists are read at once, and the compared one indexed while the base
+    // one may still be read; the compared one is spoken of only when the base
+    // one was read whole.
     ListReadOutcome comparedRead;
+    std::optional<PairingIndex> index;
     std::thread reader([&] {
         NoProgress progress;
         comparedRead = readListFile(comparedPath, progress);
+        if (comparedRead.end == WorkEnd::Done)
+            index.emplace(*comparedRead.store);
     });
     PairedLists lists{readListArgument(basePath), {}, {}};
     reader.join();
@@ -74,7 +79,7 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
     lists.compared = reported(comparedPath, std::move(comparedRead));
     if (!lists.compared.whole)
         return std::nullopt;
-    lists.pairing = findPairs(*lists.base.store, *lists.compared.store);
+    lists.pairing = findPairs(*lists.base.store, *index);
     if (lists.pairing.tooMany) {
         printError(QString(viewertexts::tooManyPairs(maxPairRows)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         return std::nullopt;

@@ -187,7 +187,11 @@ std::span<const std::uint32_t> PairingIndex::matches(std::uint64_t hash, std::st
 
 Pairing findPairs(const RecordStore &base, const RecordStore &compared, std::size_t limit)
 {
-    const PairingIndex index(compared);
+    return findPairs(base, PairingIndex(compared), limit);
+}
+
+Pairing findPairs(const RecordStore &base, const PairingIndex &index, std::size_t limit)
+{
     const std::size_t n = base.count();
     std::vector<std::span<const std::uint32_t>> found(n);
     const unsigned workers = workerCount(n);

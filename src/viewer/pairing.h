@@ -74,5 +74,7 @@ struct Pairing {
     bool tooMany = false;
 };
 Pairing findPairs(const RecordStore &base, const RecordStore &compared, std::size_t limit = maxPairRows);
+/// The same with the compared list's index built beforehand.
+Pairing findPairs(const RecordStore &base, const PairingIndex &compared, std::size_t limit = maxPairRows);
 
 } // namespace zorvik
