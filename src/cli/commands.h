@@ -13,5 +13,11 @@ int crcCommand(const QStringList &arguments);
 int zipCheckCommand(const QStringList &arguments);
 int mergeCommand(const QStringList &arguments);
 int convertCommand(const QStringList &arguments);
+/// The pair rows of two lists, tab-separated, in the comparison's column order.
+int compareCommand(const QStringList &arguments);
+/// The records whose file name holds a text, tab-separated, in the list's field order.
+int searchCommand(const QStringList &arguments);
+/// Renames each pair row's base file to its partner's name; only shows the renames without --yes.
+int renamePairsCommand(const QStringList &arguments);
 
 } // namespace zorvik::cli

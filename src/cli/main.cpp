@@ -27,6 +27,9 @@ constexpr Command commands[] = {
     {"zipcheck", "test ZIP archives", zipCheckCommand},
     {"merge", "merge every list of a folder into 結合.csv", mergeCommand},
     {"convert", "convert a list of an older layout in place", convertCommand},
+    {"compare", "print the pair rows of two lists", compareCommand},
+    {"search", "print the records whose file name holds a text", searchCommand},
+    {"rename-pairs", "rename the base files of a comparison to their partners' names", renamePairsCommand},
 };
 
 QString usageLines()
