@@ -9,7 +9,6 @@
 #include "viewer/renameselectedfile.h"
 #include "viewer/searchlist.h"
 
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -76,17 +75,6 @@ protected:
         const QModelIndex now = currentIndex();
         if (now.isValid() && now != before && movedByKeyboard)
             movedByKeyboard(now);
-    }
-};
-
-/// The desktop's clipboard.
-class DesktopClipboard final : public Clipboard {
-public:
-    void setText(const QString &text) override
-    {
-        QClipboard *clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setText(text);
     }
 };
 
@@ -188,7 +176,8 @@ void Form2::build()
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setMinimumSectionSize(1);
-    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The user may drag a column wider; the window still sets the widths its layouts give.
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_view->horizontalHeader()->setSectionsClickable(false);
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->horizontalHeader()->setMinimumSectionSize(1);
@@ -229,8 +218,7 @@ void Form2::build()
         close();
     });
     connect(m_command4, &QToolButton::clicked, this, [this] {
-        DesktopClipboard clipboard;
-        CopySelectedCell(m_state, *m_grid, clipboard);
+        CopySelectedCell(m_state, *m_grid, m_dialogs);
     });
     connect(m_command5, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();

@@ -12,12 +12,12 @@ bool GridClicked(ViewerState &state, GridModel &grid, int row, int column)
     return qualifiesForRename(state.SelectedCol, grid.text(state.SelectedRow, state.SelectedCol));
 }
 
-QString CopySelectedCell(const ViewerState &state, GridModel &grid, Clipboard &clipboard)
+QString CopySelectedCell(const ViewerState &state, GridModel &grid, Dialogs &dialogs)
 {
     const QString text = grid.setCurrentCell(state.SelectedRow, state.SelectedCol)
         ? grid.text(state.SelectedRow, state.SelectedCol)
         : QString();
-    clipboard.setText(text);
+    dialogs.setClipboardText(text);
     return text;
 }
 

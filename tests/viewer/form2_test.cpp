@@ -159,7 +159,7 @@ TEST(Form2, ClickCopySortAndRenameThroughTheWindow)
     w.form.grid().writeRows(RowWriting::listRows(store, true), GridModel::consecutiveRows(3));
 
     w.press("Command4");
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("No")) << "nothing clicked yet";
+    EXPECT_EQ(w.dialogs.clipboardTexts().value(w.dialogs.clipboardTexts().size() - 1), QStringLiteral("No")) << "nothing clicked yet";
 
     w.click(1, 2);
     EXPECT_FALSE(w.child("Command5")->isEnabled()) << "a name without extension";
@@ -180,7 +180,7 @@ TEST(Form2, ClickCopySortAndRenameThroughTheWindow)
     EXPECT_EQ(w.form.state().SelectedRow, 0) << "sorting leaves the remembered cell";
 
     w.press("Command4");
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("c.txt"));
+    EXPECT_EQ(w.dialogs.clipboardTexts().value(w.dialogs.clipboardTexts().size() - 1), QStringLiteral("c.txt"));
 
     w.child<QLineEdit>("Text1")->setText(QStringLiteral("d.txt"));
     w.press("Command5");
@@ -216,7 +216,7 @@ TEST(Form2, AKeyboardMoveCountsAsAClick)
         EXPECT_EQ(w.child("Command5")->isEnabled(), m.command5) << m.row << "," << m.column;
     }
     w.press("Command4");
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("b"));
+    EXPECT_EQ(w.dialogs.clipboardTexts().value(w.dialogs.clipboardTexts().size() - 1), QStringLiteral("b"));
 
     w.key(Qt::Key_A); // no move: nothing changes
     EXPECT_EQ(w.form.state().SelectedRow, 1);

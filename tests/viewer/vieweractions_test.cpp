@@ -347,32 +347,25 @@ TEST(GridClick, OnlyAFileNameWithAFullStopInColumnTwoQualifies)
 
 namespace {
 
-class RecordingClipboard final : public Clipboard {
-public:
-    void setText(const QString &copied) override { texts.append(copied); }
-    QStringList texts;
-};
-
 } // namespace
 
 TEST(CopySelectedCell, CopiesTheRememberedCell)
 {
     Viewer v;
-    RecordingClipboard clipboard;
     v.grid.setLayout(listLayout());
-    EXPECT_EQ(CopySelectedCell(v.state, v.grid, clipboard), QStringLiteral("No"));
-    EXPECT_EQ(clipboard.texts, QStringList{QStringLiteral("No")});
+    EXPECT_EQ(CopySelectedCell(v.state, v.grid, v.dialogs), QStringLiteral("No"));
+    EXPECT_EQ(v.dialogs.clipboardTexts(), QStringList{QStringLiteral("No")});
 
     std::vector<ListRecord> records{numberedRecord(0, QStringLiteral("写真.jpg"))};
     v.state.List1 = RecordStore::fromRecords(records);
     v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));
     GridClicked(v.state, v.grid, 0, 2);
     v.grid.setCurrentCell(0, 5);
-    CopySelectedCell(v.state, v.grid, clipboard);
-    EXPECT_EQ(clipboard.texts.last(), QStringLiteral("写真.jpg"));
+    CopySelectedCell(v.state, v.grid, v.dialogs);
+    EXPECT_EQ(v.dialogs.clipboardTexts().last(), QStringLiteral("写真.jpg"));
     EXPECT_EQ(v.grid.currentColumn(), 2);
 
     v.state.SelectedRow = 50; // the rows are gone: an empty text, as for an empty cell
-    CopySelectedCell(v.state, v.grid, clipboard);
-    EXPECT_EQ(clipboard.texts, (QStringList{QStringLiteral("No"), QStringLiteral("写真.jpg"), QString()}));
+    CopySelectedCell(v.state, v.grid, v.dialogs);
+    EXPECT_EQ(v.dialogs.clipboardTexts(), (QStringList{QStringLiteral("No"), QStringLiteral("写真.jpg"), QString()}));
 }
