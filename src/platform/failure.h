@@ -14,6 +14,7 @@ namespace zorvik {
 enum class FailureNumber : int {
     Other = 0,
     InvalidArgument = 5,
+    OutOfMemory = 7,
     FileNotFound = 53,
     InputPastEnd = 62,
     DeviceUnavailable = 68,

@@ -161,6 +161,7 @@ void GridModel::setRows(int count)
     } else if (count < now) {
         beginRemoveRows({}, count - 1, now - 2);
         m_rows.resize(std::size_t(count - 1));
+        m_rows.shrink_to_fit();
         m_overrides.removeIf([count](const auto &entry) { return int(entry.key() >> 8) >= count; });
         endRemoveRows();
     }

@@ -1,6 +1,6 @@
 #include "viewer/loadlist.h"
 
-#include "viewer/listloader.h"
+#include "listfile/listreader.h"
 
 namespace zorvik {
 
@@ -30,40 +30,41 @@ bool LoadList(ViewerContext &c)
         return false;
     c.surface.placeProgressBar();
     c.state.List1 = RecordStore::empty();
+    // The grid lets go of the old list's rows too, so a reload never holds two lists.
+    c.grid.clear();
+    c.grid.setRows(1);
     c.surface.setGridVisible(false);
 
-    ListRead read;
-    c.runner.run(QStringLiteral("読み込み"), [&](Progress &progress) {
+    const ListRead read = c.runner.run(QStringLiteral("読み込み"), [&](Progress &progress) {
         SurfaceProgress forward(progress, c.surface);
-        read = readListStore(path, forward);
+        return readList(path, listRecordFieldCount, forward);
     });
 
     c.surface.hideProgressBar();
+    // Whatever was read whole is shown and counted, also when the reading ended early.
     c.state.List1 = read.store;
     const std::size_t count = read.store->count();
-    const bool rowsReplaced = count > 0 || !read.failure;
-    if (count > 0) {
-        c.grid.setLayout(listLayout());
+    c.grid.setLayout(listLayout());
+    if (count > 0)
         c.grid.writeRows(RowWriting::listRows(read.store, true), GridModel::consecutiveRows(count));
-    } else if (!read.failure) {
-        // A list without records empties the data rows; the rows stay.
-        c.grid.clear();
-        c.grid.setLayout(listLayout());
-    }
+    else
+        c.grid.setRows(GridModel::emptyRowCount + 1);
 
-    if (read.failure) {
+    if (read.end != WorkEnd::Done) {
         if (count > 0)
             c.grid.setCurrentCell(int(count), gridColumnCount - 1);
         c.surface.setGridVisible(true);
-        if (read.failure->is(FailureNumber::InputPastEnd))
+        if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
             c.dialogs.message(brokenListMessage(), brokenListTitle());
-        return rowsReplaced;
+        else if (read.failure && read.failure->is(FailureNumber::OutOfMemory))
+            c.dialogs.message(listTooLargeMessage(), brokenListTitle());
+        return true;
     }
     c.grid.setCurrentCell(1, 1);
     c.surface.setFirstVisibleRow(1);
     c.surface.setGridVisible(true);
     c.surface.setCountText(countText(qsizetype(count)));
-    return rowsReplaced;
+    return true;
 }
 
 } // namespace zorvik

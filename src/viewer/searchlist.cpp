@@ -11,34 +11,40 @@ void addHit(std::vector<GridRow> &hits, std::size_t record)
     hits.push_back({std::uint32_t(record), GridRow::blank, std::uint32_t(hits.size() + 1)});
 }
 
-/// One pass of memmem over the whole text: each occurrence is matched to the
-/// next FileName at or behind it, and the search goes on from the next name,
-/// so the other fields cost no more than the bytes they hold.
+/// One pass of memmem over the whole text: each occurrence is matched to
+/// the record whose text holds it, and counts when it lies inside that
+/// record's FileName; the search goes on from the next record, so the other
+/// fields cost no more than the bytes they hold.
 void findInTextOrder(const RecordStore &store, std::string_view needle, std::vector<GridRow> &hits)
 {
     const std::string_view text = store.allText();
     const std::size_t n = store.count();
-    constexpr auto name = std::size_t(ListField::FileName);
     std::size_t record = 0;
-    std::size_t at = n ? store.spans(0)[name].offset : text.size();
+    std::size_t at = n ? store.recordOffset(0) : text.size();
     while (record < n && at < text.size()) {
         const void *found = ::memmem(text.data() + at, text.size() - at, needle.data(), needle.size());
         if (!found)
             return;
         const std::size_t match = std::size_t(static_cast<const char *>(found) - text.data());
-        const std::size_t matchEnd = match + needle.size();
-        while (record < n && store.spans(record)[name].offset + store.spans(record)[name].length < matchEnd)
-            ++record;
-        if (record == n)
-            return;
-        const RecordStore::Span span = store.spans(record)[name];
-        if (span.offset <= match) {
+        // The last record starting at or before the match.
+        std::size_t low = record, high = n;
+        while (high - low > 1) {
+            const std::size_t mid = low + (high - low) / 2;
+            (store.recordOffset(mid) <= match ? low : high) = mid;
+        }
+        record = low;
+        const std::string_view name = store.field(record, ListField::FileName);
+        const std::size_t nameStart = std::size_t(name.data() - text.data());
+        if (match < nameStart) {
+            at = nameStart;
+        } else if (match + needle.size() <= nameStart + name.size()) {
             addHit(hits, record);
-            ++record;
-            if (record < n)
-                at = store.spans(record)[name].offset;
-        } else {
-            at = span.offset;
+            if (++record < n)
+                at = store.recordOffset(record);
+        } else if (match < nameStart + name.size()) {
+            at = match + 1; // runs past the name's end; a later start may still fit
+        } else if (++record < n) {
+            at = store.recordOffset(record);
         }
     }
 }
