@@ -184,13 +184,21 @@ const char *closingQuote(const char *p, const char *end, bool &ascii)
 
 constexpr std::size_t otherShape = std::string_view::npos;
 
-/// Cuts the record at `at` when it has the shape every writer gives: N
-/// quoted texts split by commas, then a line end or the data's end. Returns
-/// the position behind it, or otherShape for any other record, which the
-/// shared scanner then reads from the same place (this reading and the
-/// scanner's agree on every record this one accepts).
-std::size_t usualRecord(std::string_view text, std::size_t at, int fieldCount, qint64 &counted)
+/// Which records quotedRecord takes.
+enum class Shape {
+    Line,    ///< N quoted texts split by commas, then a line end or the data's end: every writer's record
+    Shifted, ///< also split by line ends and ended by a comma: the records of a list whose lines are shifted
+};
+
+/// Cuts the record at `at` when it has the given shape. Returns the position
+/// behind it, or otherShape for any other record, which the shared scanner
+/// then reads from the same place (this reading and the scanner's agree on
+/// every record this one accepts). `endsAfterComma` tells that a comma ended
+/// the record, so the next one starts with the field behind it.
+std::size_t quotedRecord(std::string_view text, std::size_t at, int fieldCount, Shape shape, qint64 &counted,
+                         bool &endsAfterComma)
 {
+    endsAfterComma = false;
     const char *base = text.data();
     const char *end = base + text.size();
     const char *p = base + at;
@@ -208,9 +216,12 @@ std::size_t usualRecord(std::string_view text, std::size_t at, int fieldCount, q
             chars += weight * (ascii ? qint64(length) : characterCount(open, length));
         p = close + 1;
         if (f + 1 < fieldCount) {
-            if (p >= end || *p != ',')
+            if (p < end && *p == ',')
+                ++p;
+            else if (shape == Shape::Shifted && p < end && isLineEnd(*p))
+                p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+            else
                 return otherShape;
-            ++p;
         }
     }
     counted = chars;
@@ -220,6 +231,10 @@ std::size_t usualRecord(std::string_view text, std::size_t at, int fieldCount, q
         return std::size_t(p + 1 - base);
     if (*p == '\r')
         return std::size_t((p + 1 < end && p[1] == '\n' ? p + 2 : p + 1) - base);
+    if (shape == Shape::Shifted && *p == ',') {
+        endsAfterComma = true;
+        return std::size_t(p + 1 - base);
+    }
     return otherShape;
 }
 
@@ -263,7 +278,8 @@ void cutChunk(std::string_view text, int fieldCount, ChunkCut &cut)
         if (at >= text.size())
             return;
         qint64 chars = 0;
-        const std::size_t next = usualRecord(text, at, fieldCount, chars);
+        bool afterComma = false;
+        const std::size_t next = quotedRecord(text, at, fieldCount, Shape::Line, chars, afterComma);
         if (next == otherShape)
             break;
         cut.starts.push_back(std::uint32_t(at));
@@ -544,8 +560,11 @@ private:
                 }
             }
             qint64 chars = 0;
-            bool hitEnd = false;
-            if (!scanRecord(scanner, m_fieldCount, chars, hitEnd)) {
+            bool afterComma = false;
+            if (const std::size_t behind = quotedRecord(text, start, m_fieldCount, Shape::Shifted, chars, afterComma);
+                behind != otherShape) {
+                scanner = ListFieldScanner(text, behind, afterComma);
+            } else if (bool hitEnd = false; !scanRecord(scanner, m_fieldCount, chars, hitEnd)) {
                 m_incomplete = true;
                 return;
             }
