@@ -238,24 +238,36 @@ std::size_t quotedRecord(std::string_view text, std::size_t at, int fieldCount, 
     return otherShape;
 }
 
-/// Reads one record by the scanner; false when the data ends inside it.
-/// `hitEnd` is set when a field was ended by the data's end (so it may go on
-/// in text that follows).
-bool scanRecord(ListFieldScanner &scanner, int fieldCount, qint64 &chars, bool &hitEnd)
+/// True when the next field starts at a line end behind a line end: an
+/// empty field within a record, but a blank line passed over at a record's
+/// start, so such text reads otherwise once the records are shifted.
+bool atBlankLine(const ListFieldScanner &scanner)
+{
+    const std::string_view text = scanner.text();
+    return !scanner.afterComma() && scanner.position() < text.size() && isLineEnd(text[scanner.position()]);
+}
+
+/// Reads one record by the scanner; gives the fields read, fewer than
+/// `fieldCount` when the data ends inside it. `hitEnd` is set when a field
+/// was ended by the data's end (so it may go on in text that follows),
+/// `blankLine` when a field after the first starts at a blank line.
+int scanRecord(ListFieldScanner &scanner, int fieldCount, qint64 &chars, bool &hitEnd, bool &blankLine)
 {
     const std::string_view text = scanner.text();
     const char *end = text.data() + text.size();
     chars = 0;
     for (int f = 0; f < fieldCount; ++f) {
+        if (f > 0 && atBlankLine(scanner))
+            blankLine = true;
         std::string_view field;
         if (!scanner.readField(field))
-            return false;
+            return f;
         if (field.data() + field.size() == end)
             hitEnd = true;
         if (const int weight = progressWeights[f]; weight != 0)
             chars += weight * characterCount(field.data(), field.size());
     }
-    return true;
+    return fieldCount;
 }
 
 /// One chunk cut into records on its own, on the guess that it starts at a
@@ -265,6 +277,10 @@ struct ChunkCut {
     qint64 counted = 0;
     bool incomplete = false; ///< the data ran out inside a record
     bool clean = true;       ///< ends between records, so the next chunk's guess holds
+    bool hitEnd = false;     ///< a field ran into the chunk's end (a quote not closed in it)
+    bool blankLine = false;  ///< text that reads otherwise when the records are shifted (atBlankLine)
+    int partialFields = 0;   ///< fields of the record the data ran out in
+    std::uint32_t partialStart = 0;
 };
 
 void cutChunk(std::string_view text, int fieldCount, ChunkCut &cut)
@@ -273,8 +289,11 @@ void cutChunk(std::string_view text, int fieldCount, ChunkCut &cut)
     // behind it by the scanner, so the rules stay those of the scanner.
     std::size_t at = 0;
     for (;;) {
+        const std::size_t lineStart = at;
         while (at < text.size() && isLineEnd(text[at]))
             ++at; // blank lines make no records
+        if (at != lineStart)
+            cut.blankLine = true;
         if (at >= text.size())
             return;
         qint64 chars = 0;
@@ -287,20 +306,35 @@ void cutChunk(std::string_view text, int fieldCount, ChunkCut &cut)
         at = next;
     }
     ListFieldScanner scanner(text, at, false);
-    bool hitEnd = false;
     while (!scanner.atEnd()) {
+        if (atBlankLine(scanner))
+            cut.blankLine = true;
         const std::size_t start = scanner.beginRecord();
         qint64 chars = 0;
-        if (!scanRecord(scanner, fieldCount, chars, hitEnd)) {
+        const int fields = scanRecord(scanner, fieldCount, chars, cut.hitEnd, cut.blankLine);
+        if (fields < fieldCount) {
             cut.incomplete = true;
             cut.clean = false;
+            cut.partialFields = fields;
+            cut.partialStart = std::uint32_t(start);
             return;
         }
         cut.starts.push_back(std::uint32_t(start));
         cut.counted += chars;
     }
-    if (hitEnd || scanner.afterComma())
+    if (cut.hitEnd || scanner.afterComma())
         cut.clean = false;
+}
+
+/// Where the record starts that takes up the chunk's record at `start`
+/// after its first `skip` fields (the records being shifted by them).
+std::uint32_t shiftedStart(std::string_view text, std::uint32_t start, int skip)
+{
+    ListFieldScanner scanner(text, start, true);
+    std::string_view field;
+    for (int f = 0; f < skip; ++f)
+        scanner.readField(field);
+    return std::uint32_t(scanner.position());
 }
 
 enum class Mode { Cp932Tentative, Cp932, Utf8, Utf8WithBom };
@@ -334,9 +368,12 @@ public:
         // Valid UTF-8 stays as it is; decoding at most triples a byte.
         m_textCapacity = mode == Mode::Utf8 ? body + 16 : 3 * body + 16;
         m_text = std::make_shared<AnonymousBuffer>(m_textCapacity);
-        if (!m_text->isValid())
+        // A record takes at least a separator for each field but its last.
+        m_recordCapacity = m_textCapacity / std::size_t(std::max(1, fieldCount - 1)) + 2;
+        m_recordBuffer = std::make_shared<AnonymousBuffer>(m_recordCapacity * sizeof(std::uint32_t));
+        if (!m_text->isValid() || !m_recordBuffer->isValid())
             m_textCapacity = 0;
-        m_records.reserve(body / 80 + 16);
+        m_records = reinterpret_cast<std::uint32_t *>(m_recordBuffer->data());
     }
 
     Outcome run(Progress &progress)
@@ -354,7 +391,10 @@ public:
         work(&progress);
         for (std::thread &t : pool)
             t.join();
-        if (m_outcome == Outcome::Done && !m_synced)
+        // The data ended inside the record a chunk ended in.
+        if (m_outcome == Outcome::Done && !m_lost && m_shift > 0)
+            m_incomplete = true;
+        if (m_outcome == Outcome::Done && m_lost)
             resolve(progress);
         if (m_outcome == Outcome::Done)
             progress.step(m_counted, m_total, m_path);
@@ -368,8 +408,14 @@ public:
     std::shared_ptr<const RecordStore> takeStore()
     {
         m_text->shrink(m_textEnd);
+        m_recordBuffer->shrink(m_recordEnd * sizeof(std::uint32_t));
+        struct Owner {
+            std::shared_ptr<AnonymousBuffer> text, records;
+        };
         const std::string_view text(m_text->data(), m_textEnd);
-        return std::make_shared<const RecordStore>(std::move(m_text), text, std::move(m_records), m_fieldCount);
+        const std::span<const std::uint32_t> starts(m_records, m_recordEnd);
+        auto owner = std::make_shared<const Owner>(Owner{std::move(m_text), std::move(m_recordBuffer)});
+        return std::make_shared<const RecordStore>(std::move(owner), text, starts, m_fieldCount);
     }
 
 private:
@@ -494,25 +540,23 @@ private:
             }
             m_textEnd += text.size();
             const bool last = i + 1 == m_blocks;
-            if (!text.empty()) {
-                if (m_synced && (cut.clean || last)) {
-                    for (const std::uint32_t s : cut.starts)
-                        m_records.push_back(std::uint32_t(s + textAt));
-                    m_counted += cut.counted;
-                    m_incomplete = cut.incomplete;
-                } else {
-                    // Cut again from here once the whole text is in place.
-                    m_synced = false;
-                    for (std::uint32_t &s : cut.starts)
-                        s = std::uint32_t(s + textAt);
-                    m_placed.push_back({textAt, textAt + text.size(), std::move(cut), last});
-                }
-            }
+            // A shifted chunk's records are found outside the lock: the one
+            // left over from before, then one behind each of its own.
+            std::size_t shiftedAt = 0;
+            std::uint32_t pendingBefore = 0;
+            int skip = 0;
+            if (!text.empty())
+                place(text, textAt, last, cut, shiftedAt, pendingBefore, skip);
             const qint64 counted = m_counted;
             m_published = i + 1;
             lock.unlock();
             m_turn.notify_all();
 
+            if (skip > 0) {
+                m_records[shiftedAt] = pendingBefore;
+                for (std::size_t m = 0; m + 1 < cut.starts.size(); ++m)
+                    m_records[shiftedAt + 1 + m] = std::uint32_t(textAt + shiftedStart(text, cut.starts[m], skip));
+            }
             std::memcpy(m_text->data() + textAt, text.data(), text.size());
             if (progress && !progress->step(counted, m_total, m_path)) {
                 lock.lock();
@@ -520,6 +564,65 @@ private:
                 return;
             }
         }
+    }
+
+    /// Called with the lock held, in file order: takes the chunk's records
+    /// into the table where its guess holds, or keeps its cut for resolve().
+    void place(std::string_view text, std::size_t textAt, bool last, ChunkCut &cut, std::size_t &shiftedAt,
+               std::uint32_t &pendingBefore, int &skip)
+    {
+        if (!m_lost && m_shift == 0) {
+            if (cut.clean || last || (cut.incomplete && !cut.hitEnd)) {
+                if (!roomFor(cut.starts.size()))
+                    return;
+                for (const std::uint32_t st : cut.starts)
+                    m_records[m_recordEnd++] = std::uint32_t(st + textAt);
+                m_counted += cut.counted;
+                if (last)
+                    m_incomplete = cut.incomplete;
+                else if (cut.incomplete) {
+                    // The record the chunk ends in goes on in the next one:
+                    // every record behind is shifted by its fields.
+                    m_shift = cut.partialFields;
+                    m_pendingStart = std::uint32_t(textAt + cut.partialStart);
+                }
+                return;
+            }
+            lose(std::uint32_t(textAt), false);
+        } else if (!m_lost) {
+            if (cut.clean && !cut.blankLine && !last && !cut.starts.empty()) {
+                if (!roomFor(cut.starts.size()))
+                    return;
+                skip = m_fieldCount - m_shift;
+                shiftedAt = m_recordEnd;
+                pendingBefore = m_pendingStart;
+                m_recordEnd += cut.starts.size();
+                m_pendingStart = std::uint32_t(textAt + shiftedStart(text, cut.starts.back(), skip));
+                m_counted += cut.counted;
+                return;
+            }
+            lose(m_pendingStart, true);
+        }
+        for (std::uint32_t &st : cut.starts)
+            st = std::uint32_t(st + textAt);
+        m_placed.push_back({textAt, textAt + text.size(), std::move(cut), last});
+    }
+
+    /// Called with the lock held: the records from `resumeAt` on are cut by resolve().
+    void lose(std::uint32_t resumeAt, bool afterComma)
+    {
+        m_lost = true;
+        m_resumeAt = resumeAt;
+        m_resumeAfterComma = afterComma;
+    }
+
+    /// False, ending the run, when the table cannot take `more` records.
+    bool roomFor(std::size_t more)
+    {
+        if (more <= m_recordCapacity - m_recordEnd)
+            return true;
+        fail(Outcome::Failed, tooLargeFailure(m_path));
+        return false;
     }
 
     /// Called with the lock held: ends the run for every worker.
@@ -541,7 +644,7 @@ private:
         const std::string_view text(m_text->data(), m_textEnd);
         ProgressThrottle throttle(progress, 4096);
         std::size_t next = 0; // the first placed chunk not yet passed
-        ListFieldScanner scanner(text, m_placed.front().textStart, false);
+        ListFieldScanner scanner(text, m_resumeAt, m_resumeAfterComma);
         while (!scanner.atEnd()) {
             const bool betweenRecords = !scanner.afterComma();
             const std::size_t end = scanner.position();
@@ -550,8 +653,9 @@ private:
                 ++next;
             if (betweenRecords && next < m_placed.size() && m_placed[next].textStart <= start) {
                 PlacedChunk &chunk = m_placed[next];
-                if (chunk.cut.clean || chunk.last) {
-                    m_records.insert(m_records.end(), chunk.cut.starts.begin(), chunk.cut.starts.end());
+                if ((chunk.cut.clean || chunk.last) && roomFor(chunk.cut.starts.size())) {
+                    for (const std::uint32_t st : chunk.cut.starts)
+                        m_records[m_recordEnd++] = st;
                     m_counted += chunk.cut.counted;
                     m_incomplete = chunk.cut.incomplete;
                     scanner = ListFieldScanner(text, chunk.textEnd, false);
@@ -564,11 +668,14 @@ private:
             if (const std::size_t behind = quotedRecord(text, start, m_fieldCount, Shape::Shifted, chars, afterComma);
                 behind != otherShape) {
                 scanner = ListFieldScanner(text, behind, afterComma);
-            } else if (bool hitEnd = false; !scanRecord(scanner, m_fieldCount, chars, hitEnd)) {
+            } else if (bool hitEnd = false, blankLine = false;
+                       scanRecord(scanner, m_fieldCount, chars, hitEnd, blankLine) < m_fieldCount) {
                 m_incomplete = true;
                 return;
             }
-            m_records.push_back(std::uint32_t(start));
+            if (!roomFor(1))
+                return;
+            m_records[m_recordEnd++] = std::uint32_t(start);
             m_counted += chars;
             if (!throttle.step(m_counted, m_total, m_path)) {
                 m_outcome = Outcome::Cancelled;
@@ -602,10 +709,19 @@ private:
     // Guarded by m_mutex while the workers run.
     std::size_t m_published = 0;
     std::size_t m_textEnd = 0;
-    std::vector<std::uint32_t> m_records;
+    std::shared_ptr<AnonymousBuffer> m_recordBuffer;
+    std::uint32_t *m_records = nullptr;
+    std::size_t m_recordCapacity = 0;
+    std::size_t m_recordEnd = 0;
     std::vector<PlacedChunk> m_placed;
     qint64 m_counted = 0;
-    bool m_synced = true;
+    /// Fields read of the record that an earlier chunk ended in, and where it starts.
+    int m_shift = 0;
+    std::uint32_t m_pendingStart = 0;
+    /// A chunk's cut did not hold: resolve() cuts from m_resumeAt.
+    bool m_lost = false;
+    std::uint32_t m_resumeAt = 0;
+    bool m_resumeAfterComma = false;
     bool m_incomplete = false;
     Outcome m_outcome = Outcome::Done;
     Mode m_nextMode = Mode::Cp932;

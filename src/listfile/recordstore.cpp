@@ -6,9 +6,9 @@
 
 namespace zorvik {
 
-RecordStore::RecordStore(std::shared_ptr<const void> owner, std::string_view text, std::vector<std::uint32_t> starts,
-                         int fieldCount)
-    : m_owner(std::move(owner)), m_text(text), m_starts(std::move(starts)), m_fieldCount(fieldCount)
+RecordStore::RecordStore(std::shared_ptr<const void> owner, std::string_view text,
+                         std::span<const std::uint32_t> starts, int fieldCount)
+    : m_owner(std::move(owner)), m_text(text), m_starts(starts), m_fieldCount(fieldCount)
 {
 }
 
@@ -20,8 +20,13 @@ std::shared_ptr<const RecordStore> RecordStore::empty()
 
 std::shared_ptr<const RecordStore> RecordStore::fromRecords(std::span<const ListRecord> records)
 {
-    auto text = std::make_shared<std::string>();
-    std::vector<std::uint32_t> starts;
+    struct Owned {
+        std::string text;
+        std::vector<std::uint32_t> starts;
+    };
+    auto owned = std::make_shared<Owned>();
+    std::string *text = &owned->text;
+    std::vector<std::uint32_t> &starts = owned->starts;
     std::vector<Span> spans;
     starts.reserve(records.size());
     spans.reserve(records.size() * std::size_t(listRecordFieldCount));
@@ -34,7 +39,8 @@ std::shared_ptr<const RecordStore> RecordStore::fromRecords(std::span<const List
         }
     }
     const std::string_view view(*text);
-    auto store = std::make_shared<RecordStore>(std::move(text), view, std::move(starts), listRecordFieldCount);
+    const std::span<const std::uint32_t> startSpan(starts);
+    auto store = std::make_shared<RecordStore>(std::move(owned), view, startSpan, listRecordFieldCount);
     store->m_spans = std::move(spans);
     return store;
 }

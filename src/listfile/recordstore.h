@@ -26,10 +26,10 @@ public:
     static constexpr std::size_t maxTextSize = 0xFFFF'FFFFu;
 
     RecordStore() = default;
-    /// Views list text that `owner` keeps alive; `starts` holds where each
-    /// record's first field starts, as the reading rules found them when
-    /// reading `fieldCount` fields a record.
-    RecordStore(std::shared_ptr<const void> owner, std::string_view text, std::vector<std::uint32_t> starts,
+    /// Views list text and record starts that `owner` keeps alive; `starts`
+    /// holds where each record's first field starts, as the reading rules
+    /// found them when reading `fieldCount` fields a record.
+    RecordStore(std::shared_ptr<const void> owner, std::string_view text, std::span<const std::uint32_t> starts,
                 int fieldCount);
 
     static std::shared_ptr<const RecordStore> empty();
@@ -60,9 +60,9 @@ private:
         std::uint32_t length;
     };
 
-    std::shared_ptr<const void> m_owner; ///< keeps the text alive
+    std::shared_ptr<const void> m_owner; ///< keeps the text and the starts alive
     std::string_view m_text;
-    std::vector<std::uint32_t> m_starts;
+    std::span<const std::uint32_t> m_starts;
     /// Fields of a store built from records, which are no list text; empty
     /// for a store read from a file, whose fields are scanned again.
     std::vector<Span> m_spans;
