@@ -111,7 +111,9 @@ public:
         if (p == MAP_FAILED)
             return;
         m_data = static_cast<char *>(p);
-        ::madvise(m_data, m_capacity, MADV_HUGEPAGE);
+        // Huge pages only pay where many of them are filled.
+        if (m_capacity >= std::size_t(64) << 20)
+            ::madvise(m_data, m_capacity, MADV_HUGEPAGE);
     }
     AnonymousBuffer(const AnonymousBuffer &) = delete;
     AnonymousBuffer &operator=(const AnonymousBuffer &) = delete;
@@ -419,9 +421,15 @@ public:
     }
 
 private:
+    /// A worker's own room for decoding, left uninitialised so only the
+    /// pages written are ever taken.
+    struct DecodeBuffer {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+    };
     struct WorkerBuffers {
         std::vector<char> raw;
-        std::vector<char> decoded;
+        DecodeBuffer decoded;
     };
 
     /// Reads block `i`'s chunk into `raw`: from behind the first line feed at
@@ -470,13 +478,15 @@ private:
 
     /// The chunk's text by the run's mode; `settles` is false when the
     /// chunk shows the mode wrong for this file.
-    std::string_view decode(std::string_view chunk, std::vector<char> &decoded, bool &settles) const
+    std::string_view decode(std::string_view chunk, DecodeBuffer &decoded, bool &settles) const
     {
         settles = true;
         auto room = [&] {
-            if (decoded.size() < decodedCapacity(chunk.size()))
-                decoded.resize(decodedCapacity(chunk.size()));
-            return decoded.data();
+            if (decoded.size < decodedCapacity(chunk.size())) {
+                decoded.size = decodedCapacity(chunk.size());
+                decoded.data.reset(new char[decoded.size]);
+            }
+            return decoded.data.get();
         };
         switch (m_mode) {
         case Mode::Utf8:
