@@ -131,6 +131,12 @@ TEST(ListReader, ReadsByTheFieldRules)
         {"UTF-8 without BOM", QStringLiteral("\"€\",\"\U0001F600 voilà\"\r\n").toUtf8(), 2,
          {{{QStringLiteral("€"), QStringLiteral("\U0001F600 voilà")}}}},
         {"neither encoding", QByteArray::fromHex("2280ff8122") + "\r\n", 1, {{{QString(3, QChar(0xFFFD))}}}},
+        {"CP932 kanji, half-width kana, NEC and IBM extensions",
+         "\"" + QByteArray::fromHex("8abf8e9ab18740fa40") + "\"\r\n", 1,
+         {{{QString::fromUtf16(u"\u6F22\u5B57\uFF71\u2460\u2170")}}}},
+        {"UTF-8 without BOM that no CP932 holds",
+         "\"" + QString::fromUtf16(u"\u00A5 \uD55C \U0001F600 voil\u00E0").toUtf8() + "\"\r\n", 1,
+         {{{QString::fromUtf16(u"\u00A5 \uD55C \U0001F600 voil\u00E0")}}}},
     };
     TempFolder folder;
     for (const auto &c : cases) {
