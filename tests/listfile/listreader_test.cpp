@@ -131,6 +131,12 @@ TEST(ListReader, ReadsByTheFieldRules)
         {"UTF-8 without BOM", QStringLiteral("\"€\",\"\U0001F600 voilà\"\r\n").toUtf8(), 2,
          {{{QStringLiteral("€"), QStringLiteral("\U0001F600 voilà")}}}},
         {"neither encoding", QByteArray::fromHex("2280ff8122") + "\r\n", 1, {{{QString(3, QChar(0xFFFD))}}}},
+        {"UTF-8 without BOM at first, then a byte of neither encoding",
+         QStringLiteral("\"\u00FC\u20AC\"\r\n\"\u00E9t\u00E9\"\r\n\"ok\"\r\n").toUtf8() + "\"\xFF\"\r\n", 1,
+         referenceReadText(QString::fromUtf8(decodeCp932(
+                               QStringLiteral("\"\u00FC\u20AC\"\r\n\"\u00E9t\u00E9\"\r\n\"ok\"\r\n").toUtf8().toStdString()
+                               + "\"\xFF\"\r\n")),
+                           1)},
         {"CP932 kanji, half-width kana, NEC and IBM extensions",
          "\"" + QByteArray::fromHex("8abf8e9ab18740fa40") + "\"\r\n", 1,
          {{{QString::fromUtf16(u"\u6F22\u5B57\uFF71\u2460\u2170")}}}},
