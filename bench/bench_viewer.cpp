@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -44,7 +45,7 @@ public:
     }
 };
 
-constexpr int runs = 3;
+constexpr int runs = 5;
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -139,8 +140,8 @@ qint64 writeList(const QString &path, int records, TextEncoding encoding, Shape 
     return out.size();
 }
 
-/// One load into the model, as the viewer does it.
-bool loadOnce(const QString &path, qsizetype expected)
+/// Loads into the model, as the viewer does it, `times` times into the same viewer.
+bool loadOnce(const QString &path, qsizetype expected, int times = 1)
 {
     BenchDialogs dialogs;
     dialogs.path = path;
@@ -149,7 +150,8 @@ bool loadOnce(const QString &path, qsizetype expected)
     ViewerState state;
     GridModel grid;
     ViewerContext context{dialogs, runner, systemServices(), state, grid, surface};
-    LoadList(context);
+    for (int i = 0; i < times; ++i)
+        LoadList(context);
     return state.List1Count() == expected && grid.rows() == expected + 1;
 }
 
@@ -159,11 +161,11 @@ struct Peak {
     double total = 0, before = 0;
 };
 
-Peak peakOfOneLoad(const QString &path, qsizetype expected)
+Peak peakOfOneLoad(const QString &path, qsizetype expected, int times = 1)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--peak"), path, QString::number(expected)});
+                {QStringLiteral("--peak"), path, QString::number(expected), QString::number(times)});
     child.waitForFinished(600'000);
     const QStringList out = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '));
     return {out.value(0).toDouble() * 1024.0, out.value(1).toDouble() * 1024.0};
@@ -229,8 +231,11 @@ void measureEncoding(const QString &path, TextEncoding encoding, const char *nam
     std::printf("  load ratio: %.1fx faster than python3 csv (target at least 50x)\n", python / load);
     std::printf("  readList alone: %.3f s on the cores, %.3f s of CPU a run, %.3f s on one core (%.1fx)\n", parallel,
                 cpu, oneCore, oneCore / parallel);
+    const Peak reload = peakOfOneLoad(path, records, 2);
     std::printf("  peak memory of one load: %.1f MB = %.2fx the file (target at most 1.5x; %.1f MB before the load)\n",
                 peak.total / 1e6, peak.total / double(length), peak.before / 1e6);
+    std::printf("  peak memory of a load and a reload: %.1f MB = %.2fx the file (one list at a time: about one load's)\n",
+                reload.total / 1e6, reload.total / double(length));
 }
 
 void measureShapes(const QString &path, int records)
@@ -252,11 +257,11 @@ void measureShapes(const QString &path, int records)
     }
 }
 
-int peakMode(const QString &path, qsizetype expected)
+int peakMode(const QString &path, qsizetype expected, int times)
 {
     const long before = peakRssKiB();
     if (expected >= 0) {
-        if (!loadOnce(path, expected))
+        if (!loadOnce(path, expected, times))
             return 1;
     } else {
         NoProgress none;
@@ -271,8 +276,9 @@ int peakMode(const QString &path, qsizetype expected)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], "--peak") == 0)
-        return peakMode(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toLongLong());
+    if (argc == 5 && std::strcmp(argv[1], "--peak") == 0)
+        return peakMode(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toLongLong(),
+                        std::atoi(argv[4]));
 
     const QString path = QStringLiteral("/tmp/zorvik_bench_viewer_%1.csv").arg(QCoreApplication::applicationPid());
     constexpr int recordCount = 1'000'000;

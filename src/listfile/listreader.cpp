@@ -421,10 +421,10 @@ public:
     }
 
 private:
-    /// A worker's own room for decoding, left uninitialised so only the
-    /// pages written are ever taken.
+    /// A worker's own room for decoding, mapped apart so only the pages
+    /// written are ever taken and all of them go back with the worker.
     struct DecodeBuffer {
-        std::unique_ptr<char[]> data;
+        std::unique_ptr<AnonymousBuffer> data;
         std::size_t size = 0;
     };
     struct WorkerBuffers {
@@ -478,36 +478,39 @@ private:
 
     /// The chunk's text by the run's mode; `settles` is false when the
     /// chunk shows the mode wrong for this file.
-    std::string_view decode(std::string_view chunk, DecodeBuffer &decoded, bool &settles) const
+    std::optional<std::string_view> decode(std::string_view chunk, DecodeBuffer &decoded, bool &settles) const
     {
         settles = true;
-        auto room = [&] {
-            if (decoded.size < decodedCapacity(chunk.size())) {
-                decoded.size = decodedCapacity(chunk.size());
-                decoded.data.reset(new char[decoded.size]);
+        const bool needsRoom = m_mode != Mode::Utf8 && !(m_mode == Mode::Utf8WithBom && isWellFormedUtf8(chunk));
+        if (needsRoom && decoded.size < decodedCapacity(chunk.size())) {
+            decoded.size = decodedCapacity(chunk.size());
+            decoded.data = std::make_unique<AnonymousBuffer>(decoded.size);
+            if (!decoded.data->isValid()) {
+                decoded.size = 0;
+                return std::nullopt;
             }
-            return decoded.data.get();
-        };
+        }
+        auto room = [&] { return decoded.data->data(); };
         switch (m_mode) {
         case Mode::Utf8:
             settles = isWellFormedUtf8(chunk);
             return chunk;
         case Mode::Utf8WithBom:
-            if (isWellFormedUtf8(chunk))
+            if (!needsRoom)
                 return chunk;
-            return {room(), decodeUtf8LenientInto(chunk, room())};
+            return std::string_view(room(), decodeUtf8LenientInto(chunk, room()));
         case Mode::Cp932Tentative: {
             bool bad = false;
             char *out = room();
             const std::size_t n = decodeCp932Into(chunk, out, &bad);
             settles = !bad;
-            return {out, n};
+            return std::string_view(out, n);
         }
         case Mode::Cp932:
             break;
         }
         char *out = room();
-        return {out, decodeCp932Into(chunk, out, nullptr)};
+        return std::string_view(out, decodeCp932Into(chunk, out, nullptr));
     }
 
     void work(Progress *progress)
@@ -520,10 +523,13 @@ private:
             Result<std::string_view> chunk = readChunk(i, buffers.raw);
             std::string_view text;
             bool settles = true;
+            bool room = true;
             ChunkCut cut;
             if (chunk) {
-                text = decode(*chunk, buffers.decoded, settles);
-                if (settles && !text.empty())
+                const std::optional<std::string_view> decoded = decode(*chunk, buffers.decoded, settles);
+                room = decoded.has_value();
+                text = decoded.value_or(std::string_view());
+                if (room && settles && !text.empty())
                     cutChunk(text, m_fieldCount, cut);
             }
 
@@ -531,8 +537,8 @@ private:
             m_turn.wait(lock, [&] { return m_published == i || m_stop.load(); });
             if (m_stop.load())
                 return;
-            if (!chunk) {
-                fail(Outcome::Failed, chunk.failure());
+            if (!chunk || !room) {
+                fail(Outcome::Failed, chunk ? tooLargeFailure(m_path) : chunk.failure());
                 return;
             }
             if (!settles) {
