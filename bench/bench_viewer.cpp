@@ -91,7 +91,7 @@ long peakRssKiB()
 
 const char *const japaneseWords[] = {"写真", "資料", "報告書", "音楽", "動画", "設定", "日本語", "旅行", "会議", "見積書"};
 
-enum class Shape { Usual, FiveFieldFirstLine, QuotedLineEndFirstLine };
+enum class Shape { Usual, FiveFieldFirstLine, QuotedLineEndFirstLine, TwoFiveFieldLines };
 
 /// Writes the list in blocks, so the generator itself needs little memory.
 qint64 writeList(const QString &path, int records, TextEncoding encoding, Shape shape = Shape::Usual)
@@ -102,7 +102,7 @@ qint64 writeList(const QString &path, int records, TextEncoding encoding, Shape 
     std::string block;
     if (encoding == TextEncoding::Utf8WithBom)
         block = utf8Bom;
-    if (shape == Shape::FiveFieldFirstLine)
+    if (shape == Shape::FiveFieldFirstLine || shape == Shape::TwoFiveFieldLines)
         block += "\"HDD\",\"odd\",\"1KB\",\"/odd\",\"2003/02/05\"\r\n";
     else if (shape == Shape::QuotedLineEndFirstLine)
         block += "\"HDD\",\"two\r\nlines\",\"1KB\",\"/odd\",\"2003/02/05\",\"1\"\r\n";
@@ -110,6 +110,8 @@ qint64 writeList(const QString &path, int records, TextEncoding encoding, Shape 
     unsigned seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
     for (int i = 0; i < records; ++i) {
+        if (shape == Shape::TwoFiveFieldLines && i == records / 2)
+            block += "\"HDD\",\"odd\",\"1KB\",\"/odd\",\"2003/02/05\"\r\n";
         line = "\"HDD\",\"";
         if (i % 5 == 0) {
             line += japaneseWords[next() % 10];
@@ -245,7 +247,8 @@ void measureShapes(const QString &path, int records)
     double usual = 0;
     for (const auto &[shape, name] : {std::pair{Shape::Usual, "usual records only"},
                                       std::pair{Shape::QuotedLineEndFirstLine, "a quoted line end in the first line"},
-                                      std::pair{Shape::FiveFieldFirstLine, "a first line of five fields (all shifted)"}}) {
+                                      std::pair{Shape::FiveFieldFirstLine, "a first line of five fields (all shifted)"},
+                                      std::pair{Shape::TwoFiveFieldLines, "two lines of five fields, the second halfway"}}) {
         const qint64 length = writeList(path, records, TextEncoding::Utf8WithBom, shape);
         std::size_t count = 0;
         const double t = best([&] { count = readList(path, listRecordFieldCount, none).store->count(); });
