@@ -33,8 +33,7 @@ std::shared_ptr<const RecordStore> makeRows(std::string &lines)
 {
     unsigned seed = 42;
     auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
-    std::string text;
-    std::vector<RecordStore::RecordSpans> records(rowCount);
+    std::vector<ListRecord> records(rowCount);
     for (std::size_t i = 0; i < rowCount; ++i) {
         std::string fields[6];
         fields[0] = next() % 3 ? "HDD" : "DISC" + std::to_string(next() % 50);
@@ -50,15 +49,16 @@ std::shared_ptr<const RecordStore> makeRows(std::string &lines)
         std::snprintf(crc, sizeof crc, "%X", next() & 0xFFFF);
         fields[5] = crc;
         lines += std::to_string(i + 1);
+        QString *const texts[] = {&records[i].DriveLabel, &records[i].FileName, &records[i].SizeText,
+                                  &records[i].Folder,     &records[i].DateText, &records[i].CrcText};
         for (std::size_t f = 0; f < 6; ++f) {
-            records[i][f] = {std::uint32_t(text.size()), std::uint32_t(fields[f].size())};
-            text += fields[f];
+            *texts[f] = QString::fromStdString(fields[f]);
             lines += '\t';
             lines += fields[f];
         }
         lines += '\n';
     }
-    return std::make_shared<const RecordStore>(std::move(text), std::move(records));
+    return RecordStore::fromRecords(records);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// Decoding a large CP932 list (a fifth of the names Japanese) and cutting it
-// into fields, against glibc iconv on the same bytes and a plain copy, each
-// into a freshly allocated buffer as the reader's decoding is.
+// Decoding a large CP932 list (a fifth of the names Japanese), and taking in
+// the same list as UTF-8, against glibc iconv on the same bytes, each side
+// into a buffer of its own that is warm before the runs; then cutting the
+// text into fields.
 
 #include "listfile/listfieldscanner.h"
 #include "platform/textcodec.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,22 @@ double bestSeconds(F &&f)
     return best;
 }
 
+/// Converts `raw` with iconv into `out` (room enough); returns the bytes written.
+std::size_t viaIconv(const char *to, const char *from, const std::string &raw, std::vector<char> &out)
+{
+    iconv_t cd = iconv_open(to, from);
+    char *in = const_cast<char *>(raw.data());
+    std::size_t inLeft = raw.size();
+    char *o = out.data();
+    std::size_t outLeft = out.size();
+    iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    return out.size() - outLeft;
+}
+
+/// A buffer whose pages are already touched, so neither side pays for faults.
+std::vector<char> warmBuffer(std::size_t size) { return std::vector<char>(size, '\0'); }
+
 } // namespace
 
 int main()
@@ -60,35 +78,35 @@ int main()
     const std::string raw = makeList(std::size_t(95) << 20);
     const double mb = double(raw.size()) / 1e6;
 
-    std::string decoded;
     const auto initStart = std::chrono::steady_clock::now();
     (void)zorvik::fitsCp932(u"x"); // builds the tables outside the timing
     const std::chrono::duration<double> tInit = std::chrono::steady_clock::now() - initStart;
 
-    const double tOurs = bestSeconds([&] { decoded = zorvik::decodeListBytes(raw); });
+    // Both sides decode into a buffer of their own, allocated and touched
+    // once before the runs, the same number of runs, best of them.
+    std::vector<char> ours = warmBuffer(zorvik::decodedCapacity(raw.size()));
+    std::size_t oursSize = 0;
+    const double tOurs = bestSeconds([&] { oursSize = zorvik::decodeCp932Into(raw, ours.data()); });
+    std::vector<char> theirs = warmBuffer(zorvik::decodedCapacity(raw.size()));
+    std::size_t theirsSize = 0;
+    const double tIconv = bestSeconds([&] { theirsSize = viaIconv("UTF-8", "CP932", raw, theirs); });
+    const bool same = oursSize == theirsSize && std::memcmp(ours.data(), theirs.data(), oursSize) == 0;
 
-    // iconv writes into a fresh buffer each run, as decodeListBytes does.
-    std::string viaIconv;
-    std::size_t iconvOut = 0;
-    const double tIconv = bestSeconds([&] {
-        viaIconv = std::string();
-        viaIconv.resize(raw.size() * 3 / 2);
-        iconv_t cd = iconv_open("UTF-8", "CP932");
-        char *in = const_cast<char *>(raw.data());
-        std::size_t inLeft = raw.size();
-        char *out = viaIconv.data();
-        std::size_t outLeft = viaIconv.size();
-        iconv(cd, &in, &inLeft, &out, &outLeft);
-        iconvOut = viaIconv.size() - outLeft;
-        iconv_close(cd);
+    // UTF-8: the reader checks the bytes and takes them as they are; iconv
+    // converts UTF-8 to UTF-8, which checks and copies.
+    const std::string utf8(ours.data(), oursSize);
+    std::vector<char> copyOut = warmBuffer(utf8.size() + 16);
+    bool valid = false;
+    const double tOursUtf8 = bestSeconds([&] {
+        valid = zorvik::isWellFormedUtf8(utf8);
+        std::memcpy(copyOut.data(), utf8.data(), utf8.size());
     });
-
-    std::string copy;
-    const double tCopy = bestSeconds([&] { copy = std::string(raw); });
+    std::size_t iconvUtf8Size = 0;
+    const double tIconvUtf8 = bestSeconds([&] { iconvUtf8Size = viaIconv("UTF-8", "UTF-8", utf8, theirs); });
 
     std::size_t fields = 0;
     const double tScan = bestSeconds([&] {
-        zorvik::ListFieldScanner scanner(decoded);
+        zorvik::ListFieldScanner scanner(utf8);
         std::string_view field;
         fields = 0;
         while (!scanner.atEnd()) {
@@ -97,13 +115,15 @@ int main()
         }
     });
 
-    const bool same = iconvOut == decoded.size() && std::memcmp(viaIconv.data(), decoded.data(), iconvOut) == 0;
-    std::printf("list of %.1f MB, %zu fields, decoding %s iconv's\n", mb, fields, same ? "matches" : "DIFFERS from");
+    std::printf("CP932 list of %.1f MB, %zu fields, decoding %s iconv's\n", mb, fields, same ? "matches" : "DIFFERS from");
     std::printf("building the CP932 tables once: %.1f ms\n", tInit.count() * 1e3);
-    std::printf("decodeListBytes  %8.0f MB/s\n", mb / tOurs);
-    std::printf("iconv CP932      %8.0f MB/s   ratio ours/iconv  %.2f\n", mb / tIconv, tIconv / tOurs);
-    std::printf("copy (std::string) %6.0f MB/s   ratio ours/copy   %.2f\n", mb / tCopy, tCopy / tOurs);
-    std::printf("field scanner    %8.0f MB/s   (%.0f ns a record)\n", double(decoded.size()) / 1e6 / tScan,
+    std::printf("CP932: decodeCp932Into %8.0f MB/s   iconv %8.0f MB/s   ratio ours/iconv %.2f (best of 5 each)\n",
+                mb / tOurs, mb / tIconv, tIconv / tOurs);
+    std::printf("UTF-8: check and copy  %8.0f MB/s   iconv %8.0f MB/s   ratio ours/iconv %.2f (best of 5 each)\n",
+                double(utf8.size()) / 1e6 / tOursUtf8, double(utf8.size()) / 1e6 / tIconvUtf8,
+                tIconvUtf8 / tOursUtf8);
+    std::printf("field scanner    %8.0f MB/s   (%.0f ns a record)\n", double(utf8.size()) / 1e6 / tScan,
                 tScan * 1e9 / double(fields / 6));
-    return same ? 0 : 1;
+    const bool ok = same && valid && iconvUtf8Size == utf8.size();
+    return ok ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "viewer/pairing.h"
-#include "viewer/recordstore.h"
+#include "listfile/recordstore.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "cli/cliparse.h"
 #include "cli/commands.h"
 #include "listfile/listrecord.h"
-#include "viewer/listloader.h"
+#include "listfile/listreader.h"
 
 #include <cstdio>
 #include <string>
@@ -40,7 +40,7 @@ int showCommand(const QStringList &arguments)
 
     const QString path = line.positional().constFirst();
     NoProgress progress;
-    const ListRead read = readListStore(path, progress);
+    const ListRead read = readList(path, listRecordFieldCount, progress);
     const RecordStore &store = *read.store;
     std::string text;
     for (std::size_t record = 0; record < store.count(); ++record) {

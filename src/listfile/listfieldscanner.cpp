@@ -42,11 +42,24 @@ const char *findDelimiter(const char *p, const char *end)
 
 bool ListFieldScanner::atEnd() const
 {
+    if (m_pos >= m_text.size())
+        return true;
+    if (m_afterComma)
+        return false;
     for (std::size_t i = m_pos; i < m_text.size(); ++i) {
         if (!isLineEnd(m_text[i]))
             return false;
     }
     return true;
+}
+
+std::size_t ListFieldScanner::beginRecord()
+{
+    if (!m_afterComma) {
+        while (m_pos < m_text.size() && isLineEnd(m_text[m_pos]))
+            ++m_pos;
+    }
+    return m_pos;
 }
 
 void ListFieldScanner::passSeparator(std::size_t at)

@@ -7,8 +7,8 @@ namespace zorvik {
 
 /// Cuts decoded (UTF-8) list text into fields by the reading rules every
 /// reader shares. Records are not tied to lines: a line end only ends a field.
-/// Used by ListFileReader and by the viewer's bulk loader, so the rules live
-/// in one place.
+/// Used by every list reader (readList and the record-at-a-time
+/// ListFileReader), so the rules live in one place.
 ///
 /// The finer points: CR LF, a lone CR and a lone LF are each one
 /// line end; line ends before the first field of a record are skipped (blank
@@ -19,9 +19,18 @@ namespace zorvik {
 class ListFieldScanner {
 public:
     explicit ListFieldScanner(std::string_view text) : m_text(text) {}
+    /// Resumes at `position`, as if a comma had just been passed there or not.
+    ListFieldScanner(std::string_view text, std::size_t position, bool afterComma)
+        : m_text(text), m_pos(position), m_afterComma(afterComma) {}
 
-    /// True when nothing but line ends is left, so no further record can start.
+    /// True when no unread byte is left. Line ends alone left over count as
+    /// the end too, unless a comma came just before them: then they end one
+    /// more, empty field.
     bool atEnd() const;
+
+    /// Passes the blank lines before a record and gives where its first
+    /// field starts (behind a comma nothing is passed).
+    std::size_t beginRecord();
 
     /// Reads the next field into `field` (always a view into the text, so its
     /// offset is `field.data() - text().data()`, even when empty). Returns false
@@ -30,6 +39,8 @@ public:
     bool readField(std::string_view &field, bool firstOfRecord = false);
 
     std::size_t position() const { return m_pos; }
+    /// The last field ended at a comma, so another field follows.
+    bool afterComma() const { return m_afterComma; }
     std::string_view text() const { return m_text; }
 
 private:

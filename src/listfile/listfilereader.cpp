@@ -1,43 +1,11 @@
 #include "listfile/listfilereader.h"
 
 #include "listfile/listfieldscanner.h"
-#include "platform/regularfile.h"
-#include "platform/textcodec.h"
-
-#include <algorithm>
-#include <cerrno>
-
-#include <unistd.h>
+#include "listfile/listreader.h"
 
 namespace zorvik {
 
 namespace {
-
-/// The whole file's bytes, read in large blocks.
-Result<std::string> readWholeFile(const QString &path)
-{
-    RegularFile file;
-    if (Status opened = file.open(path); !opened)
-        return opened.failure();
-    std::string bytes;
-    // The size is only a hint: the file may grow or shrink while it is read.
-    bytes.resize(file.size() > 0 ? std::size_t(file.size()) : std::size_t(1) << 16);
-    std::size_t done = 0;
-    for (;;) {
-        if (done == bytes.size())
-            bytes.resize(bytes.size() + std::max<std::size_t>(bytes.size() / 2, std::size_t(1) << 16));
-        const ssize_t n = ::read(file.fd(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return failureFromErrno(errno, QStringLiteral("read ") + path);
-        if (n == 0)
-            break;
-        done += std::size_t(n);
-    }
-    bytes.resize(done);
-    return bytes;
-}
 
 QString toQString(std::string_view utf8)
 {
@@ -59,10 +27,10 @@ ListFileReader::~ListFileReader() = default;
 Status ListFileReader::open(const QString &path)
 {
     close();
-    Result<std::string> bytes = readWholeFile(path);
-    if (!bytes)
-        return bytes.failure();
-    m_impl->text = decodeListBytes(bytes.value());
+    Result<std::string> text = readListText(path);
+    if (!text)
+        return text.failure();
+    m_impl->text = std::move(text).value();
     m_impl->scanner = ListFieldScanner(m_impl->text);
     m_impl->open = true;
     return {};

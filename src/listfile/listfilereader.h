@@ -12,8 +12,9 @@
 
 namespace zorvik {
 
-/// Reads list files by the shared reading rules. The whole file is decoded
-/// once on open (CP932, or UTF-8 after a BOM).
+/// Reads a list one record at a time, for a caller that picks the number of
+/// fields record by record; a whole list is read faster by readList. The
+/// whole file is decoded once on open, by the same rules and scanner.
 class ListFileReader {
 public:
     ListFileReader();
@@ -23,7 +24,8 @@ public:
 
     /// A missing file gives FileNotFound; a folder or an unreadable file another failure.
     Status open(const QString &path);
-    /// True when nothing but line ends is left, so a trailing blank line is no broken record.
+    /// True when no unread byte is left; blank lines at the end that no comma
+    /// comes before are passed over.
     bool AtEnd() const;
     /// N fields, or InputPastEnd when the data ends before the N-th field;
     /// the records read before stay as they were.

@@ -24,5 +24,7 @@ inline QString brokenListMessage()
     return QStringLiteral("Dataが不正です\rファイル名にカンマや\"が使用されてる可能性があります");
 }
 inline QString brokenListTitle() { return QStringLiteral("エラー"); }
+/// The message a reader shows for a list larger than it can hold.
+inline QString listTooLargeMessage() { return QStringLiteral("リストが大きすぎるため読み込めません"); }
 
 } // namespace zorvik

@@ -14,11 +14,11 @@ namespace zorvik {
 enum class FailureNumber : int {
     Other = 0,
     InvalidArgument = 5,
+    OutOfMemory = 7,
     FileNotFound = 53,
     InputPastEnd = 62,
     DeviceUnavailable = 68,
     InvalidIndex = 381,
-    Cancelled = -1, ///< the user stopped a long piece of work
 };
 
 struct Failure {

@@ -560,6 +560,8 @@ QString decodeListText(QByteArrayView raw)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
+bool isWellFormedUtf8(std::string_view text) { return isValidUtf8(text); }
+
 TextEncoding detectEncoding(std::string_view raw)
 {
     if (startsWithBom(raw))

@@ -57,6 +57,9 @@ std::size_t decodeCp932Into(std::string_view raw, char *out, bool *sawBadBytes =
 std::size_t decodeUtf8LenientInto(std::string_view raw, char *out);
 QString decodeListText(QByteArrayView raw);
 
+/// True when the bytes are well-formed UTF-8 throughout.
+bool isWellFormedUtf8(std::string_view text);
+
 /// Which encoding a reader would pick for these bytes.
 TextEncoding detectEncoding(std::string_view raw);
 

@@ -24,12 +24,11 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
     if (Status opened = writer.open(outcome.listPath, WriteMode::Replace); !opened)
         return fail(opened.failure());
     const int n = request.fieldCount;
-    const Status converted = runner.run(tools_text::convertWorkTitle(), [&](Progress &progress) {
+    const RecordsCopied converted = runner.run(tools_text::convertWorkTitle(), [&](Progress &progress) {
         ProgressThrottle throttle(progress, 1024);
         std::vector<std::optional<std::string_view>> fields(static_cast<std::size_t>(n) + 1); // the last stays absent
-        return readRecords(outcome.listPath, n, [&](RecordFields old) -> Status {
-            if (!throttle.step(outcome.recordsWritten, 0, outcome.listPath))
-                return stoppedByUser();
+        const CancelCheck cancelled = [&] { return !throttle.step(outcome.recordsWritten, 0, outcome.listPath); };
+        return readRecords(outcome.listPath, n, cancelled, [&](RecordFields old) -> Status {
             std::copy(old.begin(), old.end(), fields.begin());
             Status status = writer.WriteRecord(fields);
             if (status)
@@ -37,11 +36,16 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
             return status;
         });
     });
-    if (!converted) {
+    if (converted.end != WorkEnd::Done) {
         outcome.recordsWritten = 0;
-        if (converted.failure().is(FailureNumber::InputPastEnd))
+        writer.discard();
+        if (converted.end == WorkEnd::Cancelled) {
+            outcome.end = ToolEnd::Cancelled;
+            return outcome;
+        }
+        if (converted.failure->is(FailureNumber::InputPastEnd))
             dialogs.message(brokenListMessage(), brokenListTitle());
-        return fail(converted.failure());
+        return fail(*converted.failure);
     }
 
     // 5. In place, then the message.

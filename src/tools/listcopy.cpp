@@ -1,37 +1,29 @@
 #include "tools/listcopy.h"
 
-#include "listfile/listfilereader.h"
-
-
-#include <algorithm>
+#include "listfile/listreader.h"
 
 #include <vector>
 
-
 namespace zorvik {
 
-Failure stoppedByUser()
-{
-    return {FailureNumber::Cancelled, QStringLiteral("stopped by the user")};
-}
-
-Status readRecords(const QString &path, int fieldCount, const RecordSink &take)
+RecordsCopied readRecords(const QString &path, int fieldCount, const CancelCheck &cancelled, const RecordSink &take)
 {
     if (fieldCount < 1)
-        return Failure{FailureNumber::InvalidArgument, QStringLiteral("a record has at least one field")};
-    ListFileReader reader;
-    if (Status opened = reader.open(path); !opened)
-        return opened;
-    std::vector<std::string_view> texts;
+        return {WorkEnd::Failed, Failure{FailureNumber::InvalidArgument, QStringLiteral("a record has at least one field")}};
+    // One list at a time is held: the merge's memory is bounded by its largest list.
+    NoProgress quiet;
+    const ListRead read = readList(path, fieldCount, quiet);
+    const RecordStore &store = *read.store;
     std::vector<std::optional<std::string_view>> fields(static_cast<std::size_t>(fieldCount));
-    while (!reader.AtEnd()) {
-        if (Status read = reader.ReadRecordText(fieldCount, texts); !read)
-            return read;
-        std::copy(texts.begin(), texts.end(), fields.begin());
+    for (std::size_t record = 0; record < store.count(); ++record) {
+        if (cancelled && cancelled())
+            return {WorkEnd::Cancelled, std::nullopt};
+        for (int f = 0; f < fieldCount; ++f)
+            fields[std::size_t(f)] = store.field(record, f);
         if (Status taken = take(fields); !taken)
-            return taken;
+            return {WorkEnd::Failed, taken.failure()};
     }
-    return {};
+    return {read.end, read.failure};
 }
 
 } // namespace zorvik

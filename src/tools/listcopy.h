@@ -2,6 +2,7 @@
 
 #include "listfile/listfilewriter.h"
 #include "platform/failure.h"
+#include "platform/progress.h"
 
 #include <QString>
 
@@ -18,12 +19,16 @@ using RecordFields = std::span<const std::optional<std::string_view>>;
 /// Takes one record; a failure stops the reading.
 using RecordSink = std::function<Status(RecordFields)>;
 
-/// Hands every record of `fieldCount` fields of the list at `path` to `take`,
-/// in order. A list that ends inside a record gives InputPastEnd after the
-/// records before it. The tools read every list through here.
-Status readRecords(const QString &path, int fieldCount, const RecordSink &take);
+/// How handing on a list's records ended: done, stopped by the user, or
+/// failed (InputPastEnd for a list that ends inside a record, after the
+/// records before it were handed on).
+struct RecordsCopied {
+    WorkEnd end = WorkEnd::Done;
+    std::optional<Failure> failure;
+};
 
-/// The failure a stop asked through the progress becomes.
-Failure stoppedByUser();
+/// Hands every record of `fieldCount` fields of the list at `path` to `take`,
+/// in order, until `cancelled` says the user stopped it. The tools read every list through here.
+RecordsCopied readRecords(const QString &path, int fieldCount, const CancelCheck &cancelled, const RecordSink &take);
 
 } // namespace zorvik

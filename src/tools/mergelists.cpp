@@ -19,7 +19,7 @@ struct MergeLoop {
     int listsRead = 0;
     qint64 written = 0;
 
-    Status run(Progress &progress)
+    RecordsCopied run(Progress &progress)
     {
         ProgressThrottle throttle(progress, 256);
         const qint64 total = entries.size();
@@ -27,16 +27,16 @@ struct MergeLoop {
             lastSelected = int(i);
             const QString &name = entries.at(i);
             if (!throttle.force(i, total, name))
-                return stoppedByUser();
+                return {WorkEnd::Cancelled, std::nullopt};
+            const CancelCheck cancelled = [&] { return !throttle.step(i, total, name); };
             const RecordSink take = [&](RecordFields fields) -> Status {
-                if (!throttle.step(i, total, name))
-                    return stoppedByUser();
                 Status status = writer.WriteRecord(fields);
                 if (status)
                     ++written;
                 return status;
             };
-            if (Status read = readRecords(joinPath(folder, name), listRecordFieldCount, take); !read)
+            if (RecordsCopied read = readRecords(joinPath(folder, name), listRecordFieldCount, cancelled, take);
+                read.end != WorkEnd::Done)
                 return read;
             ++listsRead;
         }
@@ -75,14 +75,18 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
     if (Status opened = writer.open(outcome.mergedPath, WriteMode::Replace); !opened)
         return fail(opened.failure());
     MergeLoop loop{outcome.folder, entries, writer};
-    const Status merged =
+    const RecordsCopied merged =
         runner.run(tools_text::mergeWorkTitle(), [&loop](Progress &progress) { return loop.run(progress); });
     outcome.listsRead = loop.listsRead;
     outcome.lastSelectedIndex = loop.lastSelected;
     if (request.selectEntry && loop.lastSelected >= 0)
         request.selectEntry(loop.lastSelected);
-    if (!merged)
-        return fail(merged.failure());
+    if (merged.end == WorkEnd::Cancelled) {
+        outcome.end = ToolEnd::Cancelled;
+        return outcome;
+    }
+    if (merged.end == WorkEnd::Failed)
+        return fail(*merged.failure);
 
     // 5. In place, then the message.
     if (Status committed = writer.close(); !committed)

@@ -12,11 +12,11 @@ enum class ToolEnd {
     Failed,        ///< a failure ended it; `failure` tells which
 };
 
-/// Ends a tool's outcome by `failure`: a stop is no failure of its own.
+/// Ends a tool's outcome by `failure`.
 template <typename Outcome>
 Outcome endedBy(Outcome &outcome, Failure failure)
 {
-    outcome.end = failure.is(FailureNumber::Cancelled) ? ToolEnd::Cancelled : ToolEnd::Failed;
+    outcome.end = ToolEnd::Failed;
     outcome.failure = std::move(failure);
     return outcome;
 }

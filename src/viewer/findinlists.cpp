@@ -1,8 +1,6 @@
 #include "viewer/findinlists.h"
 
 #include "platform/fileinfo.h"
-#include "platform/regularfile.h"
-#include "platform/textcodec.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -13,55 +11,16 @@
 #include <mutex>
 #include <thread>
 
-#include <cerrno>
-#include <unistd.h>
 
 namespace zorvik {
 
-namespace {
-
-/// Whole bytes of a regular file (its length at open only a hint).
-Result<std::string> readWhole(RegularFile &file, const QString &path)
-{
-    std::string raw(std::size_t(file.size()) + 1, '\0');
-    std::size_t used = 0;
-    for (;;) {
-        if (used == raw.size())
-            raw.resize(raw.size() * 2);
-        const ssize_t got = ::read(file.fd(), raw.data() + used, raw.size() - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return failureFromErrno(errno, path);
-        if (got == 0)
-            break;
-        used += std::size_t(got);
-    }
-    raw.resize(used);
-    return raw;
-}
-
-} // namespace
-
 ListRead readListForFind(const QString &path, Progress &progress)
 {
-    // The large-list reader maps fresh buffers and starts its threads on each
-    // call; for many small lists read at once that set-up, serialised on the
-    // process's memory map, costs more than the reading. So a list that fits
-    // in plain buffers is read whole, by the same decoding and cutting rules.
-    constexpr std::int64_t wholeReadLimit = std::int64_t(16) << 20;
-    RegularFile file;
-    if (Status opened = file.open(path); !opened)
-        return {RecordStore::empty(), opened.failure()};
-    if (file.size() > wholeReadLimit)
-        return readListStore(path, progress);
-    Result<std::string> raw = readWhole(file, path);
-    if (!raw)
-        return {RecordStore::empty(), raw.failure()};
-    const qint64 total = listReadTotal(qint64(raw.value().size()));
-    if (!progress.step(0, total, path))
-        return {RecordStore::empty(), Failure{FailureNumber::Cancelled, QStringLiteral("cancelled")}};
-    return parseListText(decodeListBytes(raw.value()), progress, total, path);
+    // Many small lists are read side by side, one to a worker: each read on
+    // one thread of its own, so they do not queue for each other's cores.
+    ListReadTuning oneThread;
+    oneThread.threads = 1;
+    return readList(path, listRecordFieldCount, progress, oneThread);
 }
 
 namespace {
@@ -69,25 +28,11 @@ namespace {
 /// A store of the hit records alone, so a list's other records need not be kept.
 std::shared_ptr<const RecordStore> hitStore(const RecordStore &store, const std::vector<std::uint32_t> &hits)
 {
-    std::size_t bytes = 0;
-    for (const std::uint32_t i : hits)
-        for (const RecordStore::Span &s : store.spans(i))
-            bytes += s.length;
-    std::string text;
-    text.reserve(bytes);
-    std::vector<RecordStore::RecordSpans> records;
+    std::vector<ListRecord> records;
     records.reserve(hits.size());
-    const std::string_view all = store.allText();
-    for (const std::uint32_t i : hits) {
-        RecordStore::RecordSpans spans = store.spans(i);
-        for (RecordStore::Span &s : spans) {
-            const std::size_t at = text.size();
-            text.append(all.substr(s.offset, s.length));
-            s.offset = std::uint32_t(at);
-        }
-        records.push_back(spans);
-    }
-    return std::make_shared<const RecordStore>(std::move(text), std::move(records));
+    for (const std::uint32_t i : hits)
+        records.push_back(store.record(i));
+    return RecordStore::fromRecords(records);
 }
 
 /// What the workers share with the thread that reports progress.
@@ -153,7 +98,7 @@ void findWorker(FindShared &shared)
         ListRead read = readListForFind(shared.paths[qsizetype(i)], progress);
         ListHits &hits = shared.found[i];
         hits.path = shared.paths[qsizetype(i)];
-        if (read.failure && read.failure->number == FailureNumber::Cancelled && shared.stop.load())
+        if (read.end == WorkEnd::Cancelled && shared.stop.load())
             return;
         hits.records = filterFileNames(*read.store, shared.matcher);
         if (!hits.records.empty())

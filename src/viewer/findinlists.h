@@ -2,7 +2,7 @@
 
 #include "platform/failure.h"
 #include "platform/progress.h"
-#include "viewer/listloader.h"
+#include "listfile/listreader.h"
 #include "viewer/searchmatcher.h"
 
 #include <QString>

@@ -208,6 +208,7 @@ void GridModel::setRows(int count)
     } else if (count < now) {
         beginRemoveRows({}, count, now - 1);
         m_rows.resize(std::size_t(count));
+        m_rows.shrink_to_fit();
         m_overrides.removeIf([count](const auto &entry) { return int(entry.key() >> 8) >= count; });
         endRemoveRows();
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "viewer/gridlayout.h"
-#include "viewer/recordstore.h"
+#include "listfile/recordstore.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -1,6 +1,5 @@
 #include "viewer/listreading.h"
 
-#include "viewer/listloader.h"
 #include "viewer/viewertexts.h"
 
 namespace zorvik {
@@ -26,11 +25,7 @@ private:
 
 ListReadOutcome readListFile(const QString &path, Progress &progress)
 {
-    ListRead read = readListStore(path, progress);
-    ListReadOutcome outcome{std::move(read.store), WorkEnd::Done, std::move(read.failure)};
-    if (outcome.failure)
-        outcome.end = outcome.failure->is(FailureNumber::Cancelled) ? WorkEnd::Cancelled : WorkEnd::Failed;
-    return outcome;
+    return readList(path, listRecordFieldCount, progress);
 }
 
 ListReadOutcome readListShown(ViewerContext &c, const QString &path)

@@ -2,7 +2,8 @@
 
 #include "platform/failure.h"
 #include "platform/progress.h"
-#include "viewer/recordstore.h"
+#include "listfile/listreader.h"
+#include "listfile/recordstore.h"
 #include "viewer/viewercontext.h"
 
 #include <QString>
@@ -14,11 +15,7 @@ namespace zorvik {
 
 /// How reading one list ended: the records read whole, in file order, and
 /// for a failed read the failure (InputPastEnd for a record cut short).
-struct ListReadOutcome {
-    std::shared_ptr<const RecordStore> store = RecordStore::empty();
-    WorkEnd end = WorkEnd::Done;
-    std::optional<Failure> failure;
-};
+using ListReadOutcome = ListRead;
 
 /// Reads a list of six-field records. Every list the viewer and the command
 /// line read comes through here.

@@ -2,4 +2,4 @@
 
 /// The record store the search and sort cores work on, included here alone
 /// so that its home can change in one line.
-#include "viewer/recordstore.h"
+#include "listfile/recordstore.h"

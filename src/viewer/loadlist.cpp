@@ -10,34 +10,35 @@ bool LoadList(ViewerContext &c)
     if (path.isEmpty())
         return false;
     c.state.List1 = RecordStore::empty();
+    // The grid lets go of the old list's rows too, so a reload never holds two lists.
+    c.grid.clear();
+    c.grid.setRows(0);
     c.surface.setGridVisible(false);
     const ListReadOutcome read = readListShown(c, path);
+    // Whatever was read whole is shown and counted, also when the reading ended early.
     c.state.List1 = read.store;
     const std::size_t count = read.store->count();
-    const bool readWhole = read.end == WorkEnd::Done;
-    const bool rowsReplaced = count > 0 || readWhole;
-    if (count > 0) {
-        c.grid.setLayout(listLayout());
+    c.grid.setLayout(listLayout());
+    if (count > 0)
         c.grid.writeRows(RowWriting::listRows(read.store, true), GridModel::consecutiveRows(count));
-    } else if (readWhole) {
-        // A list without records empties the data rows; the rows stay.
-        c.grid.clear();
-        c.grid.setLayout(listLayout());
-    }
+    else
+        c.grid.setRows(GridModel::emptyRowCount);
 
-    if (!readWhole) {
+    if (read.end != WorkEnd::Done) {
         if (count > 0)
             c.grid.setCurrentCell(int(count) - 1, columnIndex(ListColumn::CrcText));
         c.surface.setGridVisible(true);
         if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
             c.dialogs.message(brokenListMessage(), brokenListTitle());
-        return rowsReplaced;
+        else if (read.failure && read.failure->is(FailureNumber::OutOfMemory))
+            c.dialogs.message(listTooLargeMessage(), brokenListTitle());
+        return true;
     }
     c.grid.setCurrentCell(0, columnIndex(ListColumn::DriveLabel));
     c.surface.setFirstVisibleRow(0);
     c.surface.setGridVisible(true);
     c.surface.setCountText(countText(qsizetype(count)));
-    return rowsReplaced;
+    return true;
 }
 
 } // namespace zorvik

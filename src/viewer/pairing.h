@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/recordstore.h"
+#include "listfile/recordstore.h"
 
 #include <array>
 #include <cstddef>

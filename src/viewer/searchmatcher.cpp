@@ -242,33 +242,41 @@ bool SearchMatcher::matchesPattern(std::string_view name) const
 namespace {
 
 /// The plain search over a store read from a file: one memmem pass over the
-/// whole text, each occurrence given to the FileName that holds it whole, the
-/// pass going on from the next record's name. Other fields cost no more than
-/// their bytes.
+/// whole text, each occurrence matched to the record whose text holds it and
+/// counted when it lies inside that record's FileName; the pass goes on from
+/// the next record, so the other fields cost no more than the bytes they hold.
 std::vector<std::uint32_t> plainInTextOrder(const RecordStore &store, std::string_view needle)
 {
     std::vector<std::uint32_t> hits;
     const std::string_view text = store.allText();
     const std::size_t n = store.count();
-    constexpr auto name = std::size_t(ListField::FileName);
-    auto nameOf = [&](std::size_t record) { return store.spans(record)[name]; };
     std::size_t record = 0;
-    std::size_t from = n ? nameOf(0).offset : text.size();
-    while (record < n && from < text.size()) {
-        const void *at = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-        if (!at)
+    std::size_t at = n ? store.recordOffset(0) : text.size();
+    while (record < n && at < text.size()) {
+        const void *found = ::memmem(text.data() + at, text.size() - at, needle.data(), needle.size());
+        if (!found)
             break;
-        const auto start = std::size_t(static_cast<const char *>(at) - text.data());
-        const std::size_t end = start + needle.size();
-        while (record < n && nameOf(record).offset + nameOf(record).length < end)
-            ++record;
-        if (record == n)
-            break;
-        if (nameOf(record).offset <= start) {
-            hits.push_back(std::uint32_t(record));
-            ++record;
+        const std::size_t match = std::size_t(static_cast<const char *>(found) - text.data());
+        // The last record starting at or before the match.
+        std::size_t low = record, high = n;
+        while (high - low > 1) {
+            const std::size_t mid = low + (high - low) / 2;
+            (store.recordOffset(mid) <= match ? low : high) = mid;
         }
-        from = record < n ? nameOf(record).offset : text.size();
+        record = low;
+        const std::string_view name = store.field(record, ListField::FileName);
+        const std::size_t nameStart = std::size_t(name.data() - text.data());
+        if (match < nameStart) {
+            at = nameStart;
+        } else if (match + needle.size() <= nameStart + name.size()) {
+            hits.push_back(std::uint32_t(record));
+            if (++record < n)
+                at = store.recordOffset(record);
+        } else if (match < nameStart + name.size()) {
+            at = match + 1; // runs past the name's end; a later start may still fit
+        } else if (++record < n) {
+            at = store.recordOffset(record);
+        }
     }
     return hits;
 }

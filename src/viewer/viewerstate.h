@@ -1,7 +1,7 @@
 #pragma once
 
+#include "listfile/recordstore.h"
 #include "viewer/gridlayout.h"
-#include "viewer/recordstore.h"
 
 #include <QtGlobal>
 

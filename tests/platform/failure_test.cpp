@@ -39,9 +39,9 @@ TEST(FailureTest, ResultCarriesValueOrFailure)
     EXPECT_TRUE(failed.failure().is(FailureNumber::InvalidIndex));
     const Status done;
     EXPECT_TRUE(done.ok());
-    const Status stopped = Failure{FailureNumber::Cancelled, {}};
-    EXPECT_FALSE(stopped.ok());
-    EXPECT_EQ(stopped.failure().number, FailureNumber::Cancelled);
+    const Status failedStatus = Failure{FailureNumber::FileNotFound, {}};
+    EXPECT_FALSE(failedStatus.ok());
+    EXPECT_EQ(failedStatus.failure().number, FailureNumber::FileNotFound);
 }
 
 } // namespace

@@ -100,9 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A one-record list already in the newer layout, converted again: its last
 // field, the empty one after the trailing comma, is still to be read, so the
-// record it starts runs out of data. Today's reader passes over that field.
+// record it starts runs out of data.
 class ConvertAgain : public ::testing::TestWithParam<ConvertCase> {};
-TEST_P(ConvertAgain, DISABLED_TheEmptyLastFieldStartsARecordThatRunsOut)
+TEST_P(ConvertAgain, TheEmptyLastFieldStartsARecordThatRunsOut)
 {
     const ConvertCase &c = GetParam();
     TempFolder folder;

@@ -109,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A 1.09 line read six fields at a time: after 24 fields an empty field is
 // still unread, so the fifth record runs out of data inside itself.
-// Today's reader passes over that empty field and ends the list early.
-TEST(MergeLists, DISABLED_TheFieldAfterATrailingCommaIsStillToBeRead)
+TEST(MergeLists, TheFieldAfterATrailingCommaIsStillToBeRead)
 {
     TempFolder folder;
     QByteArray old109;

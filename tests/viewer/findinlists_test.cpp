@@ -202,7 +202,7 @@ TEST(FindInLists, ReadsEachListAsTheViewerDoes)
     NoProgress none;
     for (const auto &[name, bytes] : files) {
         const QString path = folder.write(name, bytes);
-        const ListRead viewer = readListStore(path, none);
+        const ListRead viewer = readList(path, listRecordFieldCount, none);
         const ListRead found = readListForFind(path, none);
         ASSERT_EQ(found.store->count(), viewer.store->count()) << name.toStdString();
         for (std::size_t i = 0; i < viewer.store->count(); ++i)
@@ -214,5 +214,5 @@ TEST(FindInLists, ReadsEachListAsTheViewerDoes)
     }
     const ListRead missing = readListForFind(folder.file(QStringLiteral("missing.csv")), none);
     ASSERT_TRUE(missing.failure);
-    EXPECT_EQ(missing.failure->number, readListStore(folder.file(QStringLiteral("missing.csv")), none).failure->number);
+    EXPECT_EQ(missing.failure->number, readList(folder.file(QStringLiteral("missing.csv")), listRecordFieldCount, none).failure->number);
 }

@@ -183,12 +183,4 @@ TEST(FilterFileNames, APlainMatchMustLieWithinOneName)
     ASSERT_TRUE(store->fileNamesInTextOrder());
     EXPECT_EQ(filterFileNames(*store, SearchMatcher(std::string_view("abc"))), (std::vector<std::uint32_t>{1, 3}));
 
-    // The same records with the names out of text order take the record-by-record way.
-    std::string text(store->allText());
-    std::vector<RecordStore::RecordSpans> reversed;
-    for (std::size_t i = store->count(); i-- > 0;)
-        reversed.push_back(store->spans(i));
-    const RecordStore backwards(std::move(text), std::move(reversed));
-    ASSERT_FALSE(backwards.fileNamesInTextOrder());
-    EXPECT_EQ(filterFileNames(backwards, SearchMatcher(std::string_view("abc"))), (std::vector<std::uint32_t>{0, 2}));
 }

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace zorvik;
@@ -158,15 +160,16 @@ TEST(LoadList, OtherFailuresAndEmptyListsAreSilent)
     v.load(folder.file(QStringLiteral("missing.csv")));
     EXPECT_TRUE(v.dialogs.messages().isEmpty());
     EXPECT_EQ(v.state.List1Count(), 0);
-    EXPECT_EQ(v.grid.rows(), 3) << "the grid is not touched";
+    EXPECT_EQ(v.grid.rows(), GridModel::emptyRowCount) << "the old rows went before the reading";
+    EXPECT_EQ(v.column(2), QStringList(GridModel::emptyRowCount, QString()));
     EXPECT_TRUE(v.surface.gridVisible);
     EXPECT_FALSE(v.surface.barVisible);
     EXPECT_EQ(v.surface.countText, QStringLiteral("3 個のオブジェクト"));
 
     v.load(folder.write(QStringLiteral("empty.csv"), QByteArray()));
     EXPECT_TRUE(v.dialogs.messages().isEmpty());
-    EXPECT_EQ(v.grid.rows(), 3) << "the rows stay, emptied";
-    EXPECT_EQ(v.column(2), (QStringList{"", "", ""}));
+    EXPECT_EQ(v.grid.rows(), GridModel::emptyRowCount);
+    EXPECT_EQ(v.column(2), QStringList(GridModel::emptyRowCount, QString()));
     EXPECT_EQ(v.grid.text(headingRow, 2), QStringLiteral("ファイル名"));
     EXPECT_EQ(v.surface.countText, QStringLiteral("0 個のオブジェクト"));
 }
@@ -368,4 +371,48 @@ TEST(CopySelectedCell, CopiesTheRememberedCell)
     v.state.SelectedRow = 50; // the rows are gone: an empty text, as for an empty cell
     CopySelectedCell(v.state, v.grid, v.dialogs);
     EXPECT_EQ(v.dialogs.clipboardTexts(), (QStringList{QStringLiteral("No"), QStringLiteral("写真.jpg"), QString()}));
+}
+
+TEST(LoadList, AReloadLetsGoOfTheOldListBeforeReading)
+{
+    TempFolder folder;
+    Viewer v;
+    v.load(folder.write(QStringLiteral("a.csv"), numberedList(50)));
+    const std::weak_ptr<const RecordStore> old = v.state.List1;
+    class Watch final : public Progress {
+    public:
+        explicit Watch(std::weak_ptr<const RecordStore> store) : m_store(std::move(store)) {}
+        bool step(qint64, qint64, const QString &) override
+        {
+            stillHeld = stillHeld || !m_store.expired();
+            return true;
+        }
+        bool stillHeld = false;
+
+    private:
+        std::weak_ptr<const RecordStore> m_store;
+    };
+    Watch watch(old);
+    InlineWorkRunner watching(watch);
+    v.dialogs.answerOpenFile(folder.write(QStringLiteral("b.csv"), numberedList(5)));
+    ViewerContext c{v.dialogs, watching, *v.services, v.state, v.grid, v.surface};
+    LoadList(c);
+    EXPECT_FALSE(watch.stillHeld) << "the old list was still held while the new one was read";
+    EXPECT_EQ(v.state.List1Count(), 5);
+}
+
+TEST(LoadList, AListTooLargeToHoldIsRefusedWithItsMessage)
+{
+    TempFolder folder;
+    Viewer v;
+    v.load(folder.write(QStringLiteral("a.csv"), numberedList(3)));
+    const QString huge = folder.write(QStringLiteral("huge.csv"), numberedList(3));
+    ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), off_t(5) << 30), 0); // sparse
+    v.load(huge);
+    ASSERT_EQ(v.dialogs.messages().size(), 1);
+    EXPECT_EQ(v.dialogs.messages()[0].text, listTooLargeMessage());
+    EXPECT_EQ(v.dialogs.messages()[0].title, QStringLiteral("エラー"));
+    EXPECT_EQ(v.state.List1Count(), 0);
+    EXPECT_EQ(v.grid.text(1, 2), QString());
+    EXPECT_EQ(v.surface.countText, QStringLiteral("3 個のオブジェクト")) << "panel 1 keeps its earlier text";
 }

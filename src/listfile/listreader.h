@@ -1,0 +1,47 @@
+#pragma once
+
+#include "listfile/recordstore.h"
+#include "platform/failure.h"
+#include "platform/progress.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zorvik {
+
+/// What reading a list gives: the records read whole, in file order (also
+/// when the reading ended early), how it ended, and the failure when it
+/// failed: InputPastEnd for a record cut short, OutOfMemory for a list too
+/// large to hold, anything else for a file that could not be read.
+struct ListRead {
+    std::shared_ptr<const RecordStore> store = RecordStore::empty();
+    WorkEnd end = WorkEnd::Done;
+    std::optional<Failure> failure;
+};
+
+/// Reads a whole list file of `fieldsPerRecord` fields a record (1 to 6;
+/// lists have 4, 5 or 6) by the shared reading rules. The file is read in
+/// large blocks, decoded and cut on the machine's cores; a file that shrinks
+/// meanwhile ends the reading with a failure. Progress runs to
+/// listReadTotal(file length), by the characters of the fields read.
+ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress);
+
+/// The progress total of a list read: 1.05 times the file's length.
+qint64 listReadTotal(qint64 fileLength);
+
+/// The whole file's bytes decoded to UTF-8 by the list rule (for readers
+/// that take one record at a time).
+Result<std::string> readListText(const QString &path);
+
+/// How readList cuts its work; tests set small blocks so a small file is
+/// cut in many places.
+struct ListReadTuning {
+    std::size_t blockSize = std::size_t(1) << 20;
+    unsigned threads = 0; ///< 0: the cores this process may use, at most 8
+};
+ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress, const ListReadTuning &tuning);
+
+} // namespace zorvik
