@@ -7,7 +7,7 @@ namespace zorvik::cli {
 
 void printUsage()
 {
-    std::fputs("usage: zorvik-cli write DIR -o LIST [--crc] [--zip-check] [--no-ext] [--label TEXT]\n"
+    std::fputs("usage: zorvik-cli write DIR -o LIST [--crc] [--zip-check] [--no-ext] [--label TEXT] [--recursive]\n"
                "       zorvik-cli crc FILE...\n"
                "       zorvik-cli zipcheck FILE...\n",
                stderr);

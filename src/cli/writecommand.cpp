@@ -17,6 +17,7 @@ struct WriteOptions {
     bool crc = false;
     bool zipCheck = false;
     bool noExtension = false;
+    bool recursive = false;
 };
 
 /// Null when the arguments do not make a write-out.
@@ -39,6 +40,8 @@ std::optional<WriteOptions> parseWrite(const QStringList &args)
             options.zipCheck = true;
         } else if (arg == QLatin1String("--no-ext")) {
             options.noExtension = true;
+        } else if (arg == QLatin1String("--recursive")) {
+            options.recursive = true;
         } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
             return std::nullopt;
         } else if (!haveFolder) {
@@ -75,6 +78,7 @@ int runWrite(const QStringList &args)
     request.value().archiveCheck = options->zipCheck;
     if (options->noExtension)
         request.value().nameOutput = catalogue_text::noNameExtension();
+    request.value().includeSubfolders = options->recursive;
 
     CliDialogs dialogs(options->listPath, options->label);
     InlineWorkRunner runner;
@@ -85,6 +89,8 @@ int runWrite(const QStringList &args)
         for (const QByteArray &path : outcome.leftOutPaths)
             std::fprintf(stderr, "zorvik-cli: left out of the list, its name cannot be written: %s\n",
                          path.constData());
+        for (const QString &folder : outcome.unreadableFolders)
+            printError(QStringLiteral("zorvik-cli: left out of the list, the folder cannot be read: %1").arg(folder));
         return outcome.damagedCount > 0 ? ExitDamaged : ExitOk;
     case CatalogueEnd::NoListChosen:
         printUsage();
