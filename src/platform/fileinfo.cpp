@@ -570,6 +570,8 @@ Result<FolderContents> readFolderContents(int folderFd, const QString &folder, c
         ::close(readFd);
         return failureFromErrno(error, folder);
     }
+    // The copy shares the caller's position: an earlier read would leave it at the end.
+    ::rewinddir(dir);
     const PatternSet set(patterns);
     FolderContents contents;
     Collect want;
