@@ -117,6 +117,12 @@ void GuiWorkRunner::execute(const QString &title, const std::function<void(Progr
     auto show = [&] {
         const qint64 total = progress.total();
         const qint64 done = progress.done();
+        // No total yet (a walk still finding files): a busy bar and the count so far.
+        if (total <= 0) {
+            bar->setRange(0, 0);
+            label->setText(QStringLiteral("%1\n%2").arg(done).arg(progress.name()));
+            return;
+        }
         // QProgressBar holds ints: scale large totals down.
         const int shift = total > (qint64(1) << 30) ? 20 : 0;
         bar->setRange(0, int(qMax<qint64>(total >> shift, 1)));
