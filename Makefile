@@ -6,8 +6,9 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
 # libgl-dev: Qt's CMake files look for OpenGL; fonts-noto-cjk: the Japanese captions.
 DEBIAN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools \
 	libgl-dev libzip-dev libgtest-dev libgmock-dev zip fonts-noto-cjk
-# The benchmarks also run these reference tools (cksum and grep come with every system).
-BENCH_PACKAGES := python3
+# The benchmarks also run these reference tools (cksum, find and grep come with
+# every system); GNU time reads peak memory.
+BENCH_PACKAGES := python3 time
 
 .PHONY: all deps bench-deps configure build run test bench install clean
 
