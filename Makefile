@@ -3,14 +3,16 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
 
-# libgl-dev: Qt's CMake files look for OpenGL; fonts-noto-cjk: the Japanese captions.
+# libgl-dev: Qt's CMake files look for OpenGL; fonts-noto-cjk: the Japanese captions;
+# libicu-dev: the search options' case folding, width and kana normalisation;
+# qt6-translations-l10n: Qt's own dialogs in Japanese.
 DEBIAN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools \
-	libgl-dev libzip-dev libgtest-dev libgmock-dev zip fonts-noto-cjk
+	libgl-dev libzip-dev libgtest-dev libgmock-dev zip fonts-noto-cjk libicu-dev qt6-translations-l10n
 # The benchmarks also run these reference tools (cksum, find and grep come with
 # every system); GNU time reads peak memory.
 BENCH_PACKAGES := python3 time
 
-.PHONY: all deps bench-deps configure build run test bench install clean
+.PHONY: all deps bench-deps configure build run test test-tsan bench install clean
 
 all: build
 
@@ -47,6 +49,20 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-tsan
+
+# The test programs that run work on threads (label `threads`), built again
+# with ThreadSanitizer in a build of their own; any report fails the run.
+# Qt is not instrumented: the copies its own code makes are not checked, and
+# tests/tsan.supp names its internal hand-overs (see there).
+TSAN_BUILD_DIR ?= build-tsan
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_BUILD_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target thread_tests
+	cd $(TSAN_BUILD_DIR) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_interceptors_accesses=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  ctest -L threads --no-tests=error --output-on-failure -j $(JOBS)
 
 bench: bench-deps build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done; true
@@ -56,4 +72,4 @@ install: build
 	cmake --install $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_BUILD_DIR)

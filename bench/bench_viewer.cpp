@@ -37,6 +37,7 @@ public:
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
         return MessageAnswer::Ok;
     }
+    void setClipboardText(const QString &) override {}
 };
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -122,7 +123,7 @@ int main()
             GridModel grid;
             ViewerContext context{dialogs, runner, systemServices(), state, grid, surface};
             loadBest = std::min(loadBest, timed([&] { LoadList(context); }));
-            if (grid.rows() != recordCount + 1 || state.List1Count() != recordCount)
+            if (grid.rows() != recordCount || state.List1Count() != recordCount)
                 ++failures;
             rssAfterLoad = peakRssKiB();
         }
@@ -151,7 +152,7 @@ int main()
     double searchBest = 1e9;
     for (int round = 0; round < 5; ++round)
         searchBest = std::min(searchBest, timed([&] { SearchList(context); }));
-    const qsizetype hits = grid.rows() - 1;
+    const qsizetype hits = grid.rows();
 
     const QString patternPath = path + QStringLiteral(".pattern");
     {

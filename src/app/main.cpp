@@ -1,17 +1,29 @@
 #include "catalogue/form1.h"
 #include "viewer/form2.h"
 #include "app/windowswitcher.h"
+#include "platform/texts.h"
+#include "platform/ui/qtdialogs.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zorvik"));
+    QApplication::setApplicationName(zorvik::common_text::programName());
     QApplication::setWindowIcon(zorvik::zorvikIcon());
 
-    zorvik::WindowSwitcher switcher([]() -> QWidget * { return new zorvik::Form2; });
+    // The program speaks Japanese, so Qt's own dialogs and buttons do too, whatever the locale.
+    QTranslator qtTexts;
+    (void)zorvik::installJapaneseQtTexts(qtTexts);
+
+    zorvik::WindowSwitcher switcher([](zorvik::WindowSwitcher &target) -> QWidget * {
+        auto *viewer = new zorvik::Form2;
+        QObject::connect(viewer, &zorvik::Form2::mainWindowRequested, &target, &zorvik::WindowSwitcher::showMain,
+                         Qt::DirectConnection);
+        return viewer;
+    });
     switcher.showMain();
     return app.exec();
 }

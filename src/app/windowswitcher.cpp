@@ -28,15 +28,9 @@ void WindowSwitcher::showMain()
 
 void WindowSwitcher::showViewer()
 {
-    QWidget *viewer = m_viewerFactory ? m_viewerFactory() : nullptr;
+    QWidget *viewer = m_viewerFactory ? m_viewerFactory(*this) : nullptr;
     if (!viewer)
         return;
-    // The viewer tells it is done by this signal; connected by name so any viewer class serves.
-    // Direct, because the signal may come from the viewer's close event: the
-    // main window must be showing before the viewer's window goes, or the
-    // program would end with its last window.
-    if (viewer->metaObject()->indexOfSignal("mainWindowRequested()") >= 0)
-        connect(viewer, SIGNAL(mainWindowRequested()), this, SLOT(showMain()), Qt::DirectConnection);
     m_dialogs.setOwner(viewer);
     m_runner.setOwner(viewer);
     replaceCurrent(viewer);

@@ -19,8 +19,11 @@ class Form1;
 class WindowSwitcher final : public QObject {
     Q_OBJECT
 public:
-    /// Builds a viewer window, or gives null while there is none.
-    using ViewerFactory = std::function<QWidget *()>;
+    /// Builds a viewer window, or gives null while there is none. The factory
+    /// connects the viewer's way back to `switcher.showMain()`, directly: the
+    /// main window must be showing before the viewer's window goes, or the
+    /// program would end with its last window.
+    using ViewerFactory = std::function<QWidget *(WindowSwitcher &switcher)>;
 
     explicit WindowSwitcher(ViewerFactory viewerFactory, PlatformServices &services = systemServices(),
                             QObject *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "catalogue/filelist.h"
 #include "catalogue/folderlist.h"
+#include "catalogue/form1texts.h"
 #include "platform/ui/qtdialogs.h"
 #include "platform/twips.h"
 
@@ -15,12 +16,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolButton>
+
+#include <limits>
 
 namespace zorvik {
 
@@ -53,12 +57,16 @@ Widget *tightened(Widget *widget)
     return widget;
 }
 
-QLabel *statusPanelLabel(QWidget *parent, int widthTwips)
+/// A sunken panel at least `widthTwips` wide, and wide enough for `longest`.
+QLabel *statusPanelLabel(QWidget *parent, int widthTwips, const QString &longest)
 {
     auto *label = new QLabel(parent);
-    label->setFixedWidth(Form1::px(widthTwips));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setContentsMargins(2, 0, 2, 0);
+    const QMargins room = label->contentsMargins();
+    const int needed = label->fontMetrics().horizontalAdvance(longest) + room.left() + room.right()
+                       + 2 * label->frameWidth() + 2 * label->margin();
+    label->setFixedWidth(std::max(Form1::px(widthTwips), needed));
     return label;
 }
 
@@ -80,7 +88,7 @@ Form1::Form1(Dialogs &dialogs, WorkRunner &runner, PlatformServices &services, Q
     : QMainWindow(parent), m_dialogs(dialogs), m_runner(runner), m_services(services),
       m_openDocument(&openWithAssociatedProgram)
 {
-    setWindowTitle(QStringLiteral("ZorvikVer1.12"));
+    setWindowTitle(common_text::windowTitle());
     setWindowIcon(zorvikIcon());
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
@@ -93,6 +101,7 @@ Form1::Form1(Dialogs &dialogs, WorkRunner &runner, PlatformServices &services, Q
     buildControls();
     buildMenus();
     buildStatusBar();
+    buildShortcuts();
 
     // Every change of size by the user is undone: the window keeps its one size.
     setFixedSize(px(clientWidth), menuBar()->sizeHint().height() + px(clientHeight));
@@ -120,21 +129,20 @@ void Form1::buildControls()
     m_frame1 = place(new QFrame(client), 120, 3840, 7095, 1095);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     m_frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    place(new QLabel(QStringLiteral("拡張子オプション"), m_frame1), 120, 120, 1575, 255)
+    place(new QLabel(form1_text::extensionOptions(), m_frame1), 120, 120, 1575, 255)
         ->setObjectName(QStringLiteral("Label3"));
-    tightened(place(new QLabel(QStringLiteral("フィルター"), m_frame1), 120, 400, 855, 255))
+    tightened(place(new QLabel(form1_text::filterLabel(), m_frame1), 120, 400, 855, 255))
         ->setObjectName(QStringLiteral("Label2_0"));
-    place(new QLabel(QStringLiteral("出力"), m_frame1), 120, 750, 495, 255)
+    place(new QLabel(form1_text::outputLabel(), m_frame1), 120, 750, 495, 255)
         ->setObjectName(QStringLiteral("Label2_1"));
-    m_check2 = tightened(place(new QCheckBox(QStringLiteral("ZIPの破損チェックをする　※要UNZIP32.DLL"), m_frame1),
-                               2400, 240, 3735, 255));
+    m_check2 = place(new QCheckBox(form1_text::zipCheckBox(), m_frame1), 2400, 240, 3735, 255);
     m_check2->setObjectName(QStringLiteral("Check2"));
-    m_check1 = place(new QCheckBox(QStringLiteral("CRC16出力する　"), m_frame1), 2400, 480, 1815, 255);
+    m_check1 = place(new QCheckBox(form1_text::crcCheckBox(), m_frame1), 2400, 480, 1815, 255);
     m_check1->setObjectName(QStringLiteral("Check1"));
     // Beside Check1, up to the button: the one free place in the frame.
-    m_check3 = tightened(place(new QCheckBox(catalogue_text::includeSubfolders(), m_frame1), 4260, 480, 1860, 255));
+    m_check3 = tightened(place(new QCheckBox(form1_text::includeSubfolders(), m_frame1), 4260, 480, 1860, 255));
     m_check3->setObjectName(QStringLiteral("Check3"));
-    place(new QLabel(QStringLiteral("（時間が掛かる場合があります）"), m_frame1), 2640, 795, 2775, 255)
+    place(new QLabel(form1_text::mayTakeTime(), m_frame1), 2640, 795, 2775, 255)
         ->setObjectName(QStringLiteral("Label1"));
 
     // These two stand on the window, over the frame.
@@ -148,7 +156,8 @@ void Form1::buildControls()
 
     m_command1 = place(new QToolButton(client), 6240, 4030, 855, 780);
     m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setText(QStringLiteral("書き出し"));
+    m_command1->setText(form1_text::writeOutButton());
+    m_command1->setToolTip(form1_text::writeOutTip());
     m_command1->setIcon(QIcon(QStringLiteral(":/icons/write.png")));
     m_command1->setIconSize(QSize(24, 24));
     m_command1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -158,28 +167,29 @@ void Form1::buildControls()
     connect(m_dir1, &FolderList::pathChanged, this, &Form1::onFolderChange);
     connect(m_file1, &FileList::userSelected, this, &Form1::onFileClick);
     connect(m_file1, &FileList::userOpened, this, &Form1::onFileDoubleClick);
-    connect(m_command1, &QToolButton::clicked, this, [this] { writeOut(true); });
+    connect(m_command1, &QToolButton::clicked, this, &Form1::writeOutFromButton);
 }
 
 void Form1::buildMenus()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("ファイル"));
+    QMenu *file = menuBar()->addMenu(form1_text::fileMenu());
     file->menuAction()->setObjectName(QStringLiteral("f0100"));
     auto entry = [file](const char *name, const QString &caption) {
         QAction *action = file->addAction(caption);
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    connect(entry("f0101", QStringLiteral("CSVで出力")), &QAction::triggered, this, [this] { writeOut(false); });
-    // The merge and the two conversions get their tools in a later step; until then they do nothing.
-    entry("f0102", QStringLiteral("CSVを結合"));
+    connect(entry("f0101", form1_text::writeOutEntry()), &QAction::triggered, this, &Form1::writeOutFromMenu);
+    connect(entry("f0102", form1_text::mergeEntry()), &QAction::triggered, this, &Form1::mergeLists);
     file->addSeparator()->setObjectName(QStringLiteral("f0103"));
-    entry("f0104", QStringLiteral("1.08から1.09にコンバート"));
-    entry("f0105", QStringLiteral("1.10から1.11にコンバート"));
+    connect(entry("f0104", form1_text::convert108Entry()), &QAction::triggered, this,
+            [this] { convertOldList(oldLayout108Fields); });
+    connect(entry("f0105", form1_text::convert110Entry()), &QAction::triggered, this,
+            [this] { convertOldList(oldLayout110Fields); });
     file->addSeparator()->setObjectName(QStringLiteral("f0106"));
-    connect(entry("f0107", QStringLiteral("終了")), &QAction::triggered, this, &Form1::endRequested);
+    connect(entry("f0107", form1_text::endEntry()), &QAction::triggered, this, &Form1::endRequested);
 
-    QAction *view = menuBar()->addAction(QStringLiteral("VIEW"));
+    QAction *view = menuBar()->addAction(form1_text::viewEntry());
     view->setObjectName(QStringLiteral("f0200"));
     connect(view, &QAction::triggered, this, &Form1::viewRequested);
 }
@@ -191,11 +201,73 @@ void Form1::buildStatusBar()
     bar->setSizeGripEnabled(false);
     bar->setFixedHeight(px(statusBarHeight));
     bar->setContentsMargins(0, 0, 0, 0);
-    m_panel1 = statusPanelLabel(bar, panel1Width);
-    m_panel2 = statusPanelLabel(bar, panel2Width);
-    m_panel2->setText(QStringLiteral("バイト表示は四捨五入です。"));
+    m_panel1 = statusPanelLabel(bar, panel1Width, countText(std::numeric_limits<int>::max()));
+    m_panel2 = statusPanelLabel(bar, panel2Width, form1_text::roundedBytes());
+    m_panel2->setText(form1_text::roundedBytes());
     bar->addWidget(m_panel1);
     bar->addWidget(m_panel2);
+}
+
+void Form1::buildShortcuts()
+{
+    // F10 opens the first menu, as on the desktops this window's users come from.
+    auto *menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("menuKey"));
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, &Form1::openFirstMenu);
+
+    // A window action rather than the button's own shortcut, which would click it only after an animation.
+    auto *writeKey = new QAction(this);
+    writeKey->setObjectName(QStringLiteral("writeKey"));
+    writeKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
+    addAction(writeKey);
+    connect(writeKey, &QAction::triggered, this, &Form1::writeOutFromButton);
+
+    auto *refresh = new QAction(this);
+    refresh->setObjectName(QStringLiteral("refresh"));
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    addAction(refresh);
+    connect(refresh, &QAction::triggered, this, &Form1::refresh);
+}
+
+void Form1::openFirstMenu()
+{
+    const QList<QAction *> entries = menuBar()->actions();
+    if (!entries.isEmpty())
+        menuBar()->setActiveAction(entries.constFirst());
+}
+
+void Form1::refresh()
+{
+    fillDrives();
+    // The folder may have gone meanwhile: the nearest one above it that can be read takes its place.
+    enterNearestReadable(m_dir1->path());
+    const QStringList before = m_file1->entries();
+    (void)m_file1->setFolder(m_dir1->path());
+    // A choice by position means another file once the entries changed.
+    if (m_file1->entries() != before)
+        m_oneFileChosen = false;
+    if (!m_panel1->text().isEmpty())
+        showObjectCount();
+    showDriveOf(m_dir1->path());
+}
+
+void Form1::fillDrives()
+{
+    const QSignalBlocker quiet(m_drive1);
+    m_drive1->clear();
+    for (const MountEntry &volume : mountedVolumes())
+        m_drive1->addItem(volume.mountPoint, volume.mountPoint);
+}
+
+void Form1::enterNearestReadable(QString folder)
+{
+    while (!m_dir1->setPath(folder.isEmpty() ? QStringLiteral("/") : folder)) {
+        if (folder.isEmpty() || folder == QLatin1String("/"))
+            break;
+        folder = QFileInfo(folder).path();
+    }
 }
 
 void Form1::load()
@@ -204,22 +276,13 @@ void Form1::load()
     m_combo1->addItem(catalogue_text::withNameExtension());
     m_combo1->setCurrentIndex(m_combo1->findText(catalogue_text::withNameExtension()));
 
-    {
-        const QSignalBlocker quiet(m_drive1);
-        for (const MountEntry &volume : mountedVolumes())
-            m_drive1->addItem(volume.mountPoint, volume.mountPoint);
-    }
+    fillDrives();
     // The lists start at the process's current folder; that is no change of
     // folder. One that cannot be read (removed, no permission) gives way to
     // the nearest folder above it that can, so the lists never start empty.
     {
         const QSignalBlocker quiet(m_dir1);
-        QString start = QDir::currentPath();
-        while (!m_dir1->setPath(start.isEmpty() ? QStringLiteral("/") : start)) {
-            if (start.isEmpty() || start == QLatin1String("/"))
-                break;
-            start = QFileInfo(start).path();
-        }
+        enterNearestReadable(QDir::currentPath());
     }
     (void)m_file1->setFolder(m_dir1->path());
     showDriveOf(m_dir1->path());
@@ -253,7 +316,7 @@ void Form1::onDriveChange(int index)
         return;
     // A mount point that cannot be read is a drive that is not ready; the lists keep their folder.
     if (!m_dir1->setPath(m_drive1->itemData(index).toString()))
-        m_dialogs.message(QStringLiteral("ディバイスが用意されていません"), catalogue_text::errorTitle());
+        m_dialogs.message(form1_text::driveNotReady(), common_text::errorTitle());
 }
 
 void Form1::onFolderChange()
@@ -295,6 +358,16 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event); // the key goes on to the text box
 }
 
+void Form1::writeOutFromButton()
+{
+    writeOut(true);
+}
+
+void Form1::writeOutFromMenu()
+{
+    writeOut(false);
+}
+
 void Form1::writeOut(bool paintButton)
 {
     const QColor face = palette().color(QPalette::Button);
@@ -306,6 +379,27 @@ void Form1::writeOut(bool paintButton)
         m_oneFileChosen = false;
     if (paintButton)
         paintCommand1(face);
+}
+
+void Form1::mergeLists()
+{
+    // The file list shows the merged folder afterwards; the folder list, the
+    // pattern box and the count stay as they were, and no choice is made.
+    MergeRequest request;
+    request.showFolderFiles = [this](const QString &folder, const QString &pattern) -> Result<QStringList> {
+        m_file1->setPattern(pattern);
+        if (Status shown = m_file1->setFolder(folder); !shown)
+            return shown.failure();
+        m_file1->selectQuietly(0);
+        return m_file1->entries();
+    };
+    request.selectEntry = [this](int index) { m_file1->selectQuietly(index); };
+    (void)MergeLists(request, m_dialogs, m_runner);
+}
+
+void Form1::convertOldList(int fieldCount)
+{
+    (void)ConvertOldList(ConvertRequest{fieldCount}, m_dialogs, m_runner);
 }
 
 void Form1::paintCommand1(const QColor &colour)

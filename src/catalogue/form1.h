@@ -4,6 +4,8 @@
 #include "platform/platformservices.h"
 #include "platform/progress.h"
 #include "catalogue/writecatalogue.h"
+#include "tools/convertoldlist.h"
+#include "tools/mergelists.h"
 
 #include <QMainWindow>
 
@@ -73,14 +75,25 @@ private:
     void buildControls();
     void buildMenus();
     void buildStatusBar();
+    void buildShortcuts();
     void load();
+    /// F5: the drives, the folder list and the file list read anew.
+    void refresh();
+    void openFirstMenu();
+    void fillDrives();
+    /// Shows `folder`, or the nearest folder above it that can be read.
+    void enterNearestReadable(QString folder);
 
     void onDriveChange(int index);
     void onFolderChange();
     void onFileClick(int index);
     void onFileDoubleClick(int index);
     void onFilterKey(bool isEnter);
+    void writeOutFromButton();
+    void writeOutFromMenu();
     void writeOut(bool paintButton);
+    void mergeLists();
+    void convertOldList(int fieldCount);
     void paintCommand1(const QColor &colour);
     void showObjectCount();
     void showDriveOf(const QString &folder);

@@ -123,15 +123,27 @@ struct RecordLoop {
 
     bool cutNames = false;
     bool walk = false; ///< the total is not known until the walk ends
+    bool cancelled = false;
     qint64 found = 0;
     qint64 bytesFound = 0;
     ListRecord record;
 
-    bool stopped(ProgressThrottle &throttle, qint64 done, qint64 total, const QString &name)
+    ProgressThrottle *throttle = nullptr;
+    /// What the dialog was last told, for a stop asked inside one large file.
+    qint64 shownDone = 0;
+    qint64 shownTotal = 0;
+    QString shownName;
+    // A single large file must not hold a stop back until it is summed or tested.
+    const CancelCheck cancelCheck = [this] { return stopped(shownDone, shownTotal, shownName); };
+
+    bool stopped(qint64 done, qint64 total, const QString &name)
     {
-        if (throttle.step(done, total, walk ? catalogue_text::foundSoFar(bytesFound, name) : name))
+        shownDone = done;
+        shownTotal = total;
+        shownName = name;
+        if (throttle->step(done, total, walk ? catalogue_text::foundSoFar(bytesFound, name) : name))
             return false;
-        failure = Failure{FailureNumber::Cancelled, QStringLiteral("stopped by the user")};
+        cancelled = true;
         return true;
     }
 
@@ -151,16 +163,27 @@ struct RecordLoop {
         record.DateText = facts->dateText.left(10);
 
         if (request.crcOutput) {
-            const Result<std::uint16_t> crc = services.crcOfFile(path);
+            const std::optional<Result<std::uint16_t>> crc = services.crcOfFile(path, cancelCheck);
             if (!crc) {
-                failure = crc.failure();
+                cancelled = true;
                 return false;
             }
-            record.CrcText = crcText(*crc);
+            if (!*crc) {
+                failure = crc->failure();
+                return false;
+            }
+            record.CrcText = crcText(**crc);
         }
 
-        if (request.archiveCheck && isArchiveName(name) && services.unZipCheckArchive(path) == 0)
-            damageLines.append(name + catalogue_text::damagedLineSuffix());
+        if (request.archiveCheck && isArchiveName(name)) {
+            const ZipVerdict verdict = services.testZipArchive(path, cancelCheck);
+            if (verdict == ZipVerdict::Stopped) {
+                cancelled = true;
+                return false;
+            }
+            if (verdict == ZipVerdict::Damaged)
+                damageLines.append(name + catalogue_text::damagedLineSuffix());
+        }
 
         if (cutNames) {
             const std::optional<qsizetype> keep = lengthLessLast(name, 4);
@@ -182,17 +205,25 @@ struct RecordLoop {
         return true;
     }
 
-    void run(Progress &progress)
+    /// Done, or Cancelled when the user stopped it; a failure is in `failure`.
+    WorkEnd run(Progress &progress)
+    {
+        loop(progress);
+        return cancelled ? WorkEnd::Cancelled : failure ? WorkEnd::Failed : WorkEnd::Done;
+    }
+
+    void loop(Progress &progress)
     {
         cutNames = request.nameOutput == catalogue_text::noNameExtension();
         walk = request.includeSubfolders && !request.oneFileChosen;
         // Summing or testing a file costs far more than a clock read; listing alone does not.
         const bool heavy = request.crcOutput || request.archiveCheck;
-        ProgressThrottle throttle(progress, heavy ? 1 : 64);
+        ProgressThrottle steps(progress, heavy ? 1 : 64);
+        throttle = &steps;
         const qint64 total = walk ? -1 : qint64(last) - first + 1;
         // The dialog knows the count from the start, even where the first
         // throttled report is many slow entries away.
-        (void)throttle.force(0, total, request.entries.value(first - 1));
+        (void)steps.force(0, total, request.entries.value(first - 1));
 
         record.DriveLabel = driveText;
         record.Folder = request.folder;
@@ -210,7 +241,7 @@ struct RecordLoop {
             }
             lastSelected = int(index);
             const QString name = request.entries.at(index);
-            if (stopped(throttle, walk ? found : p - first, total, name))
+            if (stopped(walk ? found : p - first, total, name))
                 return;
             if (!folderWritable || name.contains(QLatin1Char('"'))) {
                 leftOut.append(QFile::encodeName(joinPath(request.fileFolder, name)));
@@ -222,17 +253,17 @@ struct RecordLoop {
         if (walk) {
             if (!top.isOpen())
                 unreadableFolders.append(request.fileFolder);
-            else if (!walkBelow(top.fd(), rawFolder, folderWritable, throttle))
+            else if (!walkBelow(top.fd(), rawFolder, folderWritable))
                 return;
         }
         const qint64 done = walk ? found : total;
-        (void)throttle.force(done, done, QString());
+        (void)steps.force(done, done, QString());
     }
 
     /// The sub-folders of the catalogued folder, each folder's own files
     /// before its sub-folders, by name, depth first. Only the folders on the
     /// way down are held, so memory stays with the tree's shape, not its size.
-    bool walkBelow(int topFd, const QByteArray &rawTop, bool topWritable, ProgressThrottle &throttle)
+    bool walkBelow(int topFd, const QByteArray &rawTop, bool topWritable)
     {
         std::vector<WalkFrame> stack;
         Result<FolderContents> topContents = readFolderContents(topFd, request.fileFolder, request.pattern, false);
@@ -253,7 +284,7 @@ struct RecordLoop {
             const QString text = childOf(parent.text, name);
             // A folder whose name a list cannot hold gives no Folder for its files.
             const bool writable = parent.writable && !name.contains(QLatin1Char('"')) && isNamable(rawName);
-            if (stopped(throttle, found, -1, text))
+            if (stopped(found, -1, text))
                 return false;
 
             // Not through a link put there since the listing.
@@ -272,7 +303,7 @@ struct RecordLoop {
             record.Folder = text;
             for (qsizetype i = 0; i < inside.files.size(); ++i) {
                 const QString fileName = inside.files.at(i);
-                if (stopped(throttle, found, -1, fileName))
+                if (stopped(found, -1, fileName))
                     return false;
                 if (!writable || fileName.contains(QLatin1Char('"'))) {
                     leftOut.append(childOf(rawPath, QByteArray(inside.files.raw(i))));
@@ -362,9 +393,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     auto fail = [&](Failure failure) {
         if (failure.is(FailureNumber::InvalidIndex))
             dialogs.message(catalogue_text::noFiles(), catalogue_text::errorTitle());
-        else if (failure.is(FailureNumber::Cancelled))
-            dialogs.message(catalogue_text::stopped(), catalogue_text::endTitle());
-        outcome.end = failure.is(FailureNumber::Cancelled) ? CatalogueEnd::Stopped : CatalogueEnd::Failed;
+        outcome.end = CatalogueEnd::Failed;
         outcome.failure = std::move(failure);
         return outcome;
     };
@@ -375,7 +404,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         return outcome;
 
     // 2. Drive text.
-    const int kind = services.driveType(request.folder);
+    const int kind = services.driveKind(request.folder);
     const QString drive = asksForLabel(kind) ? dialogs.inputText(catalogue_text::labelPrompt(), programName())
                                              : driveText(kind);
 
@@ -397,7 +426,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
 
     // 5. The records.
     RecordLoop loop{request, services, writer, drive, first, last};
-    runner.run(QStringLiteral("書き出し"), [&loop](Progress &progress) { loop.run(progress); });
+    const WorkEnd end = runner.run(QStringLiteral("書き出し"), [&loop](Progress &progress) { return loop.run(progress); });
     outcome.lastSelectedIndex = loop.lastSelected;
     if (selectEntry && loop.lastSelected >= 0)
         selectEntry(loop.lastSelected);
@@ -411,6 +440,12 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     }
 
     // 6. The list replaces an earlier one only when whole.
+    if (end == WorkEnd::Cancelled) {
+        writer.discard();
+        dialogs.message(catalogue_text::stopped(), catalogue_text::endTitle());
+        outcome.end = CatalogueEnd::Stopped;
+        return outcome;
+    }
     if (!loop.failure && walks && loop.written == 0 && outcome.leftOutPaths.isEmpty())
         loop.failure = invalidIndex();
     if (loop.failure) {

@@ -4,6 +4,7 @@
 #include "platform/failure.h"
 #include "platform/platformservices.h"
 #include "platform/progress.h"
+#include "platform/texts.h"
 
 #include <QByteArray>
 #include <QList>
@@ -67,14 +68,13 @@ inline QString finished() { return QStringLiteral("書き込み終了"); }
 /// finished(), and when files were left out, a second line that says how
 /// many; folders that could not be read are counted and the first ones named.
 QString finishedMessage(qsizetype leftOutCount, const QStringList &unreadableFolders = {});
-inline QString includeSubfolders() { return QStringLiteral("サブフォルダを含む"); }
 /// The progress line of a walk whose total is not known yet: the bytes found so far and the file.
 QString foundSoFar(qint64 bytes, const QString &name);
 inline QString stopped() { return QStringLiteral("中断しました"); }
 inline QString damagedLineSuffix() { return QStringLiteral("が破損、又は拡張子が違います。"); }
 QString damagedMessage(int damagedCount);
-inline QString errorTitle() { return QStringLiteral("エラー"); }
-inline QString endTitle() { return QStringLiteral("終了"); }
+inline QString errorTitle() { return common_text::errorTitle(); }
+inline QString endTitle() { return common_text::endTitle(); }
 } // namespace catalogue_text
 
 /// A folder as the lists show it: absolute, cleaned, no trailing '/' except the root.

@@ -12,19 +12,25 @@ class CliDialogs final : public Dialogs {
 public:
     CliDialogs(QString listPath, QString label) : m_listPath(std::move(listPath)), m_label(std::move(label)) {}
 
-    /// The -o path, with the dialog's default suffix added to a name typed without one.
+    /// The -o path without its surrounding spaces, with the dialog's default
+    /// suffix added to a name typed without one.
     QString saveFileName(const FileDialogRequest &request) override;
-    QString openFileName(const FileDialogRequest &) override { return {}; }
-    QString existingFolder(const QString &) override { return {}; }
+    /// The folder and list that the tools' dialogs are answered with.
+    void setFolderAnswer(QString folder) { m_folder = std::move(folder); }
+    void setOpenAnswer(QString path) { m_openPath = std::move(path); }
+
+    QString openFileName(const FileDialogRequest &) override { return m_openPath; }
+    QString existingFolder(const QString &) override { return m_folder; }
     QString inputText(const QString &, const QString &) override { return m_label; }
     MessageAnswer message(const QString &text, const QString &title, MessageButtons buttons) override;
+    /// A headless run has no clipboard: the text goes to standard output.
+    void setClipboardText(const QString &text) override;
 
 private:
     QString m_listPath;
     QString m_label;
+    QString m_folder;
+    QString m_openPath;
 };
-
-/// Prints one line to standard error.
-void printError(const QString &text);
 
 } // namespace zorvik

@@ -2,20 +2,22 @@
 
 #include <QStringList>
 
+/// Every subcommand of zorvik-cli: a function of the arguments after its
+/// name, giving the exit status (cli/cliparse.h). The table in main.cpp
+/// names them; each lives in its own <name>command.cpp.
 namespace zorvik::cli {
 
-/// Exit statuses of every subcommand.
-enum ExitStatus : int {
-    ExitOk = 0,
-    ExitDamaged = 1, ///< damaged archives were found (and, for write, logged)
-    ExitUsage = 2,
-    ExitFailed = 3,
-};
-
-int runWrite(const QStringList &args);
-int runCrc(const QStringList &args);
-int runZipCheck(const QStringList &args);
-
-void printUsage();
+int writeCommand(const QStringList &arguments);
+int showCommand(const QStringList &arguments);
+int crcCommand(const QStringList &arguments);
+int zipCheckCommand(const QStringList &arguments);
+int mergeCommand(const QStringList &arguments);
+int convertCommand(const QStringList &arguments);
+/// The pair rows of two lists, tab-separated, in the comparison's column order.
+int compareCommand(const QStringList &arguments);
+/// The records whose file name holds a text, tab-separated, in the list's field order.
+int searchCommand(const QStringList &arguments);
+/// Renames each pair row's base file to its partner's name; only shows the renames without --yes.
+int renamePairsCommand(const QStringList &arguments);
 
 } // namespace zorvik::cli

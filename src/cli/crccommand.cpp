@@ -1,26 +1,27 @@
-#include "cli/clidialogs.h"
+#include "cli/cliparse.h"
 #include "cli/commands.h"
 #include "platform/crc16.h"
 
-#include <cstdio>
-
 namespace zorvik::cli {
 
-int runCrc(const QStringList &files)
+int crcCommand(const QStringList &arguments)
 {
-    if (files.isEmpty()) {
-        printUsage();
-        return ExitUsage;
-    }
+    CommandLine line(QStringLiteral("crc"), QStringLiteral("[options] FILE..."),
+                     QStringLiteral("Prints each file's CRC-16 as the lists hold it (upper-case hexadecimal, "
+                                    "no leading zeros), then its path."));
+    line.addArgument(QStringLiteral("FILE"), QStringLiteral("a file to read; several may follow"));
+    if (const std::optional<int> end = line.parse(arguments, 1))
+        return *end;
+
     int status = ExitOk;
-    for (const QString &file : files) {
+    for (const QString &file : line.positional()) {
         const Result<std::uint16_t> crc = CrcOfFile(file);
         if (!crc) {
-            printError(QStringLiteral("zorvik-cli: %1: %2").arg(file, crc.failure().reason));
+            printError(line.prefix() + QStringLiteral(": ") + failureText(file, crc.failure()));
             status = ExitFailed;
             continue;
         }
-        std::printf("%s %s\n", crcText(*crc).toLatin1().constData(), file.toLocal8Bit().constData());
+        printOut(crcText(*crc) + QLatin1Char(' ') + file);
     }
     return status;
 }

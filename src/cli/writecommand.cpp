@@ -1,87 +1,60 @@
 #include "cli/clidialogs.h"
+#include "cli/cliparse.h"
+#include "cli/clitexts.h"
 #include "cli/commands.h"
+#include "cli/terminalprogress.h"
 #include "catalogue/writecatalogue.h"
-
-#include <QFileInfo>
 
 #include <cstdio>
 
 namespace zorvik::cli {
 
-namespace {
-
-struct WriteOptions {
-    QString folder;
-    QString listPath;
-    QString label;
-    bool crc = false;
-    bool zipCheck = false;
-    bool noExtension = false;
-    bool recursive = false;
-};
-
-/// Null when the arguments do not make a write-out.
-std::optional<WriteOptions> parseWrite(const QStringList &args)
+int writeCommand(const QStringList &arguments)
 {
-    WriteOptions options;
-    bool haveFolder = false;
-    bool haveList = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("-o") || arg == QLatin1String("--label")) {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            (arg == QLatin1String("-o") ? options.listPath : options.label) = args.at(++i);
-            if (arg == QLatin1String("-o"))
-                haveList = true;
-        } else if (arg == QLatin1String("--crc")) {
-            options.crc = true;
-        } else if (arg == QLatin1String("--zip-check")) {
-            options.zipCheck = true;
-        } else if (arg == QLatin1String("--no-ext")) {
-            options.noExtension = true;
-        } else if (arg == QLatin1String("--recursive")) {
-            options.recursive = true;
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            return std::nullopt;
-        } else if (!haveFolder) {
-            options.folder = arg;
-            haveFolder = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!haveFolder || !haveList || trimSpaces(options.listPath).isEmpty())
-        return std::nullopt;
-    return options;
-}
-
-} // namespace
-
-int runWrite(const QStringList &args)
-{
-    const std::optional<WriteOptions> options = parseWrite(args);
-    if (!options) {
-        printUsage();
-        return ExitUsage;
-    }
-    if (!QFileInfo(options->folder).isDir()) {
-        printError(QStringLiteral("zorvik-cli: not a folder: %1").arg(options->folder));
-        return ExitUsage;
-    }
-    Result<CatalogueRequest> request = requestForFolder(options->folder);
+    CommandLine line(QStringLiteral("write"), QStringLiteral("[options] DIR -o LIST"),
+                     QStringLiteral("Writes the list file of every file in DIR, as the main window's write-out "
+                                    "does, and reports on standard error in the window's words."));
+    line.addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose files are listed"));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("The list file to write (.CSV is added to a name without "
+                                                   "a suffix). Required."),
+                                    QStringLiteral("LIST"));
+    const QCommandLineOption crc(QStringLiteral("crc"), QStringLiteral("Write each file's CRC-16."));
+    const QCommandLineOption zipCheck(QStringLiteral("zip-check"),
+                                      QStringLiteral("Test ZIP archives and log the damaged ones beside the "
+                                                     "list."));
+    const QCommandLineOption noExtension(QStringLiteral("no-ext"),
+                                         QStringLiteral("Write names without their extensions."));
+    const QCommandLineOption label(QStringLiteral("label"),
+                                   QStringLiteral("The drive text of a removable disc or CD/DVD, which the "
+                                                  "window asks for."),
+                                   QStringLiteral("TEXT"));
+    const QCommandLineOption recursive(QStringLiteral("recursive"),
+                                       QStringLiteral("Also list the files of every folder below DIR (hidden "
+                                                      "folders and links to folders left out)."));
+    for (const QCommandLineOption &option : {output, crc, zipCheck, noExtension, label, recursive})
+        line.addOption(option);
+    if (const std::optional<int> end = line.parse(arguments, 1, 1))
+        return *end;
+    if (!line.isSet(output))
+        return line.usageError(cli_text::missingArgument(QStringLiteral("-o LIST")));
+    const QString listPath = line.value(output);
+    if (trimSpaces(listPath).isEmpty())
+        return line.usageError(cli_text::emptyListPath());
+    const QString folder = line.positional().constFirst();
+    Result<CatalogueRequest> request = requestForFolder(folder);
     if (!request) {
-        printError(QStringLiteral("zorvik-cli: %1").arg(request.failure().reason));
+        printError(line.prefix() + QStringLiteral(": ") + failureText(folder, request.failure()));
         return ExitFailed;
     }
-    request.value().crcOutput = options->crc;
-    request.value().archiveCheck = options->zipCheck;
-    if (options->noExtension)
+    request.value().crcOutput = line.isSet(crc);
+    request.value().archiveCheck = line.isSet(zipCheck);
+    if (line.isSet(noExtension))
         request.value().nameOutput = catalogue_text::noNameExtension();
-    request.value().includeSubfolders = options->recursive;
+    request.value().includeSubfolders = line.isSet(recursive);
 
-    CliDialogs dialogs(options->listPath, options->label);
-    InlineWorkRunner runner;
+    CliDialogs dialogs(listPath, line.value(label));
+    TerminalWorkRunner runner;
     const CatalogueOutcome outcome = WriteCatalogue(*request, dialogs, runner, systemServices());
     switch (outcome.end) {
     case CatalogueEnd::Written:
@@ -89,17 +62,17 @@ int runWrite(const QStringList &args)
         for (const QByteArray &path : outcome.leftOutPaths)
             std::fprintf(stderr, "zorvik-cli: left out of the list, its name cannot be written: %s\n",
                          path.constData());
-        for (const QString &folder : outcome.unreadableFolders)
-            printError(QStringLiteral("zorvik-cli: left out of the list, the folder cannot be read: %1").arg(folder));
+        for (const QString &unreadable : outcome.unreadableFolders)
+            printError(line.prefix() + QStringLiteral(": left out of the list, the folder cannot be read: ")
+                       + unreadable);
         return outcome.damagedCount > 0 ? ExitDamaged : ExitOk;
     case CatalogueEnd::NoListChosen:
-        printUsage();
-        return ExitUsage;
+        return line.usageError(cli_text::emptyListPath());
     case CatalogueEnd::Stopped:
     case CatalogueEnd::Failed:
         // The one failure with a message of its own has already said so.
         if (outcome.failure && !outcome.failure->is(FailureNumber::InvalidIndex))
-            printError(QStringLiteral("zorvik-cli: %1").arg(outcome.failure->reason));
+            printError(line.prefix() + QStringLiteral(": ") + outcome.failure->reason);
         return ExitFailed;
     }
     return ExitFailed;

@@ -1,25 +1,38 @@
-#include "cli/clidialogs.h"
+#include "cli/cliparse.h"
+#include "cli/clitexts.h"
 #include "cli/commands.h"
+#include "platform/regularfile.h"
 #include "platform/zipcheck.h"
-
-#include <cstdio>
 
 namespace zorvik::cli {
 
-int runZipCheck(const QStringList &files)
+int zipCheckCommand(const QStringList &arguments)
 {
-    if (files.isEmpty()) {
-        printUsage();
-        return ExitUsage;
+    CommandLine line(QStringLiteral("zipcheck"), QStringLiteral("[options] FILE..."),
+                     QStringLiteral("Tests each ZIP archive and prints \"ok\" or \"damaged\", then its path. "
+                                    "A file that cannot be read is named on standard error instead."));
+    line.addArgument(QStringLiteral("FILE"), QStringLiteral("an archive to test; several may follow"));
+    if (const std::optional<int> end = line.parse(arguments, 1))
+        return *end;
+
+    bool damaged = false;
+    bool failed = false;
+    for (const QString &file : line.positional()) {
+        // The test answers only sound or not; a file it cannot open is no damaged archive.
+        {
+            RegularFile readable;
+            if (const Status opened = readable.open(file); !opened) {
+                printError(line.prefix() + QStringLiteral(": ")
+                           + cli_text::cannotRead(failureText(file, opened.failure())));
+                failed = true;
+                continue;
+            }
+        }
+        const bool sound = testZipArchive(file) == ZipVerdict::Sound;
+        printOut((sound ? QStringLiteral("ok ") : QStringLiteral("damaged ")) + file);
+        damaged = damaged || !sound;
     }
-    int status = ExitOk;
-    for (const QString &file : files) {
-        const bool sound = UnZipCheckArchive(file, 2) != 0;
-        std::printf("%s %s\n", sound ? "ok" : "damaged", file.toLocal8Bit().constData());
-        if (!sound)
-            status = ExitDamaged;
-    }
-    return status;
+    return failed ? ExitFailed : damaged ? ExitDamaged : ExitOk;
 }
 
 } // namespace zorvik::cli

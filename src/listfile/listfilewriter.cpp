@@ -135,11 +135,11 @@ struct ListFileWriter::Impl {
     }
 
     /// False when `appendText` could not store a field; the buffer then holds a part record.
-    template <typename AppendText>
-    bool appendRecord(std::span<const std::optional<QString>> fields, AppendText appendText)
+    template <typename Text, typename AppendText>
+    bool appendRecord(std::span<const std::optional<Text>> fields, AppendText appendText)
     {
         bool first = true;
-        for (const std::optional<QString> &field : fields) {
+        for (const std::optional<Text> &field : fields) {
             if (!first)
                 buffer.push_back(',');
             first = false;
@@ -154,27 +154,43 @@ struct ListFileWriter::Impl {
         return true;
     }
 
-    Status writeRecord(std::span<const std::optional<QString>> fields)
+    /// `toCp932` and `toUtf8` append one text in either encoding; the first may refuse.
+    template <typename Text, typename ToCp932, typename ToUtf8>
+    Status writeRecord(std::span<const std::optional<Text>> fields, ToCp932 toCp932, ToUtf8 toUtf8)
     {
         if (failure)
             return *failure;
         if (fd < 0)
             return notOpenFailure();
         const std::size_t start = buffer.size();
-        if (!utf8 && !appendRecord(fields, [this](const QString &text) { return appendCp932(buffer, text); })) {
+        if (!utf8 && !appendRecord(fields, toCp932)) {
             buffer.resize(start);
             if (Status s = switchToUtf8(); !s)
                 return s;
         }
         if (utf8) {
-            (void)appendRecord(fields, [this](const QString &text) {
-                appendUtf8FromUtf16(buffer, text);
+            (void)appendRecord(fields, [&toUtf8](const Text &text) {
+                toUtf8(text);
                 return true;
             });
         }
         if (buffer.size() >= flushThreshold)
             return flush();
         return {};
+    }
+
+    Status writeRecord(std::span<const std::optional<QString>> fields)
+    {
+        return writeRecord(
+            fields, [this](const QString &text) { return appendCp932(buffer, text); },
+            [this](const QString &text) { appendUtf8FromUtf16(buffer, text); });
+    }
+
+    Status writeRecord(std::span<const std::optional<std::string_view>> fields)
+    {
+        return writeRecord(
+            fields, [this](std::string_view text) { return appendCp932FromUtf8(buffer, text); },
+            [this](std::string_view text) { buffer.append(text); });
     }
 
     Status close()
@@ -329,6 +345,11 @@ Status ListFileWriter::open(const QString &path, WriteMode mode)
 Status ListFileWriter::WriteRecord(std::span<const std::optional<QString>> fields)
 {
     return m_impl->writeRecord(fields);
+}
+
+Status ListFileWriter::WriteRecord(std::span<const std::optional<std::string_view>> utf8Fields)
+{
+    return m_impl->writeRecord(utf8Fields);
 }
 
 Status ListFileWriter::WriteRecord(const ListRecord &record)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace zorvik {
 
@@ -42,6 +43,9 @@ public:
     /// written directly in either mode.
     Status open(const QString &path, WriteMode mode = WriteMode::Replace);
     Status WriteRecord(std::span<const std::optional<QString>> fields);
+    /// The same from UTF-8 texts (well-formed, as a reader gives them), so
+    /// copied fields need no QString on the way.
+    Status WriteRecord(std::span<const std::optional<std::string_view>> utf8Fields);
     Status WriteRecord(const ListRecord &record);
     /// A log line: one text field.
     Status WriteLine(const QString &text);

@@ -321,7 +321,7 @@ std::span<const Crc16Kernel> crc16ArcKernels()
     return {list.items.data(), list.count};
 }
 
-Result<std::uint16_t> CrcOfFile(const QString &path)
+std::optional<Result<std::uint16_t>> CrcOfFile(const QString &path, const CancelCheck &cancelled)
 {
     RegularFile file;
     if (Status opened = file.open(path); !opened)
@@ -336,6 +336,8 @@ Result<std::uint16_t> CrcOfFile(const QString &path)
         return failureFromErrno(ENOMEM, path);
     std::uint16_t crc = 0;
     for (;;) {
+        if (cancelled && cancelled())
+            return std::nullopt;
         const ssize_t got = ::read(fd, block, kCrcFileBlockSize);
         if (got > 0) {
             crc = crc16Arc(block, static_cast<std::size_t>(got), crc);
@@ -345,6 +347,11 @@ Result<std::uint16_t> CrcOfFile(const QString &path)
             return failureFromErrno(errno, path);
         }
     }
+}
+
+Result<std::uint16_t> CrcOfFile(const QString &path)
+{
+    return *CrcOfFile(path, CancelCheck());
 }
 
 QString crcText(std::uint16_t crc)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/failure.h"
+#include "platform/progress.h"
 
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace zorvik {
@@ -36,6 +38,11 @@ inline constexpr std::size_t kCrcFileBlockSize = 256 * 1024;
 
 /// The CRC-16 of a file's contents, read in large blocks. A missing file is
 /// `FileNotFound`; a directory, FIFO, device or unreadable file fails too.
+/// `cancelled` is asked before every block, so a stop is seen within one
+/// block even in a file of many GiB; nothing (no sum) once it said yes.
+std::optional<Result<std::uint16_t>> CrcOfFile(const QString &path, const CancelCheck &cancelled);
+
+/// The CRC-16 of a file, read to its end whatever happens meanwhile.
 Result<std::uint16_t> CrcOfFile(const QString &path);
 
 /// Upper-case hexadecimal without leading zeros: 0 -> "0", 171 -> "AB".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/texts.h"
+
 #include <QString>
 
 namespace zorvik {
@@ -34,10 +36,13 @@ public:
     /// Shows a message with only the given buttons. A CR inside the text is a line break.
     virtual MessageAnswer message(const QString &text, const QString &title,
                                   MessageButtons buttons = MessageButtons::Ok) = 0;
+    /// Puts `text` on the clipboard as plain text, replacing whatever was there.
+    virtual void setClipboardText(const QString &text) = 0;
 };
 
 /// A path from a file dialog loses its surrounding spaces, and only those
-/// (not tabs or other white space, which a name may hold).
+/// (not tabs or other white space, which a name may hold). Every Dialogs
+/// implementation gives its file and folder answers so.
 QString trimSpaces(const QString &text);
 
 /// A status bar's count of objects: the digits, then " 個のオブジェクト"
@@ -48,7 +53,7 @@ inline QString countText(qsizetype count)
 }
 
 /// The program's name, the title of every input box.
-inline QString programName() { return QStringLiteral("Zorvik"); }
+using common_text::programName;
 
 /// The filter of every list-file dialog: `.CSV` in any letter case.
 inline FileDialogRequest listFileDialogRequest()

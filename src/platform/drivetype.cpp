@@ -267,7 +267,7 @@ int classifyDrive(QStringView path, bool pathExists, QStringView mountinfoText, 
     return classifyEntry(*best, sysfsRoot);
 }
 
-int GetDriveTypeA(const QString &path)
+int driveKindOf(const QString &path)
 {
     if (path.isEmpty())
         return DriveNoRootDir;

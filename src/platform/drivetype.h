@@ -42,7 +42,7 @@ QList<MountEntry> mountedVolumes(); ///< from /proc/self/mountinfo
 int classifyDrive(QStringView path, bool pathExists, QStringView mountinfoText,
                   const QString &sysfsRoot);
 
-/// The drive-type query on the live system.
-int GetDriveTypeA(const QString &path);
+/// The drive kind (0 to 6) of the volume holding `path` on the live system.
+int driveKindOf(const QString &path);
 
 } // namespace zorvik

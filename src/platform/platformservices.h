@@ -12,15 +12,22 @@ namespace zorvik {
 class PlatformServices {
 public:
     virtual ~PlatformServices() = default;
-    virtual int driveType(const QString &folder) { return GetDriveTypeA(folder); }
+    virtual int driveKind(const QString &folder) { return driveKindOf(folder); }
     virtual Result<FileFacts> facts(const QString &path) { return fileFacts(path); }
     /// facts of `rawName` in the open folder `folderFd`; `path` is its whole path.
     virtual Result<FileFacts> factsAt(int folderFd, const char *rawName, const QString &path)
     {
         return fileFactsAt(folderFd, rawName, path);
     }
-    virtual Result<std::uint16_t> crcOfFile(const QString &path) { return CrcOfFile(path); }
-    virtual int unZipCheckArchive(const QString &path) { return UnZipCheckArchive(path, 2); }
+    /// Nothing once `cancelled` said yes, part way through the file.
+    virtual std::optional<Result<std::uint16_t>> crcOfFile(const QString &path, const CancelCheck &cancelled)
+    {
+        return CrcOfFile(path, cancelled);
+    }
+    virtual ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
+    {
+        return zorvik::testZipArchive(path, cancelled);
+    }
     virtual Status rename(const QString &from, const QString &to) { return renameNoReplace(from, to); }
 };
 

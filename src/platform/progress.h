@@ -18,6 +18,10 @@ public:
     virtual bool step(qint64 done, qint64 total, const QString &currentName) = 0;
 };
 
+/// Asked between the blocks of one long step (a file's CRC, an archive's
+/// test): true once the user asked to stop. An empty check never stops.
+using CancelCheck = std::function<bool()>;
+
 /// Progress that never stops the work.
 class NoProgress final : public Progress {
 public:

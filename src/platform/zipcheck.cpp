@@ -22,22 +22,27 @@ constexpr std::size_t ReadBlockSize = 64 * 1024;
 /// An encrypted member cannot be verified without its password, and a check
 /// that could not verify must not pass, so it counts as damaged; the same
 /// holds for a compression method libzip cannot decode.
-bool memberIsSound(zip_t *archive, zip_uint64_t index, std::vector<char> &buffer)
+ZipVerdict testMember(zip_t *archive, zip_uint64_t index, std::vector<char> &buffer, const CancelCheck &cancelled)
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, index, 0, &stat) != 0)
-        return false;
+        return ZipVerdict::Damaged;
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-        return false;
+        return ZipVerdict::Damaged;
 
     zip_file_t *member = zip_fopen_index(archive, index, 0);
     if (member == nullptr)
-        return false;
+        return ZipVerdict::Damaged;
 
     bool sound = true;
+    bool stopped = false;
     zip_uint64_t total = 0;
     for (;;) {
+        if (cancelled && cancelled()) {
+            stopped = true;
+            break;
+        }
         const zip_int64_t count = zip_fread(member, buffer.data(), buffer.size());
         if (count < 0) {
             sound = false;
@@ -49,9 +54,11 @@ bool memberIsSound(zip_t *archive, zip_uint64_t index, std::vector<char> &buffer
     }
     if (zip_fclose(member) != 0)
         sound = false;
+    if (stopped)
+        return ZipVerdict::Stopped;
     if (sound && (stat.valid & ZIP_STAT_SIZE) && total != stat.size)
         sound = false;
-    return sound;
+    return sound ? ZipVerdict::Sound : ZipVerdict::Damaged;
 }
 
 /// Opens the path ourselves so that only a non-empty regular file reaches
@@ -70,11 +77,11 @@ FILE *openRegularFile(const QString &path)
 
 } // namespace
 
-int UnZipCheckArchive(const QString &path, [[maybe_unused]] int mode)
+ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
 {
     FILE *file = openRegularFile(path);
     if (file == nullptr)
-        return 0;
+        return ZipVerdict::Damaged;
 
     zip_error_t error;
     zip_error_init(&error);
@@ -82,27 +89,27 @@ int UnZipCheckArchive(const QString &path, [[maybe_unused]] int mode)
     if (source == nullptr) {
         zip_error_fini(&error);
         std::fclose(file);
-        return 0;
+        return ZipVerdict::Damaged;
     }
     // The source now owns the file: freeing the source or the archive closes it.
     zip_t *archive = zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, &error);
     zip_error_fini(&error);
     if (archive == nullptr) {
         zip_source_free(source);
-        return 0;
+        return ZipVerdict::Damaged;
     }
 
-    bool sound = true;
+    ZipVerdict verdict = ZipVerdict::Sound;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0) {
-        sound = false;
+        verdict = ZipVerdict::Damaged;
     } else {
         std::vector<char> buffer(ReadBlockSize);
-        for (zip_uint64_t index = 0; sound && index < static_cast<zip_uint64_t>(count); ++index)
-            sound = memberIsSound(archive, index, buffer);
+        for (zip_uint64_t index = 0; verdict == ZipVerdict::Sound && index < static_cast<zip_uint64_t>(count); ++index)
+            verdict = testMember(archive, index, buffer, cancelled);
     }
     zip_discard(archive);
-    return sound ? 1 : 0;
+    return verdict;
 }
 
 } // namespace zorvik

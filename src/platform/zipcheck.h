@@ -1,14 +1,20 @@
 #pragma once
 
+#include "platform/progress.h"
+
 #include <QString>
 
 namespace zorvik {
 
-/// Tests a ZIP archive: non-zero when it opens with consistency checks and
-/// every member reads to its end with a matching CRC-32; 0 for a damaged
-/// archive or a file that is no archive. A member that cannot be verified
-/// (encrypted, or packed with a method libzip cannot decode) gives 0 too.
-/// `mode` is accepted for the caller's sake; only the full test exists.
-int UnZipCheckArchive(const QString &path, int mode = 2);
+enum class ZipVerdict {
+    Sound,   ///< opens with consistency checks, every member reads whole with a matching CRC-32
+    Damaged, ///< damaged, no archive at all, or a member that cannot be verified
+    Stopped, ///< `cancelled` said yes before the test was over
+};
+
+/// Tests a ZIP archive. A member that cannot be verified (encrypted, or
+/// packed with a method libzip cannot decode) counts as damaged: a test that
+/// could not look must not pass. `cancelled` is asked between read blocks.
+ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled = {});
 
 } // namespace zorvik

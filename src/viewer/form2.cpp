@@ -1,12 +1,15 @@
 #include "viewer/form2.h"
 
+#include "viewer/comparelists.h"
 #include "viewer/gridactions.h"
 #include "platform/ui/guiworkrunner.h"
 #include "viewer/loadlist.h"
 #include "platform/ui/qtdialogs.h"
+#include "viewer/renamefromcomparison.h"
 #include "viewer/renameselectedfile.h"
 #include "viewer/searchlist.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -76,21 +79,26 @@ protected:
     }
 };
 
+/// The desktop's clipboard.
+class DesktopClipboard final : public Clipboard {
+public:
+    void setText(const QString &text) override
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(text);
+    }
+};
+
 } // namespace
 
-Form2::Form2(QWidget *parent)
+Form2::Form2(ViewerSeams seams, QWidget *parent)
     : QWidget(parent)
-    , m_ownDialogs(std::make_unique<QtDialogs>(this))
-    , m_ownRunner(std::make_unique<GuiWorkRunner>(this))
-    , m_dialogs(*m_ownDialogs)
-    , m_runner(*m_ownRunner)
-    , m_services(systemServices())
-{
-    build();
-}
-
-Form2::Form2(Dialogs &dialogs, WorkRunner &runner, PlatformServices &services, QWidget *parent)
-    : QWidget(parent), m_dialogs(dialogs), m_runner(runner), m_services(services)
+    , m_ownDialogs(seams.dialogs ? nullptr : std::make_unique<QtDialogs>(this))
+    , m_ownRunner(seams.runner ? nullptr : std::make_unique<GuiWorkRunner>(this))
+    , m_dialogs(seams.dialogs ? *seams.dialogs : *m_ownDialogs)
+    , m_runner(seams.runner ? *seams.runner : *m_ownRunner)
+    , m_services(seams.services ? *seams.services : systemServices())
 {
     build();
 }
@@ -141,6 +149,16 @@ void Form2::build()
     m_command9 = addButton("Command9", 4440, "renamepairs");
     m_command3 = addButton("Command3", 5160, "back");
     m_command5 = addButton("Command5", 6240, "rename");
+    // The buttons show only pictures: each says what it does when the pointer rests on it.
+    m_command1->setToolTip(QStringLiteral("リスト（CSVファイル）を読み込みます"));
+    m_command2->setToolTip(QStringLiteral("ファイル名を検索します"));
+    m_command4->setToolTip(QStringLiteral("選択したセルの文字をクリップボードにコピーします"));
+    m_command6->setToolTip(QStringLiteral("ファイル名の昇順に並べ替えます"));
+    m_command7->setToolTip(QStringLiteral("ファイル名の降順に並べ替えます"));
+    m_command8->setToolTip(QStringLiteral("CRCでリストを比較し、同じ内容のファイルを探します"));
+    m_command9->setToolTip(QStringLiteral("比較で組になったファイルの名前を相手の名前に変更します"));
+    m_command3->setToolTip(QStringLiteral("メイン画面に戻ります"));
+    m_command5->setToolTip(QStringLiteral("選択したファイルの名前を「新しいファイル名」に変更します"));
     m_label1 = new QLabel(QStringLiteral("新しいファイル名　（出来るのは拡張子付きリストのみです）"), m_frame);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setGeometry(twipsRect(6960, 180, 4575, 255));
@@ -210,10 +228,23 @@ void Form2::build()
         requestMainWindow();
         close();
     });
-    connect(m_command4, &QToolButton::clicked, this, [this] { CopySelectedCell(m_state, *m_grid); });
+    connect(m_command4, &QToolButton::clicked, this, [this] {
+        DesktopClipboard clipboard;
+        CopySelectedCell(m_state, *m_grid, clipboard);
+    });
     connect(m_command5, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
         RenameSelectedFile(c, m_text1->text());
+    });
+    connect(m_command8, &QToolButton::clicked, this, [this] {
+        ViewerContext c = context();
+        // The comparison's own widths stand until the window is next resized.
+        if (CompareLists(c))
+            m_command9->setEnabled(true);
+    });
+    connect(m_command9, &QToolButton::clicked, this, [this] {
+        ViewerContext c = context();
+        RenameFromComparison(c);
     });
     connect(m_command6, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::AscendingOrder); });
     connect(m_command7, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::DescendingOrder); });
@@ -222,7 +253,7 @@ void Form2::build()
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (!m_syncingCurrent && current.isValid())
-                    m_grid->setCurrentCell(current.row() + 1, current.column());
+                    m_grid->setCurrentCell(current.row(), current.column());
             });
     connect(m_grid, &GridModel::currentCellChanged, this, [this] { showModelCurrentCell(); });
     connect(m_grid, &QAbstractItemModel::modelReset, this, [this] {
@@ -239,7 +270,7 @@ void Form2::build()
 
 void Form2::windowLoad()
 {
-    m_grid->setCurrentCell(0, m_grid->currentColumn());
+    m_grid->setCurrentCell(headingRow, m_grid->currentColumn());
     m_grid->setLayout(listLayout());
     for (int c = 0; c < gridColumnCount; ++c)
         m_view->horizontalHeader()->resizeSection(c, px(m_grid->columnWidthTwips(c)));
@@ -262,14 +293,14 @@ void Form2::windowLoad()
 
 void Form2::applyRowHeight()
 {
-    // Rows are never sized to their contents: row 1 has its own height (a
+    // Rows are never sized to their contents: the first row has its own height (a
     // search keeps the one a load gave it), every other row the common one.
     // The font sets the least height a row needs to stay readable.
     const int least = m_view->fontMetrics().height() + 2;
     QHeaderView *rows = m_view->verticalHeader();
-    rows->setDefaultSectionSize(std::max(px(m_grid->rowHeightTwips(2)), least));
-    if (m_grid->rows() > 1)
-        rows->resizeSection(0, std::max(px(m_grid->rowHeightTwips(1)), least));
+    rows->setDefaultSectionSize(std::max(px(m_grid->rowHeightTwips(1)), least));
+    if (m_grid->rows() > 0)
+        rows->resizeSection(0, std::max(px(m_grid->rowHeightTwips(0)), least));
 }
 
 void Form2::applyResizeRule()
@@ -311,7 +342,7 @@ void Form2::gridClicked(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    m_command5->setEnabled(GridClicked(m_state, *m_grid, index.row() + 1, index.column()));
+    m_command5->setEnabled(GridClicked(m_state, *m_grid, index.row(), index.column()));
 }
 
 void Form2::showModelCurrentCell()
@@ -321,8 +352,8 @@ void Form2::showModelCurrentCell()
     const bool autoScroll = m_view->hasAutoScroll();
     m_view->setAutoScroll(false);
     const int row = m_grid->currentRow();
-    if (row >= 1) {
-        m_view->selectionModel()->setCurrentIndex(m_grid->index(row - 1, m_grid->currentColumn()),
+    if (row != headingRow) {
+        m_view->selectionModel()->setCurrentIndex(m_grid->index(row, m_grid->currentColumn()),
                                                   QItemSelectionModel::ClearAndSelect);
     } else {
         m_view->selectionModel()->clear();
@@ -386,10 +417,10 @@ void Form2::setGridVisible(bool visible)
 
 void Form2::setFirstVisibleRow(int row)
 {
-    if (row <= 1)
+    if (row <= 0)
         m_view->scrollToTop();
     else
-        m_view->scrollTo(m_grid->index(row - 1, 0), QAbstractItemView::PositionAtTop);
+        m_view->scrollTo(m_grid->index(row, 0), QAbstractItemView::PositionAtTop);
 }
 
 } // namespace zorvik

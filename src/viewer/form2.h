@@ -22,6 +22,15 @@ class QToolButton;
 
 namespace zorvik {
 
+/// What the viewer window works through; each one left out is the desktop's
+/// own: its dialogs, a worker thread behind a progress dialog, the live
+/// system. Tests give scripted dialogs, the work run in place, fed services.
+struct ViewerSeams {
+    Dialogs *dialogs = nullptr;
+    WorkRunner *runner = nullptr;
+    PlatformServices *services = nullptr;
+};
+
 /// The viewer window: the button bar, the grid over its model, the status
 /// bar with the progress bar laid over panel 2. Each opening builds it anew,
 /// with an empty grid in the list layout and an empty ViewerState. Back and
@@ -33,10 +42,7 @@ class Form2 final : public QWidget, private ViewerSurface {
     Q_OBJECT
 
 public:
-    /// The desktop's dialogs, a worker thread behind a progress dialog, and the live system.
-    explicit Form2(QWidget *parent = nullptr);
-    /// For tests: scripted dialogs, the work run in place, fed services.
-    Form2(Dialogs &dialogs, WorkRunner &runner, PlatformServices &services, QWidget *parent = nullptr);
+    explicit Form2(ViewerSeams seams = {}, QWidget *parent = nullptr);
     ~Form2() override;
 
     GridModel &grid() { return *m_grid; }

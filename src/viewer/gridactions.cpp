@@ -1,11 +1,8 @@
 #include "viewer/gridactions.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 namespace zorvik {
 
-bool qualifiesForRename(int column, const QString &text) { return column == 2 && text.contains(QLatin1Char('.')); }
+bool qualifiesForRename(int column, const QString &text) { return column == columnIndex(ListColumn::FileName) && text.contains(QLatin1Char('.')); }
 
 bool GridClicked(ViewerState &state, GridModel &grid, int row, int column)
 {
@@ -15,21 +12,20 @@ bool GridClicked(ViewerState &state, GridModel &grid, int row, int column)
     return qualifiesForRename(state.SelectedCol, grid.text(state.SelectedRow, state.SelectedCol));
 }
 
-QString CopySelectedCell(const ViewerState &state, GridModel &grid)
+QString CopySelectedCell(const ViewerState &state, GridModel &grid, Clipboard &clipboard)
 {
     const QString text = grid.setCurrentCell(state.SelectedRow, state.SelectedCol)
         ? grid.text(state.SelectedRow, state.SelectedCol)
         : QString();
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
+    clipboard.setText(text);
     return text;
 }
 
 void SortOnFileNames(GridModel &grid, Qt::SortOrder order)
 {
-    grid.setCurrentCell(grid.currentRow(), 2);
-    grid.sortRows(2, order);
+    constexpr int fileNameColumn = columnIndex(ListColumn::FileName);
+    grid.setCurrentCell(grid.currentRow(), fileNameColumn);
+    grid.sortRows(fileNameColumn, order);
 }
 
 } // namespace zorvik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/gridmodel.h"
+#include "viewer/viewercontext.h"
 #include "viewer/viewerstate.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ bool GridClicked(ViewerState &state, GridModel &grid, int row, int column);
 
 /// Command4: puts the remembered cell's text on the clipboard as plain text
 /// (an empty text when the grid no longer has that cell), and returns it.
-QString CopySelectedCell(const ViewerState &state, GridModel &grid);
+QString CopySelectedCell(const ViewerState &state, GridModel &grid, Clipboard &clipboard);
 
 /// Command6 and Command7: sorts the data rows on column 2, which becomes the current column.
 void SortOnFileNames(GridModel &grid, Qt::SortOrder order);

@@ -11,6 +11,17 @@ namespace zorvik {
 
 inline constexpr int gridColumnCount = 7;
 
+/// The row of the headings, above data row 0.
+inline constexpr int headingRow = -1;
+
+/// The grid's columns in the list layout.
+enum class ListColumn : int { No, DriveLabel, FileName, SizeText, Folder, DateText, CrcText };
+/// The grid's columns in the comparison layout.
+enum class PairColumn : int { No, FileName1, Folder1, FileName2, Folder2, DateText, CrcText };
+
+constexpr int columnIndex(ListColumn c) { return static_cast<int>(c); }
+constexpr int columnIndex(PairColumn c) { return static_cast<int>(c); }
+
 /// How a cell's text sits in it; all of them vertically centred. General is
 /// the grid's own: text that reads as a number to the right, other text left.
 enum class CellAlignment : unsigned char { General, Left, Right };

@@ -1,5 +1,7 @@
 #include "viewer/gridmodel.h"
 
+#include "viewer/pieces.h"
+
 #include <QBrush>
 
 #include <algorithm>
@@ -73,6 +75,51 @@ bool readsAsNumber(std::string_view text, double *value)
     return true;
 }
 
+void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn)
+{
+    for (auto c = std::size_t(fromColumn); c < writing.columns.size(); ++c) {
+        if (c != std::size_t(fromColumn))
+            out += '\t';
+        if (row.first == GridRow::blank)
+            continue;
+        const ColumnSource source = writing.columns[c];
+        switch (source.kind) {
+        case ColumnSource::Number: {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, row.number).ptr;
+            out.append(digits, end);
+            break;
+        }
+        case ColumnSource::First:
+            out += writing.first->field(row.first, source.field);
+            break;
+        case ColumnSource::Second:
+            out += writing.second->field(row.second, source.field);
+            break;
+        }
+    }
+    out += '\n';
+}
+
+void writeRowLines(const RowWriting &writing, std::span<const GridRow> rows, int fromColumn,
+                   const std::function<void(std::string_view)> &sink)
+{
+    constexpr std::size_t block = 16 * 1024;
+    const unsigned workers = workerCount(rows.size());
+    std::vector<std::string> lines(workers);
+    for (std::size_t wave = 0; wave < rows.size(); wave += block * workers) {
+        const std::span<const GridRow> part = rows.subspan(wave, std::min(rows.size() - wave, block * workers));
+        inPieces(part.size(), workers, [&](unsigned piece, std::size_t from, std::size_t to) {
+            std::string &out = lines[piece];
+            out.clear();
+            for (std::size_t r = from; r < to; ++r)
+                appendRowLine(writing, part[r], out, fromColumn);
+        });
+        for (const std::string &out : lines)
+            sink(out);
+    }
+}
+
 RowWriting RowWriting::listRows(std::shared_ptr<const RecordStore> store, bool striped)
 {
     using C = ColumnSource;
@@ -126,7 +173,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
-    const int row = index.row() + 1;
+    const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
         return text(row, index.column());
@@ -146,21 +193,21 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     if (role == Qt::DisplayRole)
         return m_headings[std::size_t(section)];
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(displayAlignment(0, section));
+        return QVariant::fromValue(displayAlignment(headingRow, section));
     return {};
 }
 
 void GridModel::setRows(int count)
 {
-    count = std::max(count, 1);
+    count = std::max(count, 0);
     const int now = rows();
     if (count > now) {
-        beginInsertRows({}, now - 1, count - 2);
-        m_rows.resize(std::size_t(count - 1));
+        beginInsertRows({}, now, count - 1);
+        m_rows.resize(std::size_t(count));
         endInsertRows();
     } else if (count < now) {
-        beginRemoveRows({}, count - 1, now - 2);
-        m_rows.resize(std::size_t(count - 1));
+        beginRemoveRows({}, count, now - 1);
+        m_rows.resize(std::size_t(count));
         m_overrides.removeIf([count](const auto &entry) { return int(entry.key() >> 8) >= count; });
         endRemoveRows();
     }
@@ -168,7 +215,7 @@ void GridModel::setRows(int count)
 
 bool GridModel::contains(int row, int column) const
 {
-    return row >= 0 && row < rows() && column >= 0 && column < gridColumnCount;
+    return row >= headingRow && row < rows() && column >= 0 && column < gridColumnCount;
 }
 
 bool GridModel::setCurrentCell(int row, int column)
@@ -195,7 +242,7 @@ GridModel::CellOverride &GridModel::overrideFor(int row, int column) { return m_
 
 QString GridModel::sourceText(int row, int column) const
 {
-    const GridRow &r = m_rows[std::size_t(row - 1)];
+    const GridRow &r = m_rows[std::size_t(row)];
     if (r.first == GridRow::blank)
         return {};
     const ColumnSource source = m_writing.columns[std::size_t(column)];
@@ -214,7 +261,7 @@ QString GridModel::text(int row, int column) const
 {
     if (!contains(row, column))
         return {};
-    if (row == 0)
+    if (row == headingRow)
         return m_headings[std::size_t(column)];
     if (const CellOverride *o = overrideAt(row, column); o && o->text)
         return *o->text;
@@ -223,11 +270,11 @@ QString GridModel::text(int row, int column) const
 
 void GridModel::cellChanged(int row, int column, int role)
 {
-    if (row == 0) {
+    if (row == headingRow) {
         emit headerDataChanged(Qt::Horizontal, column, column);
         return;
     }
-    const QModelIndex at = index(row - 1, column);
+    const QModelIndex at = index(row, column);
     emit dataChanged(at, at, {role});
 }
 
@@ -235,7 +282,7 @@ void GridModel::setText(int row, int column, const QString &text)
 {
     if (!contains(row, column))
         return;
-    if (row == 0)
+    if (row == headingRow)
         m_headings[std::size_t(column)] = text;
     else
         overrideFor(row, column).text = text;
@@ -246,11 +293,11 @@ CellAlignment GridModel::alignment(int row, int column) const
 {
     if (!contains(row, column))
         return CellAlignment::General;
-    if (row == 0)
+    if (row == headingRow)
         return m_headingAlignments[std::size_t(column)];
     if (const CellOverride *o = overrideAt(row, column); o && o->alignment)
         return *o->alignment;
-    if (m_rows[std::size_t(row - 1)].first == GridRow::blank)
+    if (m_rows[std::size_t(row)].first == GridRow::blank)
         return CellAlignment::General;
     return m_writing.style.alignments[std::size_t(column)];
 }
@@ -259,7 +306,7 @@ void GridModel::setAlignment(int row, int column, CellAlignment alignment)
 {
     if (!contains(row, column))
         return;
-    if (row == 0)
+    if (row == headingRow)
         m_headingAlignments[std::size_t(column)] = alignment;
     else
         overrideFor(row, column).alignment = alignment;
@@ -275,11 +322,11 @@ Qt::Alignment GridModel::displayAlignment(int row, int column) const
 QColor GridModel::background(int row, int column) const
 {
     const QColor white(Qt::white);
-    if (!contains(row, column) || row == 0)
+    if (!contains(row, column) || row == headingRow)
         return white;
     if (const CellOverride *o = overrideAt(row, column); o && o->background)
         return *o->background;
-    const GridRow &r = m_rows[std::size_t(row - 1)];
+    const GridRow &r = m_rows[std::size_t(row)];
     const RowStyle &style = m_writing.style;
     if (r.first != GridRow::blank && style.striped && r.number % 2 == 0 && column >= style.stripeFromColumn)
         return stripeColour();
@@ -288,7 +335,7 @@ QColor GridModel::background(int row, int column) const
 
 void GridModel::setBackground(int row, int column, const QColor &colour)
 {
-    if (!contains(row, column) || row == 0)
+    if (!contains(row, column) || row == headingRow)
         return;
     overrideFor(row, column).background = colour;
     cellChanged(row, column, Qt::BackgroundRole);
@@ -296,9 +343,9 @@ void GridModel::setBackground(int row, int column, const QColor &colour)
 
 int GridModel::rowHeightTwips(int row) const
 {
-    if (row <= 0)
+    if (row == headingRow)
         return defaultRowHeightTwips;
-    return row == 1 ? m_firstRowHeightTwips : m_rowHeightTwips;
+    return row == 0 ? m_firstRowHeightTwips : m_rowHeightTwips;
 }
 
 void GridModel::setHeightTwips(int firstRow, int otherRows)
@@ -360,7 +407,7 @@ void GridModel::writeRows(RowWriting writing, std::vector<GridRow> rows)
     const int height = writing.style.rowHeightTwips;
     m_writing = std::move(writing);
     m_rows = std::move(rows);
-    m_overrides.removeIf([](const auto &entry) { return (entry.key() >> 8) != 0; });
+    m_overrides.clear();
     endResetModel();
     if (height > 0)
         setHeightTwips(height, height);
@@ -380,7 +427,7 @@ void GridModel::sortRows(int column, Qt::SortOrder order)
     for (std::size_t i = 0; i < n; ++i) {
         const GridRow &r = m_rows[i];
         SortKey &k = keys[i];
-        if (const CellOverride *o = overrideAt(int(i) + 1, column); o && o->text) {
+        if (const CellOverride *o = overrideAt(int(i), column); o && o->text) {
             written.push_back(o->text->toStdString());
             k.text = written.back();
         } else if (r.first == GridRow::blank) {
@@ -418,7 +465,7 @@ void GridModel::sortRows(int column, Qt::SortOrder order)
         for (auto it = m_overrides.cbegin(); it != m_overrides.cend(); ++it) {
             const int row = int(it.key() >> 8);
             const int col = int(it.key() & 0xFF);
-            moved.insert(row == 0 ? it.key() : key(int(newPlace[std::size_t(row - 1)]) + 1, col), it.value());
+            moved.insert(key(int(newPlace[std::size_t(row)]), col), it.value());
         }
         m_overrides = std::move(moved);
     }

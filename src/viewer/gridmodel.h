@@ -9,8 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zorvik {
@@ -28,7 +32,7 @@ struct RowStyle {
     std::array<CellAlignment, gridColumnCount> alignments{};
     bool striped = false;
     int stripeFromColumn = 0;
-    int rowHeightTwips = 0; ///< 0: the grid's default height, row 1 keeping its own
+    int rowHeightTwips = 0; ///< 0: the grid's default height, the first row keeping its own
 };
 
 /// One data row: the record (or pair) it shows and the number it was written with.
@@ -52,12 +56,12 @@ struct RowWriting {
     static RowWriting pairRows(std::shared_ptr<const RecordStore> base, std::shared_ptr<const RecordStore> compared);
 };
 
-/// The viewer's grid: a heading row (grid row 0) over data rows that are a
-/// row view over record stores. Text, alignment and background come from the
-/// row's record, its number and its writing's style; only cells that were
-/// really written one by one (a renamed file) are stored, sparsely. Grid
-/// rows are counted from the heading row; the Qt model's rows are the data
-/// rows only, the headings being its horizontal header.
+/// The viewer's grid: a heading row (headingRow) over data rows 0 to
+/// rows() - 1 that are a row view over record stores. Text, alignment and
+/// background come from the row's record, its number and its writing's style;
+/// only cells that were really written one by one (a renamed file) are
+/// stored, sparsely. The Qt model's rows are the data rows, the headings its
+/// horizontal header.
 class GridModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -73,8 +77,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    /// Grid rows, the heading row included.
-    int rows() const { return int(m_rows.size()) + 1; }
+    /// Data rows, the heading row not counted.
+    int rows() const { return int(m_rows.size()); }
     /// Growing adds blank rows at the end; shrinking drops rows from the end.
     void setRows(int count);
 
@@ -107,10 +111,9 @@ public:
     /// numbers of rows and columns stay.
     void clear();
 
-    /// Replaces the data rows by `rows` (grid rows 1 to n), with the grid's
-    /// row count n + 1. Writing no rows leaves the grid as it is.
+    /// Replaces the data rows by `rows`. Writing no rows leaves the grid as it is.
     void writeRows(RowWriting writing, std::vector<GridRow> rows);
-    /// Rows 1..n showing records 0..n-1 of the store, numbered 1..n.
+    /// Rows showing records 0..n-1 of the store, numbered 1..n.
     static std::vector<GridRow> consecutiveRows(std::size_t count);
 
     /// Sorts the data rows on a column with the grid's generic comparison:
@@ -145,9 +148,17 @@ private:
     std::array<int, gridColumnCount> m_widths{};
     int m_firstRowHeightTwips = defaultRowHeightTwips;
     int m_rowHeightTwips = defaultRowHeightTwips;
-    int m_currentRow = 0;
+    int m_currentRow = headingRow;
     int m_currentColumn = 0;
 };
+
+/// Appends a written row's cells from `fromColumn` on as the grid shows them,
+/// UTF-8, separated by tabs, then a line end (the command line prints rows so).
+void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn = 0);
+/// The lines of all `rows` as appendRowLine makes them, handed to `sink` in
+/// row order, block by block; the blocks are made on several threads.
+void writeRowLines(const RowWriting &writing, std::span<const GridRow> rows, int fromColumn,
+                   const std::function<void(std::string_view)> &sink);
 
 /// True when the text reads as a number (spaces around it allowed), giving its value.
 bool readsAsNumber(std::string_view text, double *value = nullptr);

@@ -1,6 +1,7 @@
 #include "viewer/renameselectedfile.h"
 
 #include "platform/fileinfo.h"
+#include "viewer/viewertexts.h"
 
 namespace zorvik {
 
@@ -12,17 +13,17 @@ void RenameSelectedFile(ViewerContext &c, const QString &newName)
     if (!c.grid.setCurrentCell(row, column))
         return;
     const QString name = c.grid.text(row, column);
-    c.grid.setCurrentCell(row, 4);
-    const QString folder = c.grid.text(row, 4);
+    constexpr int folderColumn = columnIndex(ListColumn::Folder);
+    c.grid.setCurrentCell(row, folderColumn);
+    const QString folder = c.grid.text(row, folderColumn);
 
     const Status renamed = c.services.rename(joinPath(folder, name), joinPath(folder, newName));
     if (!renamed) {
         if (renamed.failure().is(FailureNumber::FileNotFound))
-            c.dialogs.message(QStringLiteral("ファイルが無いか、拡張子リストではありません"), QStringLiteral("エラー"));
+            c.dialogs.message(viewertexts::fileMissingOrNoExtension(), viewertexts::errorTitle());
         return;
     }
-    c.dialogs.message(QStringLiteral("ファイル名を変更しました") + QStringLiteral("リストは再度、作製し直してください"),
-                      QStringLiteral("変更"));
+    c.dialogs.message(viewertexts::oneFileRenamed(), viewertexts::oneFileRenamedTitle());
     c.grid.setCurrentCell(row, column);
     c.grid.setText(row, column, newName);
 }

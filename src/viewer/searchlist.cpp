@@ -1,5 +1,7 @@
 #include "viewer/searchlist.h"
 
+#include "viewer/viewertexts.h"
+
 #include <cstring>
 
 namespace zorvik {
@@ -67,14 +69,14 @@ std::vector<GridRow> findFileNames(const RecordStore &store, const QString &text
 
 bool SearchList(ViewerContext &c)
 {
-    const QString text = c.dialogs.inputText(QStringLiteral("検索文字列を入力してください"), programName());
+    const QString text = c.dialogs.inputText(viewertexts::searchPrompt(), programName());
     c.grid.clear();
     c.grid.setHeadings(listLayout());
     std::vector<GridRow> hits = findFileNames(*c.state.List1, text);
     const std::size_t count = hits.size();
     if (count > 0) {
         c.grid.writeRows(RowWriting::listRows(c.state.List1, false), std::move(hits));
-        c.grid.setCurrentCell(int(count), gridColumnCount - 1);
+        c.grid.setCurrentCell(int(count) - 1, columnIndex(ListColumn::CrcText));
     }
     c.surface.setCountText(countText(qsizetype(count)));
     return true;

@@ -9,6 +9,14 @@
 
 namespace zorvik {
 
+/// Where a copied cell's text goes: the desktop's clipboard in the window.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    /// Replaces what the clipboard holds by `text`, as plain text.
+    virtual void setText(const QString &text) = 0;
+};
+
 /// Everything a viewer action works on.
 struct ViewerContext {
     Dialogs &dialogs;

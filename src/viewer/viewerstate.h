@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/gridlayout.h"
 #include "viewer/recordstore.h"
 
 #include <QtGlobal>
@@ -12,8 +13,8 @@ namespace zorvik {
 /// opening of the viewer. Counts are not 16-bit: every record of a list is
 /// kept and counted.
 struct ViewerState {
-    int SelectedRow = 0; ///< grid row of the cell last clicked
-    int SelectedCol = 0; ///< grid column of the cell last clicked
+    int SelectedRow = headingRow; ///< grid row of the cell last clicked; the headings before any click
+    int SelectedCol = 0;          ///< grid column of the cell last clicked
     std::shared_ptr<const RecordStore> List1 = RecordStore::empty(); ///< the loaded list (a comparison's base list)
     std::shared_ptr<const RecordStore> List2 = RecordStore::empty(); ///< a comparison's compared list
     qsizetype PairCount = 0;

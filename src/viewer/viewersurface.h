@@ -18,6 +18,7 @@ public:
     virtual void hideProgressBar() = 0;
     virtual void setCountText(const QString &text) = 0;
     virtual void setGridVisible(bool visible) = 0;
+    /// Scrolls so that data row `row` is the first one shown.
     virtual void setFirstVisibleRow(int row) = 0;
 };
 

@@ -40,7 +40,12 @@ TEST_P(ViewerWayBack, BringsBackOneFreshMainWindow)
     QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { lastWindowClosed = true; });
 
     QPointer<Form2> viewer;
-    WindowSwitcher switcher([&]() -> QWidget * { return viewer = new Form2; });
+    WindowSwitcher switcher([&](WindowSwitcher &target) -> QWidget * {
+        viewer = new Form2;
+        QObject::connect(viewer, &Form2::mainWindowRequested, &target, &WindowSwitcher::showMain,
+                         Qt::DirectConnection);
+        return viewer;
+    });
     switcher.showMain();
     QPointer<Form1> first = qobject_cast<Form1 *>(switcher.currentWindow());
     ASSERT_TRUE(first);
@@ -69,6 +74,22 @@ INSTANTIATE_TEST_SUITE_P(
     BackButtonAndCloseBox, ViewerWayBack,
     ::testing::Values(WayBack::Command3, WayBack::CloseBox),
     [](const auto &param) { return param.param == WayBack::Command3 ? std::string("Command3") : std::string("CloseBox"); });
+
+TEST(Windows, EveryPictureButtonSaysWhatItDoes)
+{
+    Form2 viewer;
+    const QList<QToolButton *> buttons = viewer.findChildren<QToolButton *>();
+    ASSERT_FALSE(buttons.isEmpty());
+    QStringList tips;
+    for (const QToolButton *button : buttons) {
+        if (button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly) {
+            EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+            tips << button->toolTip();
+        }
+    }
+    tips.removeDuplicates();
+    EXPECT_EQ(tips.size(), buttons.size()); // no two buttons explained alike
+}
 
 } // namespace
 } // namespace zorvik::test

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 
@@ -26,27 +27,32 @@ public:
     int drive = DriveFixed;
     QString crcFailsFor;                        ///< a file name
     std::function<void(const QString &)> onCrc; ///< runs before each CRC
-    std::optional<int> archiveAnswer;           ///< unset: the real test
+    std::optional<ZipVerdict> archiveAnswer;    ///< unset: the real test
     QStringList archiveTests;                   ///< names tested, in order
     QStringList driveQuestions;                 ///< folders asked about
 
-    int driveType(const QString &folder) override
+    std::atomic<int> crcsStopped{0};            ///< real CRCs that ended on a stop, part way
+
+    int driveKind(const QString &folder) override
     {
         driveQuestions.append(folder);
         return drive;
     }
-    Result<std::uint16_t> crcOfFile(const QString &path) override
+    std::optional<Result<std::uint16_t>> crcOfFile(const QString &path, const CancelCheck &cancelled) override
     {
         if (onCrc)
             onCrc(path);
         if (!crcFailsFor.isEmpty() && QFileInfo(path).fileName() == crcFailsFor)
             return Failure{FailureNumber::Other, QStringLiteral("cannot read")};
-        return PlatformServices::crcOfFile(path);
+        std::optional<Result<std::uint16_t>> crc = PlatformServices::crcOfFile(path, cancelled);
+        if (!crc)
+            ++crcsStopped;
+        return crc;
     }
-    int unZipCheckArchive(const QString &path) override
+    ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled) override
     {
         archiveTests.append(QFileInfo(path).fileName());
-        return archiveAnswer ? *archiveAnswer : PlatformServices::unZipCheckArchive(path);
+        return archiveAnswer ? *archiveAnswer : PlatformServices::testZipArchive(path, cancelled);
     }
 };
 

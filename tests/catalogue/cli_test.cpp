@@ -1,5 +1,7 @@
 #include "cataloguefixture.h"
+#include "listfile/listrecord.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -7,6 +9,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace zorvik::test {
 namespace {
@@ -28,29 +33,208 @@ CliRun cli(const QStringList &args)
 /// The drive text the live system gives a folder, and the --label that makes it whatever it asks.
 QString liveDriveText(const QString &folder)
 {
-    const int kind = GetDriveTypeA(folder);
+    const int kind = driveKindOf(folder);
     return asksForLabel(kind) ? QStringLiteral("L") : driveText(kind);
 }
 
-TEST(Cli, BadUsageExitsWithTwo)
+TEST(Cli, HelpAndVersionGoToStandardOutputAndExitWithZero)
+{
+    for (const QStringList &args : {QStringList{"--help"}, QStringList{"-h"}}) {
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.err.isEmpty());
+        const QString out = QString::fromUtf8(run.out);
+        EXPECT_TRUE(out.startsWith(QStringLiteral("usage: zorvik-cli COMMAND"))) << out.toStdString();
+        for (const char *command : {"write", "show", "crc", "zipcheck"})
+            EXPECT_TRUE(out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command)))) << command;
+    }
+    const CliRun version = cli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, QByteArray("zorvik-cli (Zorvik) 1.12\n"));
+
+    // Each command's own help names its options, and its arguments stay unread.
+    const struct {
+        QStringList args;
+        QStringList mentions;
+    } commandHelp[] = {
+        {{"write", "--help"}, {"usage: zorvik-cli write", "-o, --output LIST", "--crc", "--zip-check", "--no-ext",
+                                "--label TEXT"}},
+        {{"write", "/no/such/folder", "-h"}, {"usage: zorvik-cli write"}},
+        {{"show", "--help"}, {"usage: zorvik-cli show [options] LIST", "\\t"}},
+        {{"crc", "-h"}, {"usage: zorvik-cli crc [options] FILE..."}},
+        {{"zipcheck", "--help"}, {"usage: zorvik-cli zipcheck [options] FILE..."}},
+    };
+    for (const auto &c : commandHelp) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.status, 0) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << c.args.join(' ').toStdString();
+        for (const QString &mention : c.mentions)
+            EXPECT_TRUE(QString::fromUtf8(run.out).contains(mention)) << mention.toStdString();
+    }
+}
+
+TEST(Cli, BadUsageSaysWhatIsWrongWithAShortUsageAndExitsWithTwo)
 {
     TempFolder dir;
-    const QStringList bad[] = {
-        {},
-        {"nonsense"},
-        {"write"},
-        {"write", dir.path()},
-        {"write", dir.path(), "-o"},
-        {"write", dir.path(), "-o", "  "},
-        {"write", dir.path(), "-o", dir.file("x.CSV"), "--bogus"},
-        {"write", dir.path(), dir.path(), "-o", dir.file("x.CSV")},
-        {"write", dir.file("missing"), "-o", dir.file("x.CSV")},
-        {"crc"},
-        {"zipcheck"},
+    const QString list = dir.file("x.CSV");
+    const struct {
+        QStringList args;
+        const char *what; ///< the first line on standard error
+        const char *usage;
+    } bad[] = {
+        {{}, "zorvik-cli: no command given", "usage: zorvik-cli COMMAND"},
+        {{"nonsense"}, "zorvik-cli: unknown command 'nonsense'", "usage: zorvik-cli COMMAND"},
+        {{"--bogus"}, "zorvik-cli: Unknown option 'bogus'.", "usage: zorvik-cli COMMAND"},
+        {{"write"}, "zorvik-cli write: missing argument DIR", "usage: zorvik-cli write"},
+        {{"write", dir.path()}, "zorvik-cli write: missing argument -o LIST", "usage: zorvik-cli write"},
+        {{"write", dir.path(), "-o"}, "zorvik-cli write: Missing value after '-o'.", "usage: zorvik-cli write"},
+        {{"write", dir.path(), "-o", "  "}, "zorvik-cli write: the list path -o is empty", "usage: zorvik-cli write"},
+        {{"write", dir.path(), "-o", list, "--bogus"}, "zorvik-cli write: Unknown option 'bogus'.",
+         "usage: zorvik-cli write"},
+        {{"write", dir.path(), dir.path(), "-o", list},
+         "zorvik-cli write: unexpected argument '" /* the second folder */, "usage: zorvik-cli write"},
+        {{"show"}, "zorvik-cli show: missing argument LIST", "usage: zorvik-cli show"},
+        {{"show", list, list}, "zorvik-cli show: unexpected argument '", "usage: zorvik-cli show"},
+        {{"crc"}, "zorvik-cli crc: missing argument FILE", "usage: zorvik-cli crc"},
+        {{"zipcheck"}, "zorvik-cli zipcheck: missing argument FILE", "usage: zorvik-cli zipcheck"},
+        {{"zipcheck", "--crc", list}, "zorvik-cli zipcheck: Unknown option 'crc'.", "usage: zorvik-cli zipcheck"},
     };
-    for (const QStringList &args : bad)
-        EXPECT_EQ(cli(args).status, 2) << args.join(' ').toStdString();
-    EXPECT_FALSE(QFile::exists(dir.file("x.CSV")));
+    for (const auto &c : bad) {
+        const CliRun run = cli(c.args);
+        const std::string shown = c.args.join(' ').toStdString();
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_TRUE(run.out.isEmpty()) << shown;
+        const QStringList lines = run.err.split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 2) << shown;
+        EXPECT_TRUE(lines.at(0).startsWith(QString::fromUtf8(c.what))) << run.err.toStdString();
+        EXPECT_TRUE(lines.at(1).startsWith(QString::fromUtf8(c.usage))) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(list));
+}
+
+TEST(Cli, DoubleDashEndsTheOptions)
+{
+    TempFolder dir;
+    dir.write(QStringLiteral("--crc"), "123456789");
+    dir.write(QStringLiteral("-h"), "123456789");
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(ZORVIK_CLI), {"crc", "--", "--crc", "-h"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), QByteArray("BB3D --crc\nBB3D -h\n"));
+}
+
+TEST(Cli, AFailureNamesTheFileOnceWithTheSystemsReason)
+{
+    TempFolder dir;
+    const QString missing = dir.file(QStringLiteral("missing.zip"));
+    const QString folder = dir.file(QStringLiteral("sub"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+    const struct {
+        QStringList args;
+        QString err;
+    } cases[] = {
+        {{"crc", missing}, QStringLiteral("zorvik-cli crc: %1: %2\n").arg(missing, reason)},
+        {{"crc", folder}, QStringLiteral("zorvik-cli crc: %1: %2\n").arg(folder, QString::fromLocal8Bit(std::strerror(EISDIR)))},
+        {{"zipcheck", missing}, QStringLiteral("zorvik-cli zipcheck: cannot read %1: %2\n").arg(missing, reason)},
+        {{"show", missing}, QStringLiteral("zorvik-cli show: %1: %2\n").arg(missing, reason)},
+        {{"write", missing, "-o", dir.file("x.CSV")}, QStringLiteral("zorvik-cli write: %1: %2\n").arg(missing, reason)},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.status, 3) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << c.args.join(' ').toStdString();
+        EXPECT_EQ(run.err, c.err);
+    }
+    // A relative path is named as it was given, not as the core made it absolute.
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(ZORVIK_CLI), {"write", "gone", "-o", "x.CSV"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 3);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              QStringLiteral("zorvik-cli write: gone: %1\n").arg(reason));
+}
+
+TEST(Cli, ZipCheckTellsAnUnreadableFileFromADamagedOne)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    TempFolder dir;
+    const QString locked = dir.write(QStringLiteral("locked.zip"), "no archive");
+    const QString bad = dir.write(QStringLiteral("bad.zip"), "no archive");
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    const CliRun run = cli({"zipcheck", locked, bad});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, (QStringLiteral("damaged %1\n").arg(bad)).toUtf8());
+    EXPECT_EQ(run.err, QStringLiteral("zorvik-cli zipcheck: cannot read %1: %2\n")
+                           .arg(locked, QString::fromLocal8Bit(std::strerror(EACCES))));
+}
+
+/// A list's bytes: CP932 records, each field quoted, CR LF after each record.
+QByteArray listBytes(const QList<QStringList> &records)
+{
+    QByteArray bytes;
+    for (const QStringList &fields : records) {
+        QStringList quoted;
+        for (const QString &field : fields)
+            quoted << QLatin1Char('"') + field + QLatin1Char('"');
+        bytes += encodeCp932(quoted.join(QLatin1Char(','))).value() + "\r\n";
+    }
+    return bytes;
+}
+
+TEST(Cli, ShowPrintsEveryRecordAsTabSeparatedUtf8InFieldOrder)
+{
+    TempFolder dir;
+    const QList<QStringList> records = {
+        {"HDD", "a.txt", "9B", "/data", "2003/02/05", "BB3D"},
+        {"CD-1", "日本語の名前.txt", "1.46MB", "/media/cd/写真", "2003/02/06", ""},
+        {"L", "tab\there.txt", "1B", "/back\\slash", "2003/02/07", "0"},
+        {"L", "two\r\nlines,comma.txt", "2B", "/x", "2003/02/08", "F"},
+    };
+    const QString cp932 = dir.write(QStringLiteral("list.CSV"), listBytes(records));
+    // The same records as the writer stores names CP932 cannot hold: UTF-8 behind a byte-order mark.
+    QByteArray utf8Bytes("\xEF\xBB\xBF");
+    for (const QStringList &fields : records)
+        utf8Bytes += (QLatin1Char('"') + fields.join(QStringLiteral("\",\"")) + QStringLiteral("\"\r\n")).toUtf8();
+    utf8Bytes += QStringLiteral("\"L\",\"ü€.txt\",\"1B\",\"/x\",\"2003/02/09\",\"1\"\r\n").toUtf8();
+    const QString utf8 = dir.write(QStringLiteral("utf8.CSV"), utf8Bytes);
+
+    const QByteArray expected = QStringLiteral("HDD\ta.txt\t9B\t/data\t2003/02/05\tBB3D\n"
+                                               "CD-1\t日本語の名前.txt\t1.46MB\t/media/cd/写真\t2003/02/06\t\n"
+                                               "L\ttab\\there.txt\t1B\t/back\\\\slash\t2003/02/07\t0\n"
+                                               "L\ttwo\\r\\nlines,comma.txt\t2B\t/x\t2003/02/08\tF\n")
+                                    .toUtf8();
+    CliRun run = cli({"show", cp932});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_EQ(run.out, expected);
+
+    run = cli({"show", utf8});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected + QStringLiteral("L\tü€.txt\t1B\t/x\t2003/02/09\t1\n").toUtf8());
+
+    const QString empty = dir.write(QStringLiteral("empty.CSV"), QByteArray());
+    run = cli({"show", empty});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.isEmpty());
+}
+
+TEST(Cli, ShowPrintsTheRecordsBeforeABreakThenTheBrokenListMessage)
+{
+    TempFolder dir;
+    const QByteArray whole = listBytes({{"HDD", "a.txt", "1B", "/x", "2003/02/05", ""},
+                                        {"HDD", "b.txt", "2B", "/x", "2003/02/05", ""}});
+    const QString broken = dir.write(QStringLiteral("broken.CSV"), whole + "\"HDD\",\"c.txt\",\"3B\"\r\n");
+    const CliRun run = cli({"show", broken});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, QByteArray("HDD\ta.txt\t1B\t/x\t2003/02/05\t\nHDD\tb.txt\t2B\t/x\t2003/02/05\t\n"));
+    QString message = brokenListMessage();
+    message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    EXPECT_EQ(run.err, QStringLiteral("zorvik-cli show: %1: %2\n").arg(broken, message));
 }
 
 TEST(Cli, WriteReportsLikeTheWindowAndExitsByOutcome)

@@ -2,6 +2,7 @@
 #include "catalogue/filelist.h"
 #include "catalogue/folderlist.h"
 #include "catalogue/form1.h"
+#include "listfile/listrecord.h"
 
 #include "platform/ui/guiworkrunner.h"
 
@@ -17,17 +18,25 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 
+#include "catalogue/sizetext.h"
+#include "platform/crc16.h"
+
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <future>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 namespace zorvik::test {
 namespace {
@@ -64,6 +73,7 @@ public:
         note();
         return m_script.message(text, title, buttons);
     }
+    void setClipboardText(const QString &text) override { m_script.setClipboardText(text); }
 
 private:
     void note()
@@ -95,6 +105,13 @@ protected:
 
     void enter(const QString &folder) { ASSERT_TRUE(form->Dir1()->setPath(folder).ok()); }
 
+    /// Shortcuts reach only the active window; offscreen, activation would otherwise come later as an event.
+    void activate()
+    {
+        QApplication::setActiveWindow(form.get());
+        form->Text1()->setFocus();
+    }
+
     QPoint fileCentre(int row) const
     {
         FileList *list = form->File1();
@@ -115,6 +132,11 @@ protected:
     }
     QString listPath() const { return out.file(QStringLiteral("list.CSV")); }
 
+    /// A CRC write-out of `files` in a window of its own behind the real
+    /// background runner, with cancel pressed as soon as the dialog shows.
+    /// Gives the entry the window selected last, -1 when the dialog never showed.
+    int writeOutPressingCancel(std::promise<void> &pressed);
+
     ScriptedDialogs script;
     ColourWatchingDialogs dialogs{script};
     InlineWorkRunner runner;
@@ -133,8 +155,9 @@ TEST_F(Form1Test, StartsWithItsCaptionsAndStartValues)
     EXPECT_EQ(form->Combo1()->itemText(1), QStringLiteral("拡張子あり"));
     EXPECT_EQ(form->Combo1()->currentText(), QStringLiteral("拡張子あり"));
     EXPECT_TRUE(form->Combo1()->isEditable());
-    EXPECT_EQ(form->Check1()->text(), QStringLiteral("CRC16出力する　"));
-    EXPECT_EQ(form->Check2()->text(), QStringLiteral("ZIPの破損チェックをする　※要UNZIP32.DLL"));
+    // Alt and the underlined letter reach each check box; the note of a DLL this system never needs is gone.
+    EXPECT_EQ(form->Check1()->text(), QStringLiteral("&CRC16出力する　"));
+    EXPECT_EQ(form->Check2()->text(), QStringLiteral("&ZIPの破損チェックをする　"));
     EXPECT_FALSE(form->Check1()->isChecked());
     EXPECT_FALSE(form->Check2()->isChecked());
     EXPECT_TRUE(form->Text1()->text().isEmpty());
@@ -155,16 +178,18 @@ TEST_F(Form1Test, StartsWithItsCaptionsAndStartValues)
     EXPECT_FALSE(form->oneFileChosen());
     EXPECT_FALSE(form->Drive1()->currentText().isEmpty());
 
+    // Each caption, then the key that reaches it ("(&F)": Alt+F on the bar, F in the open menu).
     const std::pair<const char *, const char *> menus[] = {
-        {"f0100", "ファイル"}, {"f0101", "CSVで出力"}, {"f0102", "CSVを結合"},
-        {"f0104", "1.08から1.09にコンバート"}, {"f0105", "1.10から1.11にコンバート"},
-        {"f0107", "終了"}, {"f0200", "VIEW"},
+        {"f0100", "ファイル(&F)"}, {"f0101", "CSVで出力(&O)"}, {"f0102", "CSVを結合(&J)"},
+        {"f0104", "1.08から1.09にコンバート(&1)"}, {"f0105", "1.10から1.11にコンバート(&2)"},
+        {"f0107", "終了(&X)"}, {"f0200", "&VIEW"},
     };
     for (const auto &[name, caption] : menus) {
         const QAction *entry = form->menuEntry(QLatin1String(name));
         ASSERT_NE(entry, nullptr) << name;
         EXPECT_EQ(entry->text(), QString::fromUtf8(caption)) << name;
     }
+    EXPECT_FALSE(form->Command1()->toolTip().isEmpty());
     EXPECT_TRUE(form->menuEntry(QStringLiteral("f0103"))->isSeparator());
     EXPECT_TRUE(form->menuEntry(QStringLiteral("f0106"))->isSeparator());
     EXPECT_EQ(form->menuEntry(QStringLiteral("f0200"))->menu(), nullptr);
@@ -216,9 +241,16 @@ TEST_F(Form1Test, PlacesEveryControlAtFifteenTwipsAPixelAndHoldsItsSize)
 
     EXPECT_EQ(form->centralWidget()->size(), QSize(487, 332));
     EXPECT_EQ(form->statusBar()->height(), 17);
-    EXPECT_EQ(form->statusPanel(1)->width(), 133);
-    EXPECT_EQ(form->statusPanel(2)->width(), 160);
+    // Panel 1 holds the largest count it can show, however wide the font draws it; panel 2 its text.
+    for (int number : {1, 2}) {
+        const QLabel *panel = form->statusPanel(number);
+        const QString longest = number == 1 ? countText(std::numeric_limits<int>::max()) : panel->text();
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(longest), panel->contentsRect().width()) << number;
+    }
+    EXPECT_GE(form->statusPanel(1)->width(), 133);
+    EXPECT_GE(form->statusPanel(2)->width(), 160);
     EXPECT_LT(form->statusPanel(1)->x(), form->statusPanel(2)->x());
+    EXPECT_LE(form->statusPanel(2)->geometry().right(), form->width());
     EXPECT_EQ(form->width(), 487);
     EXPECT_EQ(form->height(), form->menuBar()->height() + 349);
 
@@ -255,8 +287,8 @@ TEST_F(Form1Test, NoCaptionIsClipped)
             caption = box->text();
         else if (const auto *button = qobject_cast<const QToolButton *>(widget))
             caption = button->text();
-        // A trailing ideographic space shows nothing, so it may run over the edge.
-        caption = caption.trimmed();
+        // A trailing ideographic space shows nothing, so it may run over the edge; '&' only underlines.
+        caption = caption.trimmed().remove(QLatin1Char('&'));
         if (!caption.isEmpty()) {
             EXPECT_LE(widget->fontMetrics().horizontalAdvance(caption), captionRoom(widget))
                 << caption.toStdString();
@@ -486,18 +518,130 @@ TEST_F(Form1Test, ADoubleClickOpensTheFileUnderTheFolderListsPath)
     EXPECT_TRUE(form->oneFileChosen());
 }
 
-TEST_F(Form1Test, TheMenuAsksForTheViewerAndTheEndAndTheToolsDoNothingYet)
+TEST_F(Form1Test, TheMenuAsksForTheViewerAndTheEnd)
 {
     QSignalSpy view(form.get(), &Form1::viewRequested);
     QSignalSpy end(form.get(), &Form1::endRequested);
     form->menuEntry(QStringLiteral("f0200"))->trigger();
     EXPECT_EQ(view.count(), 1);
+    EXPECT_EQ(end.count(), 0);
     form->menuEntry(QStringLiteral("f0107"))->trigger();
     EXPECT_EQ(end.count(), 1);
-    for (const char *name : {"f0102", "f0104", "f0105"})
-        form->menuEntry(QLatin1String(name))->trigger();
     EXPECT_TRUE(script.questions().isEmpty());
+}
+
+TEST_F(Form1Test, TheKeyboardReachesTheMenusAndTheWriteOut)
+{
+    addFile(QStringLiteral("a.txt"), "1");
+    enter(files.path());
+    activate();
+    script.answerSaveFile(listPath());
+    QTest::keyClick(form->Text1(), Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(readAll(listPath()), line("a.txt", "1B"));
+    EXPECT_EQ(script.messages(), Messages{finishedMessage()});
+
+    QTest::keyClick(form.get(), Qt::Key_F10);
+    EXPECT_EQ(form->menuBar()->activeAction(), form->menuEntry(QStringLiteral("f0100")));
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QApplication::activePopupWidget()->close();
+}
+
+TEST_F(Form1Test, F5ReadsTheFolderAndItsFilesAnew)
+{
+    addFile(QStringLiteral("a.txt"));
+    addFile(QStringLiteral("sub/b.txt"));
+    enter(files.file(QStringLiteral("sub")));
+    ASSERT_EQ(form->statusPanel(1)->text(), QStringLiteral("1 個のオブジェクト"));
+    clickFile(0);
+    ASSERT_TRUE(form->oneFileChosen());
+    addFile(QStringLiteral("sub/0.txt"));
+    ASSERT_TRUE(QDir().mkpath(files.file(QStringLiteral("sub/new"))));
+    activate();
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_EQ(form->File1()->entries(), (QStringList{"0.txt", "b.txt"}));
+    EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("2 個のオブジェクト"));
+    EXPECT_EQ(form->Dir1()->entryPath(form->Dir1()->count() - 1), folderText(files.file(QStringLiteral("sub/new"))));
+    // The chosen position would now name another file.
+    EXPECT_FALSE(form->oneFileChosen());
+
+    // A folder that went meanwhile gives way to the nearest one above it.
+    ASSERT_TRUE(QDir(files.file(QStringLiteral("sub"))).removeRecursively());
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_EQ(form->Dir1()->path(), folderText(files.path()));
+    EXPECT_EQ(form->File1()->entries(), QStringList{"a.txt"});
     EXPECT_TRUE(script.messages().isEmpty());
+}
+
+TEST_F(Form1Test, TheMergeLeavesTheFileListOnItsFolderAndTheRestAsItWas)
+{
+    addFile(QStringLiteral("x.txt"));
+    addFile(QStringLiteral("y.txt"));
+    enter(files.path());
+    clickFile(1);
+    typeFilter(QStringLiteral("t"), false); // shows the count, changes no pattern
+    const QString panel = form->statusPanel(1)->text();
+    const QByteArray a = recordLine({"HDD", "a.txt", "1KB", "/d", "2003/02/05", ""});
+    const QByteArray b = recordLine({"HDD", "b.txt", "2KB", "/d", "2003/02/05", "1A"});
+    out.write(QStringLiteral("a.csv"), a);
+    out.write(QStringLiteral("B.CSV"), b);
+    out.write(QStringLiteral("c.txt"), "not a list");
+
+    script.answerFolder(out.path());
+    form->menuEntry(QStringLiteral("f0102"))->trigger();
+
+    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("結合完了"), QStringLiteral("終了"), MessageButtons::Ok}}));
+    EXPECT_EQ(readAll(out.file(QStringLiteral("結合.csv"))), a + b);
+    FileList *list = form->File1();
+    EXPECT_EQ(list->folder(), out.path());
+    EXPECT_EQ(list->pattern(), QStringLiteral("*.csv"));
+    EXPECT_EQ(list->entries(), (QStringList{QStringLiteral("a.csv"), QStringLiteral("B.CSV")}));
+    EXPECT_EQ(list->selectedIndex(), 1);
+    EXPECT_TRUE(form->oneFileChosen());
+    EXPECT_EQ(form->chosenFileIndex(), 1);
+    EXPECT_EQ(form->Dir1()->path(), files.path());
+    EXPECT_EQ(form->statusPanel(1)->text(), panel);
+    EXPECT_EQ(form->Text1()->text(), QStringLiteral("t"));
+}
+
+TEST_F(Form1Test, ACancelledMergeLeavesTheFileListAndAFolderWithoutListsIsShownEmpty)
+{
+    addFile(QStringLiteral("x.txt"));
+    enter(files.path());
+    script.answerFolder(QString());
+    form->menuEntry(QStringLiteral("f0102"))->trigger();
+    EXPECT_EQ(form->File1()->folder(), files.path());
+    EXPECT_EQ(form->File1()->entries(), QStringList{QStringLiteral("x.txt")});
+    EXPECT_TRUE(script.messages().isEmpty());
+
+    out.write(QStringLiteral("c.txt"), "not a list");
+    script.answerFolder(out.path());
+    form->menuEntry(QStringLiteral("f0102"))->trigger();
+    EXPECT_EQ(script.messages(), (Messages{noFilesMessage()}));
+    EXPECT_EQ(form->File1()->folder(), out.path());
+    EXPECT_TRUE(form->File1()->entries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(out.file(QStringLiteral("結合.csv"))));
+}
+
+TEST_F(Form1Test, TheConversionEntriesReadFourAndFiveFieldsARecord)
+{
+    const QString path = out.write(QStringLiteral("old.csv"), recordLine({"a", "b", "c", "d", "e"}));
+    for (const char *entry : {"f0105", "f0104"}) {
+        script.answerOpenFile(path);
+        form->menuEntry(QLatin1String(entry))->trigger();
+    }
+    // Five fields and an absent one; then those six read four at a time: the list ends inside a record.
+    EXPECT_EQ(readAll(path), "\"a\",\"b\",\"c\",\"d\",\"e\",\r\n");
+    EXPECT_EQ(script.messages(),
+              (Messages{{QStringLiteral("変換終了"), QStringLiteral("終了"), MessageButtons::Ok},
+                        {brokenListMessage(), QStringLiteral("エラー"), MessageButtons::Ok}}));
+    EXPECT_EQ(script.questions().size(), 2);
+    EXPECT_EQ(script.questions().at(0).kind, RecordedQuestion::OpenFile);
+}
+
+/// The list a stopped write-out must leave as it was.
+QByteArray earlierList()
+{
+    return recordLine({"HDD", "earlier", "1B", "/", "2003/02/05", ""});
 }
 
 /// Presses a progress dialog's cancel as soon as it shows, as a user would,
@@ -511,7 +655,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *dialog = qobject_cast<QDialog *>(watched);
-        if (event->type() == QEvent::Show && dialog && dialog->isWindow() && !pressedOnce) {
+        // The dialog first: events posted from the worker are not to be read here.
+        if (dialog && event->type() == QEvent::Show && dialog->isWindow() && !pressedOnce) {
             pressedOnce = true;
             QMetaObject::invokeMethod(
                 dialog,
@@ -541,24 +686,45 @@ TEST_F(Form1Test, CancelInTheProgressDialogStopsAWriteOutOnTheWorkerThread)
         if (++crcs == 3)
             cancelPressed.wait();
     };
+    const int selected = writeOutPressingCancel(pressed);
+
+    ASSERT_NE(selected, -1);
+    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
+    // The third file's CRC sees the stop itself, and no part list takes the earlier one's place.
+    EXPECT_EQ(services.crcsStopped, 1);
+    EXPECT_EQ(readAll(listPath()), earlierList());
+    EXPECT_EQ(selected, 2); // the entry that was being summed when it stopped
+}
+
+TEST_F(Form1Test, CancelInTheProgressDialogStopsTheCrcInsideOneLargeFile)
+{
+    // Sparse, so it costs no disk: summed whole it would take a minute or more.
+    addFile(QStringLiteral("huge.bin"), "x");
+    ASSERT_EQ(::truncate(QFile::encodeName(files.file(QStringLiteral("huge.bin"))).constData(), off_t(256) << 30), 0);
+    std::promise<void> pressed;
+    ASSERT_NE(writeOutPressingCancel(pressed), -1);
+
+    EXPECT_EQ(services.crcsStopped, 1); // the file's own loop saw the stop, before its end
+    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
+    EXPECT_EQ(readAll(listPath()), earlierList());
+}
+
+int Form1Test::writeOutPressingCancel(std::promise<void> &pressed)
+{
     GuiWorkRunner gui(form.get());
     Form1 window(dialogs, gui, services);
     window.show();
-    ASSERT_TRUE(window.Dir1()->setPath(files.path()).ok());
+    if (!window.Dir1()->setPath(files.path()).ok())
+        return -1;
     window.Check1()->setChecked(true);
-    const QByteArray earlierList = recordLine({"HDD", "earlier", "1B", "/", "2003/02/05", ""});
-    out.write(QFileInfo(listPath()).fileName(), earlierList);
+    out.write(QFileInfo(listPath()).fileName(), earlierList());
 
     PressCancelWhenShown user(pressed);
     qApp->installEventFilter(&user);
     script.answerSaveFile(listPath());
     QTest::mouseClick(window.Command1(), Qt::LeftButton);
     qApp->removeEventFilter(&user);
-
-    ASSERT_TRUE(user.pressedOnce);
-    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
-    EXPECT_EQ(readAll(listPath()), earlierList); // no part list in its place
-    EXPECT_EQ(window.File1()->selectedIndex(), 3); // the entry that was being written when it stopped
+    return user.pressedOnce ? window.File1()->selectedIndex() : -1;
 }
 
 TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
@@ -577,7 +743,7 @@ TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
     window.Combo1()->setCurrentText(QStringLiteral("拡張子なし"));
     const QString guiList = out.file(QStringLiteral("gui.CSV"));
     live.answerSaveFile(guiList);
-    if (asksForLabel(GetDriveTypeA(files.path())))
+    if (asksForLabel(driveKindOf(files.path())))
         live.answerInput(QStringLiteral("LABEL"));
     QTest::mouseClick(window.Command1(), Qt::LeftButton);
     ASSERT_TRUE(live.allAnswersUsed());
@@ -589,8 +755,25 @@ TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
     ASSERT_TRUE(cli.waitForFinished(30000));
     EXPECT_EQ(cli.exitCode(), 1);
 
+    // One name CP932 cannot hold makes the whole list UTF-8 behind a byte-order mark.
+    const QString drive = asksForLabel(driveKindOf(files.path())) ? QStringLiteral("LABEL")
+                                                                   : driveText(driveKindOf(files.path()));
+    const QString folder = folderText(files.path());
+    const auto record = [&](const QString &name, const QByteArray &bytes) {
+        return (QStringList{drive, name, sizeText(bytes.size()), folder, fixtureDate(),
+                            crcText(crc16Arc(bytes.constData(), std::size_t(bytes.size())))}
+                    .replaceInStrings(QRegularExpression(QStringLiteral("^|$")), QStringLiteral("\""))
+                    .join(QLatin1Char(','))
+                + QStringLiteral("\r\n"))
+            .toUtf8();
+    };
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF") + record(QStringLiteral("a,b"), QByteArray(1536000, 'z'))
+                                + record(QStringLiteral("a"), "123456789")
+                                + record(QStringLiteral("bad"), "no archive")
+                                + record(QStringLiteral("name ü€"), "utf")
+                                + record(QStringLiteral("日本語の名前"), QByteArray(2048, 'y'));
     const QByteArray gui = readAll(guiList);
-    EXPECT_EQ(gui.count("\r\n"), 5);
+    EXPECT_EQ(QString::fromUtf8(gui).toStdString(), QString::fromUtf8(expected).toStdString());
     EXPECT_EQ(gui, readAll(cliList));
     EXPECT_FALSE(readAll(out.file(QStringLiteral("gui.log"))).isEmpty());
     EXPECT_EQ(readAll(out.file(QStringLiteral("gui.log"))), readAll(out.file(QStringLiteral("cli.log"))));

@@ -211,7 +211,7 @@ TEST_F(WriteCatalogueTest, ArchiveCheckTestsExactZipEndingsByTheWholeNameAndLogs
 {
     for (const char *name : {"a.zip", "A.ZIP", "b.Zip", "gzip", "notes.txt"})
         addFile(QString::fromLatin1(name), "not an archive");
-    services.archiveAnswer = 0;
+    services.archiveAnswer = ZipVerdict::Damaged;
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
     r.archiveCheck = true;
@@ -257,7 +257,7 @@ TEST_F(WriteCatalogueTest, TwoDamagedArchivesOnTheRealCheckGiveTheLogBesideTheLi
 TEST_F(WriteCatalogueTest, AListNamedLikeItsLogKeepsItsRecordsAndGetsTheLogBesideIt)
 {
     addFile(QStringLiteral("a.zip"), "not an archive");
-    services.archiveAnswer = 0;
+    services.archiveAnswer = ZipVerdict::Damaged;
     const QString list = out.file(QStringLiteral("cd01.log"));
     dialogs.answerSaveFile(list);
     CatalogueRequest r = request();
@@ -274,7 +274,7 @@ TEST_F(WriteCatalogueTest, NoDamagedArchiveWritesNoLogAndLeavesAnOlderOneAlone)
 {
     addFile(QStringLiteral("a.zip"));
     out.write(QStringLiteral("cd01.log"), "older");
-    services.archiveAnswer = 1;
+    services.archiveAnswer = ZipVerdict::Sound;
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
     r.archiveCheck = true;
@@ -367,7 +367,7 @@ TEST_F(WriteCatalogueTest, AFailingCrcEndsSilentlyKeepingTheEarlierListAndWritin
     addFile(QStringLiteral("b.txt"), "x");
     addFile(QStringLiteral("c.txt"), "x");
     services.crcFailsFor = QStringLiteral("b.txt");
-    services.archiveAnswer = 0;
+    services.archiveAnswer = ZipVerdict::Damaged;
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
     r.crcOutput = true;
@@ -419,12 +419,10 @@ TEST_F(WriteCatalogueTest, StoppingKeepsTheEarlierListWholeWritesNoLogAndSaysSo)
     addFile(QStringLiteral("a.zip"), "x");
     addFile(QStringLiteral("b.txt"), "x");
     addFile(QStringLiteral("c.txt"), "x");
-    services.archiveAnswer = 0;
-    // The first file outlasts the progress throttle, so the next step is reported for sure.
-    services.onCrc = [](const QString &path) {
-        if (path.endsWith(QLatin1String("a.zip")))
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    };
+    services.archiveAnswer = ZipVerdict::Damaged;
+    // Every CRC outlasts the progress throttle, so each one asks for sure: the
+    // second file's CRC is where the stop is seen.
+    services.onCrc = [](const QString &) { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
     StoppingProgress progress(1);
     InlineWorkRunner runner(progress);
     dialogs.answerSaveFile(listPath());
@@ -441,6 +439,7 @@ TEST_F(WriteCatalogueTest, StoppingKeepsTheEarlierListWholeWritesNoLogAndSaysSo)
     EXPECT_EQ(progress.steps.last().done, 1);
     EXPECT_EQ(progress.steps.last().total, 3);
     EXPECT_EQ(progress.steps.last().name, QStringLiteral("b.txt"));
+    EXPECT_EQ(services.crcsStopped, 1);
 }
 
 TEST_F(WriteCatalogueTest, ProgressKnowsTheCountFromTheStartOfAListing)
@@ -456,6 +455,25 @@ TEST_F(WriteCatalogueTest, ProgressKnowsTheCountFromTheStartOfAListing)
     EXPECT_EQ(progress.steps.first().done, 0);
     EXPECT_EQ(progress.steps.first().total, 2);
     EXPECT_EQ(progress.steps.first().name, QStringLiteral("a.txt"));
+}
+
+TEST_F(WriteCatalogueTest, AStopInsideAnArchiveTestEndsAsStopped)
+{
+    addFile(QStringLiteral("a.txt"), "x");
+    addFile(QStringLiteral("b.zip"), "x");
+    addFile(QStringLiteral("c.txt"), "x");
+    services.archiveAnswer = ZipVerdict::Stopped;
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.archiveCheck = true;
+    const CatalogueOutcome outcome = write(r);
+
+    EXPECT_EQ(outcome.end, CatalogueEnd::Stopped);
+    EXPECT_FALSE(outcome.failure.has_value());
+    EXPECT_EQ(outcome.lastSelectedIndex, 1);
+    EXPECT_FALSE(QFile::exists(listPath())); // no part list
+    EXPECT_FALSE(QFile::exists(logPath()));
+    EXPECT_EQ(dialogs.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
 }
 
 TEST_F(WriteCatalogueTest, StoppingAtOnceCreatesNoList)

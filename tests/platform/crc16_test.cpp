@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -150,6 +152,44 @@ TEST(CrcOfFile, FailuresAreValues)
     if (::geteuid() != 0) {
         EXPECT_FALSE(CrcOfFile(locked).ok());
     }
+}
+
+/// Says stop once it has been asked `answerYesAt` times; counts every question.
+struct StopAfter {
+    int answerYesAt;
+    int asked = 0;
+    bool operator()() { return ++asked >= answerYesAt; }
+};
+
+TEST(CrcOfFile, AStopIsSeenBetweenBlocksOfOneFile)
+{
+    test::TempFolder folder;
+    // Sparse: a file of many blocks that costs no disk.
+    const QString path = folder.file(QStringLiteral("huge.bin"));
+    constexpr std::size_t blocks = 4096;
+    ASSERT_EQ(::truncate(QFile::encodeName(folder.write(QStringLiteral("huge.bin"), "x")).constData(),
+                         static_cast<off_t>(blocks * kCrcFileBlockSize)),
+              0);
+
+    StopAfter stop{3};
+    const std::optional<Result<std::uint16_t>> stopped = CrcOfFile(path, std::ref(stop));
+    EXPECT_FALSE(stopped.has_value());
+    EXPECT_EQ(stop.asked, 3); // two blocks read, then nothing more
+
+    // A check that never says stop changes nothing; every block is asked about.
+    const QString small = folder.write(QStringLiteral("small.bin"), toByteArray(randomBytes(3 * kCrcFileBlockSize + 5, 9)));
+    int asked = 0;
+    const std::optional<Result<std::uint16_t>> whole = CrcOfFile(small, [&asked] { return ++asked < 0; });
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_TRUE(whole->ok());
+    EXPECT_EQ(**whole, *CrcOfFile(small));
+    EXPECT_EQ(asked, 5); // four blocks and the read that finds the end
+
+    // A failure stays a failure, not a stop.
+    const std::optional<Result<std::uint16_t>> missing =
+        CrcOfFile(folder.file(QStringLiteral("missing.bin")), [] { return false; });
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(missing->failure().number, FailureNumber::FileNotFound);
 }
 
 TEST(CrcText, UpperCaseHexWithoutLeadingZeros)

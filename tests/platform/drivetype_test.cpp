@@ -250,18 +250,18 @@ TEST(MountInfoTest, PseudoFileSystemList)
 TEST(LiveDriveTypeTest, AnswersForThisSystem)
 {
     TempFolder folder;
-    EXPECT_EQ(GetDriveTypeA(folder.file(QStringLiteral("missing"))), DriveNoRootDir);
-    EXPECT_EQ(GetDriveTypeA(QString()), DriveNoRootDir);
-    const int root = GetDriveTypeA(QStringLiteral("/"));
+    EXPECT_EQ(driveKindOf(folder.file(QStringLiteral("missing"))), DriveNoRootDir);
+    EXPECT_EQ(driveKindOf(QString()), DriveNoRootDir);
+    const int root = driveKindOf(QStringLiteral("/"));
     EXPECT_GE(root, DriveUnknown);
     EXPECT_LE(root, DriveRamDisk);
     EXPECT_NE(root, DriveNoRootDir);
-    EXPECT_NE(GetDriveTypeA(folder.path()), DriveNoRootDir);
+    EXPECT_NE(driveKindOf(folder.path()), DriveNoRootDir);
     // /proc is a pseudo file system everywhere; a link into it is followed.
-    EXPECT_EQ(GetDriveTypeA(QStringLiteral("/proc")), DriveUnknown);
+    EXPECT_EQ(driveKindOf(QStringLiteral("/proc")), DriveUnknown);
     const QString link = folder.file(QStringLiteral("proclink"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self"), link));
-    EXPECT_EQ(GetDriveTypeA(link), DriveUnknown);
+    EXPECT_EQ(driveKindOf(link), DriveUnknown);
     EXPECT_FALSE(mountedVolumes().isEmpty());
 }
 

@@ -288,7 +288,7 @@ TEST(FolderListingErrorsTest, UnreadableFoldersGiveFailures)
     EXPECT_EQ(notFolder.failure().number, FailureNumber::FileNotFound); // ENOTDIR
 
     if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
+        GTEST_SKIP() << "root reads every folder (the test runner found no ordinary user to run as)";
     const QString locked = folder.file(QStringLiteral("locked"));
     QDir().mkpath(locked);
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);

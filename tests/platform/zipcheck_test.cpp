@@ -21,6 +21,9 @@ namespace {
 
 using test::TempFolder;
 
+constexpr ZipVerdict Sound = ZipVerdict::Sound;
+constexpr ZipVerdict Damaged = ZipVerdict::Damaged;
+
 struct Member {
     QByteArray name; ///< raw bytes as stored; a trailing '/' makes a folder entry
     QByteArray data;
@@ -184,7 +187,7 @@ QByteArray cp932Names()
 struct Case {
     const char *name;
     std::function<QByteArray()> bytes;
-    int expected;
+    ZipVerdict expected;
 };
 
 std::ostream &operator<<(std::ostream &out, const Case &c)
@@ -196,35 +199,35 @@ const std::vector<Case> &cases()
 {
     static const std::vector<Case> all = {
         // Sound archives.
-        {"SoundDeflated", soundDeflated, 1},
-        {"SoundStored", soundStored, 1},
-        {"Zip64", [] { return fixture("zip64.zip"); }, 1},
-        {"Cp932Names", cp932Names, 1},
-        {"EmptyArchive", [] { return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'); }, 1},
+        {"SoundDeflated", soundDeflated, Sound},
+        {"SoundStored", soundStored, Sound},
+        {"Zip64", [] { return fixture("zip64.zip"); }, Sound},
+        {"Cp932Names", cp932Names, Sound},
+        {"EmptyArchive", [] { return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'); }, Sound},
         // Damaged data.
-        {"DeflatedFirstByteFlipped", [] { return flippedData(soundDeflated(), 0, 0); }, 0},
-        {"DeflatedMiddleByteFlipped", [] { return flippedData(soundDeflated(), 4, 150 * 1024); }, 0},
-        {"DeflatedLastByteFlipped", [] { return flippedData(soundDeflated(), 3, -1); }, 0},
-        {"StoredFirstByteFlipped", [] { return flippedData(soundStored(), 0, 0); }, 0},
-        {"StoredLastByteFlipped", [] { return flippedData(soundStored(), 0, -1); }, 0},
+        {"DeflatedFirstByteFlipped", [] { return flippedData(soundDeflated(), 0, 0); }, Damaged},
+        {"DeflatedMiddleByteFlipped", [] { return flippedData(soundDeflated(), 4, 150 * 1024); }, Damaged},
+        {"DeflatedLastByteFlipped", [] { return flippedData(soundDeflated(), 3, -1); }, Damaged},
+        {"StoredFirstByteFlipped", [] { return flippedData(soundStored(), 0, 0); }, Damaged},
+        {"StoredLastByteFlipped", [] { return flippedData(soundStored(), 0, -1); }, Damaged},
         {"Zip64ByteFlipped",
          [] {
              const QByteArray zip = fixture("zip64.zip");
              return flipped(zip, 30 + readLe(zip, 26, 2) + readLe(zip, 28, 2));
          },
-         0},
-        {"Cp932NamesByteFlipped", [] { return flippedData(cp932Names(), 3, 100); }, 0},
+         Damaged},
+        {"Cp932NamesByteFlipped", [] { return flippedData(cp932Names(), 3, 100); }, Damaged},
         // Directory entries that disagree with the data.
         {"CrcWrongInCentralDirectory",
-         [] { return patched(soundDeflated(), 0, Field::Crc, 0x12345678, false); }, 0},
-        {"CrcWrongInBothHeaders", [] { return patched(soundDeflated(), 0, Field::Crc, 0x12345678, true); }, 0},
-        {"StoredCrcWrongInBothHeaders", [] { return patched(soundStored(), 1, Field::Crc, 0, true); }, 0},
-        {"StatedSizeHuge", [] { return patched(soundDeflated(), 0, Field::Size, 0xFFFFFF00u, true); }, 0},
-        {"StatedSizeTooSmall", [] { return patched(soundDeflated(), 3, Field::Size, 1000, true); }, 0},
-        {"StoredStatedSizeTooSmall", [] { return patched(soundStored(), 0, Field::Size, 1000, true); }, 0},
+         [] { return patched(soundDeflated(), 0, Field::Crc, 0x12345678, false); }, Damaged},
+        {"CrcWrongInBothHeaders", [] { return patched(soundDeflated(), 0, Field::Crc, 0x12345678, true); }, Damaged},
+        {"StoredCrcWrongInBothHeaders", [] { return patched(soundStored(), 1, Field::Crc, 0, true); }, Damaged},
+        {"StatedSizeHuge", [] { return patched(soundDeflated(), 0, Field::Size, 0xFFFFFF00u, true); }, Damaged},
+        {"StatedSizeTooSmall", [] { return patched(soundDeflated(), 3, Field::Size, 1000, true); }, Damaged},
+        {"StoredStatedSizeTooSmall", [] { return patched(soundStored(), 0, Field::Size, 1000, true); }, Damaged},
         {"CompressedSizePastEnd",
-         [] { return patched(soundDeflated(), 0, Field::CompressedSize, 0x7FFFFFFFu, true); }, 0},
-        {"UnknownMethod", [] { return patched(soundDeflated(), 0, Field::Method, 77, true); }, 0},
+         [] { return patched(soundDeflated(), 0, Field::CompressedSize, 0x7FFFFFFFu, true); }, Damaged},
+        {"UnknownMethod", [] { return patched(soundDeflated(), 0, Field::Method, 77, true); }, Damaged},
         {"EntryCountTooLarge",
          [] {
              QByteArray zip = soundDeflated();
@@ -232,22 +235,22 @@ const std::vector<Case> &cases()
              writeLe(zip, zip.size() - 22 + 10, 2, 6);
              return zip;
          },
-         0},
+         Damaged},
         // Cut short.
-        {"TruncatedToHalf", [] { QByteArray zip = soundDeflated(); return zip.left(zip.size() / 2); }, 0},
-        {"TruncatedByOneByte", [] { QByteArray zip = soundDeflated(); return zip.chopped(1); }, 0},
+        {"TruncatedToHalf", [] { QByteArray zip = soundDeflated(); return zip.left(zip.size() / 2); }, Damaged},
+        {"TruncatedByOneByte", [] { QByteArray zip = soundDeflated(); return zip.chopped(1); }, Damaged},
         {"CentralDirectoryCutOff",
-         [] { QByteArray zip = soundDeflated(); return zip.left(layoutOf(zip, 0).central); }, 0},
+         [] { QByteArray zip = soundDeflated(); return zip.left(layoutOf(zip, 0).central); }, Damaged},
         // Bytes outside the archive fail the consistency checks.
-        {"BytesBeforeArchive", [] { return QByteArray("MZ stub ") + soundStored(); }, 0},
-        {"BytesAfterArchive", [] { return soundStored() + QByteArray("\r\njunk"); }, 0},
+        {"BytesBeforeArchive", [] { return QByteArray("MZ stub ") + soundStored(); }, Damaged},
+        {"BytesAfterArchive", [] { return soundStored() + QByteArray("\r\njunk"); }, Damaged},
         // Encrypted members cannot be verified without the password.
-        {"ZipCryptoEncrypted", [] { return fixture("zipcrypto.zip"); }, 0},
+        {"ZipCryptoEncrypted", [] { return fixture("zipcrypto.zip"); }, Damaged},
         // No archive at all.
-        {"EmptyFile", [] { return QByteArray(); }, 0},
-        {"TextFile", [] { return QByteArray("This is a text file, not an archive.\r\n"); }, 0},
-        {"LocalHeaderOnly", [] { QByteArray zip = soundDeflated(); return zip.left(30); }, 0},
-        {"Noise", [] { return noise(4096, 99); }, 0},
+        {"EmptyFile", [] { return QByteArray(); }, Damaged},
+        {"TextFile", [] { return QByteArray("This is a text file, not an archive.\r\n"); }, Damaged},
+        {"LocalHeaderOnly", [] { QByteArray zip = soundDeflated(); return zip.left(30); }, Damaged},
+        {"Noise", [] { return noise(4096, 99); }, Damaged},
     };
     return all;
 }
@@ -258,7 +261,7 @@ TEST_P(ZipCheckCase, Answers)
 {
     const TempFolder folder;
     const QString path = folder.write(QStringLiteral("case.zip"), GetParam().bytes());
-    EXPECT_EQ(UnZipCheckArchive(path, 2), GetParam().expected);
+    EXPECT_EQ(testZipArchive(path), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(ZipCheck, ZipCheckCase, ::testing::ValuesIn(cases()),
@@ -283,7 +286,7 @@ TEST(ZipCheck, EveryPrefixOfAnArchiveIsDamaged)
     const QByteArray zip = makeArchive({{"a.txt", "first member first member"}, {"b.txt", "second", true}});
     for (qsizetype size = 0; size < zip.size(); ++size) {
         const QString path = folder.write(QStringLiteral("cut.zip"), zip.left(size));
-        EXPECT_EQ(UnZipCheckArchive(path), 0) << "cut to " << size << " of " << zip.size() << " bytes";
+        EXPECT_EQ(testZipArchive(path), Damaged) << "cut to " << size << " of " << zip.size() << " bytes";
     }
 }
 
@@ -296,7 +299,7 @@ TEST(ZipCheck, EveryFlippedDataByteIsDamaged)
         const Layout layout = layoutOf(zip, member);
         for (qsizetype at = layout.data; at < layout.data + layout.dataSize; ++at) {
             const QString path = folder.write(QStringLiteral("flip.zip"), flipped(zip, at));
-            EXPECT_EQ(UnZipCheckArchive(path), 0) << "member " << member << ", byte " << at;
+            EXPECT_EQ(testZipArchive(path), Damaged) << "member " << member << ", byte " << at;
         }
     }
 }
@@ -326,8 +329,8 @@ TEST(ZipCheck, MutatedArchivesNeverCrash)
             }
         }
         const QString path = folder.write(QStringLiteral("mutated.zip"), zip);
-        const int answer = UnZipCheckArchive(path);
-        EXPECT_TRUE(answer == 0 || answer == 1) << "round " << round;
+        const ZipVerdict answer = testZipArchive(path);
+        EXPECT_NE(answer, ZipVerdict::Stopped) << "round " << round;
     }
 }
 
@@ -338,7 +341,7 @@ TEST(ZipCheck, AesEncryptedMemberIsNotReportedSound)
     const TempFolder folder;
     const QString path =
         folder.write(QStringLiteral("aes.zip"), makeArchive({{"secret.txt", "secret text"}}, ZIP_EM_AES_256));
-    EXPECT_EQ(UnZipCheckArchive(path), 0);
+    EXPECT_EQ(testZipArchive(path), Damaged);
 }
 
 TEST(ZipCheck, PathsThatAreNoArchiveFile)
@@ -347,20 +350,37 @@ TEST(ZipCheck, PathsThatAreNoArchiveFile)
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.zip")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file(QStringLiteral("pipe.zip"))).constData(), 0600), 0);
 
-    EXPECT_EQ(UnZipCheckArchive(folder.path()), 0);
-    EXPECT_EQ(UnZipCheckArchive(folder.file(QStringLiteral("folder.zip"))), 0);
-    EXPECT_EQ(UnZipCheckArchive(folder.file(QStringLiteral("missing.zip"))), 0);
-    EXPECT_EQ(UnZipCheckArchive(QString()), 0);
+    EXPECT_EQ(testZipArchive(folder.path()), Damaged);
+    EXPECT_EQ(testZipArchive(folder.file(QStringLiteral("folder.zip"))), Damaged);
+    EXPECT_EQ(testZipArchive(folder.file(QStringLiteral("missing.zip"))), Damaged);
+    EXPECT_EQ(testZipArchive(QString()), Damaged);
     // Must neither block on the pipe nor read it as an archive.
-    EXPECT_EQ(UnZipCheckArchive(folder.file(QStringLiteral("pipe.zip"))), 0);
+    EXPECT_EQ(testZipArchive(folder.file(QStringLiteral("pipe.zip"))), Damaged);
+}
+
+TEST(ZipCheck, AStopIsSeenBetweenBlocksOfOneMember)
+{
+    const TempFolder folder;
+    // One member of many read blocks, then a damaged one the test never reaches.
+    QByteArray zip = makeArchive({{"big.bin", noise(40 * 64 * 1024, 4), true}, {"small.txt", "stored text", true}});
+    zip = flippedData(zip, 1, 0);
+    const QString path = folder.write(QStringLiteral("big.zip"), zip);
+    ASSERT_EQ(testZipArchive(path), Damaged);
+
+    int asked = 0;
+    EXPECT_EQ(testZipArchive(path, [&asked] { return ++asked >= 3; }), ZipVerdict::Stopped);
+    EXPECT_EQ(asked, 3);
+
+    // Never stopping gives the plain answer.
+    EXPECT_EQ(testZipArchive(path, [] { return false; }), Damaged);
 }
 
 TEST(ZipCheck, ArchiveUnderAJapanesePath)
 {
     const TempFolder folder;
     const QByteArray zip = soundStored();
-    EXPECT_EQ(UnZipCheckArchive(folder.write(QStringLiteral("書庫/テスト①.zip"), zip)), 1);
-    EXPECT_EQ(UnZipCheckArchive(folder.write(QStringLiteral("書庫/壊れた.ZIP"), flippedData(zip, 1, 0))), 0);
+    EXPECT_EQ(testZipArchive(folder.write(QStringLiteral("書庫/テスト①.zip"), zip)), Sound);
+    EXPECT_EQ(testZipArchive(folder.write(QStringLiteral("書庫/壊れた.ZIP"), flippedData(zip, 1, 0))), Damaged);
 }
 
 } // namespace

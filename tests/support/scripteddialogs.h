@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <variant>
@@ -42,9 +43,12 @@ public:
     QString existingFolder(const QString &caption) override;
     QString inputText(const QString &prompt, const QString &title) override;
     MessageAnswer message(const QString &text, const QString &title, MessageButtons buttons) override;
+    void setClipboardText(const QString &text) override { m_clipboardTexts.append(text); }
 
     const QList<RecordedMessage> &messages() const { return m_messages; }
     const QList<RecordedQuestion> &questions() const { return m_questions; }
+    /// Every text put on the clipboard, in order.
+    const QStringList &clipboardTexts() const { return m_clipboardTexts; }
     /// True when every queued answer was used.
     bool allAnswersUsed() const { return m_answers.empty(); }
     void clearRecords()
@@ -64,6 +68,7 @@ private:
     std::deque<MessageAnswer> m_messageAnswers;
     QList<RecordedMessage> m_messages;
     QList<RecordedQuestion> m_questions;
+    QStringList m_clipboardTexts;
 };
 
 } // namespace zorvik::test

@@ -46,7 +46,7 @@ struct Window {
     ScriptedDialogs dialogs;
     ProbeRunner runner;
     RecordingServices services;
-    Form2 form{dialogs, runner, services};
+    Form2 form{{&dialogs, &runner, &services}};
     int requests = 0;
 
     Window()
@@ -61,7 +61,7 @@ struct Window {
     }
     void press(const char *button) { child<QToolButton>(button)->click(); }
     QTableView *view() const { return child<QTableView>("MSFlexGrid1"); }
-    void click(int row, int column) { emit view()->clicked(form.grid().index(row - 1, column)); }
+    void click(int row, int column) { emit view()->clicked(form.grid().index(row, column)); }
     void key(Qt::Key key)
     {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -96,7 +96,7 @@ TEST(Form2, OpensWithItsLayout)
         EXPECT_TRUE(w.child(name)->isEnabled()) << name;
     EXPECT_EQ(w.child<QToolButton>("Command1")->iconSize(), QSize(32, 32));
     EXPECT_FALSE(w.child<QToolButton>("Command1")->icon().isNull());
-    EXPECT_TRUE(w.child<QToolButton>("Command1")->toolTip().isEmpty());
+    EXPECT_FALSE(w.child<QToolButton>("Command1")->toolTip().isEmpty());
     EXPECT_TRUE(w.child("ProgressBar1")->isHidden());
     EXPECT_EQ(w.child("Progress")->geometry(), QRect(133, 0, 167, 17));
     EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QString());
@@ -105,9 +105,9 @@ TEST(Form2, OpensWithItsLayout)
     const int widths[] = {30, 120, 347, 53, 187, 80, 53};
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(header->sectionSize(c), widths[c]) << c;
-    EXPECT_EQ(w.form.grid().rows(), 10);
-    EXPECT_EQ(w.form.grid().text(0, 0), QStringLiteral("No"));
-    EXPECT_EQ(w.form.grid().text(0, 1), QStringLiteral("Drive/ラベル名"));
+    EXPECT_EQ(w.form.grid().rows(), 9);
+    EXPECT_EQ(w.form.grid().text(headingRow, 0), QStringLiteral("No"));
+    EXPECT_EQ(w.form.grid().text(headingRow, 1), QStringLiteral("Drive/ラベル名"));
 }
 
 TEST(Form2, ResizeRuleWidensTheGridAndColumnsTwoAndFour)
@@ -161,23 +161,23 @@ TEST(Form2, ClickCopySortAndRenameThroughTheWindow)
     w.press("Command4");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("No")) << "nothing clicked yet";
 
-    w.click(2, 2);
+    w.click(1, 2);
     EXPECT_FALSE(w.child("Command5")->isEnabled()) << "a name without extension";
-    w.click(1, 2);
+    w.click(0, 2);
     EXPECT_TRUE(w.child("Command5")->isEnabled());
-    w.click(1, 3);
+    w.click(0, 3);
     EXPECT_FALSE(w.child("Command5")->isEnabled());
-    w.click(1, 2);
+    w.click(0, 2);
 
     w.press("Command6");
-    EXPECT_EQ(w.form.grid().text(1, 2), QStringLiteral("a"));
-    EXPECT_EQ(w.form.grid().text(3, 2), QStringLiteral("c.txt"));
-    EXPECT_EQ(w.form.grid().text(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(w.form.grid().text(0, 2), QStringLiteral("a"));
+    EXPECT_EQ(w.form.grid().text(2, 2), QStringLiteral("c.txt"));
+    EXPECT_EQ(w.form.grid().text(0, 0), QStringLiteral("2"));
     EXPECT_EQ(w.form.grid().currentColumn(), 2);
     w.press("Command7");
-    EXPECT_EQ(w.form.grid().text(1, 2), QStringLiteral("c.txt"));
-    EXPECT_EQ(w.form.grid().text(1, 0), QStringLiteral("1"));
-    EXPECT_EQ(w.form.state().SelectedRow, 1) << "sorting leaves the remembered cell";
+    EXPECT_EQ(w.form.grid().text(0, 2), QStringLiteral("c.txt"));
+    EXPECT_EQ(w.form.grid().text(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(w.form.state().SelectedRow, 0) << "sorting leaves the remembered cell";
 
     w.press("Command4");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("c.txt"));
@@ -186,7 +186,7 @@ TEST(Form2, ClickCopySortAndRenameThroughTheWindow)
     w.press("Command5");
     ASSERT_EQ(w.services.calls.size(), 1);
     EXPECT_EQ(w.services.calls[0], (QStringList{"/data/c.txt", "/data/d.txt"}));
-    EXPECT_EQ(w.form.grid().text(1, 2), QStringLiteral("d.txt"));
+    EXPECT_EQ(w.form.grid().text(0, 2), QStringLiteral("d.txt"));
     EXPECT_EQ(w.dialogs.messages().size(), 1);
 }
 
@@ -200,14 +200,14 @@ TEST(Form2, AKeyboardMoveCountsAsAClick)
                                     numberedRecord(2, QStringLiteral("c.txt"))};
     w.form.grid().writeRows(RowWriting::listRows(RecordStore::fromRecords(records), true),
                             GridModel::consecutiveRows(3));
-    w.click(1, 2);
+    w.click(0, 2);
     const struct {
         Qt::Key key;
         int row, column;
         bool command5;
     } moves[] = {
-        {Qt::Key_Down, 2, 2, false}, {Qt::Key_Down, 3, 2, true}, {Qt::Key_Right, 3, 3, false},
-        {Qt::Key_Left, 3, 2, true},  {Qt::Key_Up, 2, 2, false},
+        {Qt::Key_Down, 1, 2, false}, {Qt::Key_Down, 2, 2, true}, {Qt::Key_Right, 2, 3, false},
+        {Qt::Key_Left, 2, 2, true},  {Qt::Key_Up, 1, 2, false},
     };
     for (const auto &m : moves) {
         w.key(m.key);
@@ -219,15 +219,15 @@ TEST(Form2, AKeyboardMoveCountsAsAClick)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("b"));
 
     w.key(Qt::Key_A); // no move: nothing changes
-    EXPECT_EQ(w.form.state().SelectedRow, 2);
+    EXPECT_EQ(w.form.state().SelectedRow, 1);
     w.press("Command6"); // the program moving the current cell is no click
     EXPECT_EQ(w.form.state().SelectedCol, 2);
-    EXPECT_EQ(w.form.state().SelectedRow, 2);
+    EXPECT_EQ(w.form.state().SelectedRow, 1);
 }
 
-/// A load gives every row 350 twips; a search keeps row 1's height and gives
-/// the rows it adds the grid's default one.
-TEST(Form2, RowOneKeepsItsHeightThroughASearch)
+/// A load gives every row 350 twips; a search keeps the first row's height and
+/// gives the rows it adds the grid's default one.
+TEST(Form2, TheFirstRowKeepsItsHeightThroughASearch)
 {
     TempFolder folder;
     Window w;
@@ -289,7 +289,7 @@ TEST(Form2, SearchThroughTheWindow)
     w.dialogs.answerInput(QStringLiteral("file1"));
     w.press("Command2");
     EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QStringLiteral("3 個のオブジェクト")); // file1, file10, file11
-    EXPECT_EQ(w.form.grid().rows(), 4);
+    EXPECT_EQ(w.form.grid().rows(), 3);
     EXPECT_FALSE(w.child("Command9")->isEnabled());
 }
 
@@ -318,4 +318,33 @@ TEST(Form2, LoadAndSearchThatReplaceTheRowsDisableCommand9)
     w.dialogs.answerInput(QStringLiteral("nothing like this"));
     w.press("Command2");
     EXPECT_FALSE(command9->isEnabled());
+}
+
+TEST(Form2, CompareEnablesCommand9WhichRenamesFromThePairRows)
+{
+    TempFolder folder;
+    Window w;
+    QWidget *command9 = w.child("Command9");
+    const QString base = folder.write(QStringLiteral("base.csv"), listLine(numberedRecord(1, QStringLiteral("a.txt"))));
+    const QString other = folder.write(QStringLiteral("other.csv"), listLine(numberedRecord(1, QStringLiteral("b.txt"), QStringLiteral("/cd"))));
+
+    w.dialogs.answerOpenFile(base).answerOpenFile(QString());
+    w.press("Command8");
+    EXPECT_FALSE(command9->isEnabled()) << "a cancelled comparison enables nothing";
+    EXPECT_EQ(w.form.grid().text(headingRow, 1), QStringLiteral("ファイル名1"));
+
+    w.dialogs.answerOpenFile(base).answerOpenFile(other);
+    w.press("Command8");
+    EXPECT_TRUE(command9->isEnabled());
+    EXPECT_EQ(w.form.grid().rows(), 1);
+    EXPECT_EQ(w.form.state().PairCount, 1);
+    EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(1), pixelsFromTwips(2700));
+    EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(2), pixelsFromTwips(2000));
+
+    w.dialogs.answerMessage(MessageAnswer::Yes);
+    w.press("Command9");
+    ASSERT_EQ(w.services.calls.size(), 1);
+    EXPECT_EQ(w.services.calls[0], (QStringList{"/data/a.txt", "/data/b.txt"}));
+    EXPECT_EQ(w.dialogs.messages().last(), (RecordedMessage{QStringLiteral("ファイル名を変更しました"), QStringLiteral("完了")}));
+    EXPECT_TRUE(command9->isEnabled()) << "the same pairs may be renamed again";
 }

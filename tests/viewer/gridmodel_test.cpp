@@ -24,7 +24,7 @@ void showLoaded(GridModel &grid, const std::shared_ptr<const RecordStore> &store
 QStringList column(const GridModel &grid, int c)
 {
     QStringList out;
-    for (int r = 1; r < grid.rows(); ++r)
+    for (int r = 0; r < grid.rows(); ++r)
         out << grid.text(r, c);
     return out;
 }
@@ -34,7 +34,7 @@ QStringList column(const GridModel &grid, int c)
 TEST(GridModel, StartsWithTheHeadingRowAndNineEmptyRows)
 {
     GridModel grid;
-    EXPECT_EQ(grid.rows(), 10);
+    EXPECT_EQ(grid.rows(), 9);
     EXPECT_EQ(grid.rowCount(), 9);
     EXPECT_EQ(grid.columnCount(), 7);
     EXPECT_EQ(grid.text(5, 2), QString());
@@ -46,21 +46,21 @@ TEST(GridModel, LoadedRowsAreNumberedAndEveryEvenRowStriped)
 {
     GridModel grid;
     showLoaded(grid, storeOfNames({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
-    ASSERT_EQ(grid.rows(), 4);
+    ASSERT_EQ(grid.rows(), 3);
     EXPECT_EQ(column(grid, 0), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(column(grid, 2), (QStringList{"a.txt", "b.txt", "c.txt"}));
     for (int c = 0; c < 7; ++c) {
-        EXPECT_EQ(grid.background(1, c), QColor(Qt::white)) << c;
-        EXPECT_EQ(grid.background(2, c), stripeColour()) << c;
-        EXPECT_EQ(grid.background(3, c), QColor(Qt::white)) << c;
+        EXPECT_EQ(grid.background(0, c), QColor(Qt::white)) << c;
+        EXPECT_EQ(grid.background(1, c), stripeColour()) << c;
+        EXPECT_EQ(grid.background(2, c), QColor(Qt::white)) << c;
     }
     EXPECT_EQ(stripeColour(), QColor(0xDB, 0xF0, 0xE0));
-    EXPECT_EQ(grid.rowHeightTwips(2), 350);
+    EXPECT_EQ(grid.rowHeightTwips(1), 350);
     // Columns 1, 2, 4, 5, 6 are set left; 0 and 3 keep the general alignment.
-    EXPECT_EQ(grid.alignment(1, 1), CellAlignment::Left);
-    EXPECT_EQ(grid.alignment(1, 3), CellAlignment::General);
-    EXPECT_EQ(grid.displayAlignment(1, 0), Qt::AlignRight | Qt::AlignVCenter); // a number
-    EXPECT_EQ(grid.displayAlignment(1, 3), Qt::AlignLeft | Qt::AlignVCenter);  // "0KB" is text
+    EXPECT_EQ(grid.alignment(0, 1), CellAlignment::Left);
+    EXPECT_EQ(grid.alignment(0, 3), CellAlignment::General);
+    EXPECT_EQ(grid.displayAlignment(0, 0), Qt::AlignRight | Qt::AlignVCenter); // a number
+    EXPECT_EQ(grid.displayAlignment(0, 3), Qt::AlignLeft | Qt::AlignVCenter);  // "0KB" is text
 }
 
 TEST(GridModel, ThousandthRowIsNumberedWithoutSeparator)
@@ -68,7 +68,7 @@ TEST(GridModel, ThousandthRowIsNumberedWithoutSeparator)
     GridModel grid;
     std::vector<ListRecord> records(1000, numberedRecord(0));
     showLoaded(grid, RecordStore::fromRecords(records));
-    EXPECT_EQ(grid.text(1000, 0), QStringLiteral("1000"));
+    EXPECT_EQ(grid.text(999, 0), QStringLiteral("1000"));
 }
 
 TEST(GridModel, SortsWithTheGenericComparisonMovingWholeRows)
@@ -89,7 +89,7 @@ TEST(GridModel, SortsWithTheGenericComparisonMovingWholeRows)
         EXPECT_EQ(column(grid, 2), c.names);
         EXPECT_EQ(column(grid, 0), c.numbers) << "the numbers move with their rows, not renumbered";
         // The stripe belongs to the row as written: row "No" 2 keeps it.
-        const int placeOfTwo = int(column(grid, 0).indexOf(QStringLiteral("2"))) + 1;
+        const int placeOfTwo = int(column(grid, 0).indexOf(QStringLiteral("2")));
         EXPECT_EQ(grid.background(placeOfTwo, 3), stripeColour());
         EXPECT_EQ(grid.text(placeOfTwo, 3), QStringLiteral("1KB"));
     }
@@ -99,7 +99,7 @@ TEST(GridModel, SortingTwiceReversesRowsOfDifferentKeysAndMovesWrittenCells)
 {
     GridModel grid;
     showLoaded(grid, storeOfNames({"c.txt", "a.txt", "b.txt"}));
-    grid.setText(1, 2, QStringLiteral("z.txt")); // row 1 renamed from c.txt
+    grid.setText(0, 2, QStringLiteral("z.txt")); // the first row renamed from c.txt
     grid.sortRows(2, Qt::AscendingOrder);
     EXPECT_EQ(column(grid, 2), (QStringList{"a.txt", "b.txt", "z.txt"}));
     grid.sortRows(2, Qt::DescendingOrder);
@@ -112,14 +112,14 @@ TEST(GridModel, ClearKeepsRowsAndColumnsAndDropsTextAndFormatting)
     GridModel grid;
     grid.setLayout(listLayout());
     showLoaded(grid, storeOfNames({"a.txt", "b.txt"}));
-    grid.setBackground(1, 1, Qt::red);
+    grid.setBackground(0, 1, Qt::red);
     grid.clear();
-    EXPECT_EQ(grid.rows(), 3);
-    EXPECT_EQ(grid.text(0, 0), QString());
-    EXPECT_EQ(grid.text(2, 2), QString());
-    EXPECT_EQ(grid.background(2, 2), QColor(Qt::white));
-    EXPECT_EQ(grid.background(1, 1), QColor(Qt::white));
-    EXPECT_EQ(grid.alignment(1, 1), CellAlignment::General);
+    EXPECT_EQ(grid.rows(), 2);
+    EXPECT_EQ(grid.text(headingRow, 0), QString());
+    EXPECT_EQ(grid.text(1, 2), QString());
+    EXPECT_EQ(grid.background(1, 2), QColor(Qt::white));
+    EXPECT_EQ(grid.background(0, 1), QColor(Qt::white));
+    EXPECT_EQ(grid.alignment(0, 1), CellAlignment::General);
     EXPECT_EQ(grid.columnWidthTwips(2), 5200);
 }
 
@@ -127,14 +127,14 @@ TEST(GridModel, RowCountGrowsWithBlankRowsAndShrinksFromTheEnd)
 {
     GridModel grid;
     showLoaded(grid, storeOfNames({"a.txt", "b.txt", "c.txt"}));
-    grid.setText(3, 2, QStringLiteral("written"));
-    grid.setRows(3);
+    grid.setText(2, 2, QStringLiteral("written"));
+    grid.setRows(2);
     EXPECT_EQ(column(grid, 2), (QStringList{"a.txt", "b.txt"}));
-    grid.setRows(5);
+    grid.setRows(4);
     EXPECT_EQ(column(grid, 2), (QStringList{"a.txt", "b.txt", "", ""}));
-    EXPECT_FALSE(grid.setCurrentCell(5, 0));
-    EXPECT_TRUE(grid.setCurrentCell(4, 6));
-    EXPECT_EQ(grid.currentRow(), 4);
+    EXPECT_FALSE(grid.setCurrentCell(4, 0));
+    EXPECT_TRUE(grid.setCurrentCell(3, 6));
+    EXPECT_EQ(grid.currentRow(), 3);
 }
 
 TEST(GridModel, NumbersReadByTheGenericRule)

@@ -7,9 +7,7 @@
 #include "platform/textcodec.h"
 #include "viewerfixtures.h"
 
-#include <QClipboard>
 #include <QFile>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +47,7 @@ struct Viewer {
     QStringList column(int c) const
     {
         QStringList out;
-        for (int r = 1; r < grid.rows(); ++r)
+        for (int r = 0; r < grid.rows(); ++r)
             out << grid.text(r, c);
         return out;
     }
@@ -76,16 +74,16 @@ TEST(LoadList, ThreeRecordsAreNumberedStripedAndCounted)
     ASSERT_EQ(v.dialogs.questions().size(), 1);
     EXPECT_EQ(v.dialogs.questions()[0].request.defaultSuffix, QStringLiteral("CSV"));
     EXPECT_TRUE(v.dialogs.messages().isEmpty());
-    EXPECT_EQ(v.grid.rows(), 4);
+    EXPECT_EQ(v.grid.rows(), 3);
     EXPECT_EQ(v.column(0), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(v.grid.text(2, 2), QStringLiteral("file1.txt"));
-    EXPECT_EQ(v.grid.background(1, 4), QColor(Qt::white));
-    EXPECT_EQ(v.grid.background(2, 0), stripeColour());
-    EXPECT_EQ(v.grid.background(3, 6), QColor(Qt::white));
+    EXPECT_EQ(v.grid.text(1, 2), QStringLiteral("file1.txt"));
+    EXPECT_EQ(v.grid.background(0, 4), QColor(Qt::white));
+    EXPECT_EQ(v.grid.background(1, 0), stripeColour());
+    EXPECT_EQ(v.grid.background(2, 6), QColor(Qt::white));
     EXPECT_EQ(v.surface.countText, QStringLiteral("3 個のオブジェクト"));
-    EXPECT_EQ(v.grid.currentRow(), 1);
+    EXPECT_EQ(v.grid.currentRow(), 0);
     EXPECT_EQ(v.grid.currentColumn(), 1);
-    EXPECT_EQ(v.surface.firstVisibleRow, 1);
+    EXPECT_EQ(v.surface.firstVisibleRow, 0);
     EXPECT_EQ(v.surface.placed, 1);
     EXPECT_FALSE(v.surface.barVisible);
     EXPECT_EQ(v.surface.hidden, 1);
@@ -101,12 +99,12 @@ TEST(LoadList, CancelChangesNothingAlsoAfterALoad)
     v.dialogs.answerOpenFile(QString());
     ViewerContext c = v.context();
     LoadList(c);
-    EXPECT_EQ(v.grid.rows(), 10);
+    EXPECT_EQ(v.grid.rows(), 9);
     EXPECT_EQ(v.surface.placed, 0);
     v.load(folder.write(QStringLiteral("l.csv"), numberedList(4)));
     v.dialogs.answerOpenFile(QStringLiteral("   "));
     LoadList(c);
-    EXPECT_EQ(v.grid.rows(), 5);
+    EXPECT_EQ(v.grid.rows(), 4);
     EXPECT_EQ(v.state.List1Count(), 4);
     EXPECT_EQ(v.surface.placed, 1);
 }
@@ -145,10 +143,10 @@ TEST(LoadList, FortyThousandRecordsAreLoadedAndCountedWhole)
     v.load(folder.write(QStringLiteral("big.csv"), numberedList(40000)));
     EXPECT_TRUE(v.dialogs.messages().isEmpty());
     EXPECT_EQ(v.state.List1Count(), 40000);
-    EXPECT_EQ(v.grid.rows(), 40001);
-    EXPECT_EQ(v.grid.text(40000, 0), QStringLiteral("40000"));
-    EXPECT_EQ(v.grid.text(40000, 2), QStringLiteral("file39999.txt"));
-    EXPECT_EQ(v.grid.text(32767, 2), QStringLiteral("file32766.txt"));
+    EXPECT_EQ(v.grid.rows(), 40000);
+    EXPECT_EQ(v.grid.text(39999, 0), QStringLiteral("40000"));
+    EXPECT_EQ(v.grid.text(39999, 2), QStringLiteral("file39999.txt"));
+    EXPECT_EQ(v.grid.text(32766, 2), QStringLiteral("file32766.txt"));
     EXPECT_EQ(v.surface.countText, QStringLiteral("40000 個のオブジェクト"));
 }
 
@@ -160,16 +158,16 @@ TEST(LoadList, OtherFailuresAndEmptyListsAreSilent)
     v.load(folder.file(QStringLiteral("missing.csv")));
     EXPECT_TRUE(v.dialogs.messages().isEmpty());
     EXPECT_EQ(v.state.List1Count(), 0);
-    EXPECT_EQ(v.grid.rows(), 4) << "the grid is not touched";
+    EXPECT_EQ(v.grid.rows(), 3) << "the grid is not touched";
     EXPECT_TRUE(v.surface.gridVisible);
     EXPECT_FALSE(v.surface.barVisible);
     EXPECT_EQ(v.surface.countText, QStringLiteral("3 個のオブジェクト"));
 
     v.load(folder.write(QStringLiteral("empty.csv"), QByteArray()));
     EXPECT_TRUE(v.dialogs.messages().isEmpty());
-    EXPECT_EQ(v.grid.rows(), 4) << "the rows stay, emptied";
+    EXPECT_EQ(v.grid.rows(), 3) << "the rows stay, emptied";
     EXPECT_EQ(v.column(2), (QStringList{"", "", ""}));
-    EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("ファイル名"));
+    EXPECT_EQ(v.grid.text(headingRow, 2), QStringLiteral("ファイル名"));
     EXPECT_EQ(v.surface.countText, QStringLiteral("0 個のオブジェクト"));
 }
 
@@ -179,7 +177,7 @@ TEST(LoadList, PutsBackTheListLayout)
     Viewer v;
     v.grid.setLayout(comparisonLayout());
     v.load(folder.write(QStringLiteral("a.csv"), numberedList(1)));
-    EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("ファイル名"));
+    EXPECT_EQ(v.grid.text(headingRow, 2), QStringLiteral("ファイル名"));
     EXPECT_EQ(v.grid.columnWidthTwips(1), 1800);
 }
 
@@ -209,7 +207,7 @@ TEST(SearchList, MatchesFileNamesExactly)
         EXPECT_EQ(v.dialogs.questions().last().title, QStringLiteral("Zorvik"));
         EXPECT_EQ(v.surface.countText, QStringLiteral("%1 個のオブジェクト").arg(c.hits.size()));
         if (c.hits.isEmpty()) {
-            EXPECT_EQ(v.grid.rows(), 7) << "nothing found keeps the rows";
+            EXPECT_EQ(v.grid.rows(), 6) << "nothing found keeps the rows";
             EXPECT_EQ(v.column(2), QStringList(6, QString()));
             continue;
         }
@@ -218,9 +216,9 @@ TEST(SearchList, MatchesFileNamesExactly)
         for (int i = 1; i <= c.hits.size(); ++i)
             numbers << QString::number(i);
         EXPECT_EQ(v.column(0), numbers);
-        for (int r = 1; r <= c.hits.size(); ++r)
+        for (int r = 0; r < c.hits.size(); ++r)
             EXPECT_EQ(v.grid.background(r, 1), QColor(Qt::white)) << "no stripes";
-        EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("ファイル名")) << "the headings are put back";
+        EXPECT_EQ(v.grid.text(headingRow, 2), QStringLiteral("ファイル名")) << "the headings are put back";
         EXPECT_EQ(v.state.List1Count(), 6);
     }
 }
@@ -230,14 +228,14 @@ TEST(SearchList, ACancelledBoxListsEveryNamedRecordAndWithoutAListNothing)
     TempFolder folder;
     Viewer v;
     v.search(QStringLiteral("a"));
-    EXPECT_EQ(v.grid.rows(), 10);
+    EXPECT_EQ(v.grid.rows(), 9);
     EXPECT_EQ(v.surface.countText, QStringLiteral("0 個のオブジェクト"));
-    EXPECT_EQ(v.grid.text(0, 0), QStringLiteral("No"));
+    EXPECT_EQ(v.grid.text(headingRow, 0), QStringLiteral("No"));
 
     v.load(folder.write(QStringLiteral("l.csv"), numberedList(4)));
     v.search(QString()); // what a cancelled input box gives
     EXPECT_EQ(v.column(2), (QStringList{"file0.txt", "file1.txt", "file2.txt", "file3.txt"}));
-    EXPECT_EQ(v.grid.alignment(1, 2), CellAlignment::General);
+    EXPECT_EQ(v.grid.alignment(0, 2), CellAlignment::General);
 }
 
 TEST(RenameSelectedFile, RenamesTheFileAndShowsTheNewName)
@@ -246,19 +244,19 @@ TEST(RenameSelectedFile, RenamesTheFileAndShowsTheNewName)
     folder.write(QStringLiteral("a.txt"), "x");
     Viewer v;
     v.load(folder.write(QStringLiteral("l.csv"), listOf({"a.txt"}, folder.path())));
-    EXPECT_TRUE(GridClicked(v.state, v.grid, 1, 2));
+    EXPECT_TRUE(GridClicked(v.state, v.grid, 0, 2));
     v.rename(QStringLiteral("b.txt"));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("a.txt"))));
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("b.txt"))));
     ASSERT_EQ(v.dialogs.messages().size(), 1);
     EXPECT_EQ(v.dialogs.messages()[0].text, renamedText);
     EXPECT_EQ(v.dialogs.messages()[0].title, QStringLiteral("変更"));
-    EXPECT_EQ(v.grid.text(1, 2), QStringLiteral("b.txt"));
-    EXPECT_EQ(v.grid.currentRow(), 1);
+    EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("b.txt"));
+    EXPECT_EQ(v.grid.currentRow(), 0);
     EXPECT_EQ(v.grid.currentColumn(), 2);
     // The loaded list keeps the old name.
     v.search(QStringLiteral("a.txt"));
-    EXPECT_EQ(v.grid.text(1, 2), QStringLiteral("a.txt"));
+    EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("a.txt"));
 }
 
 TEST(RenameSelectedFile, FailuresGiveTheNotFoundMessageOrNothing)
@@ -282,7 +280,7 @@ TEST(RenameSelectedFile, FailuresGiveTheNotFoundMessageOrNothing)
         SCOPED_TRACE(c.name);
         Viewer v;
         v.load(folder.write(QStringLiteral("l.csv"), listOf({c.fileName}, folder.path())));
-        GridClicked(v.state, v.grid, 1, 2);
+        GridClicked(v.state, v.grid, 0, 2);
         v.rename(c.newName);
         if (c.notFound) {
             ASSERT_EQ(v.dialogs.messages().size(), 1);
@@ -291,7 +289,7 @@ TEST(RenameSelectedFile, FailuresGiveTheNotFoundMessageOrNothing)
         } else {
             EXPECT_TRUE(v.dialogs.messages().isEmpty());
         }
-        EXPECT_EQ(v.grid.text(1, 2), c.fileName) << "the cell keeps its text";
+        EXPECT_EQ(v.grid.text(0, 2), c.fileName) << "the cell keeps its text";
         EXPECT_EQ(readAll(folder.file(QStringLiteral("a.txt"))), QByteArray("a"));
         EXPECT_EQ(readAll(folder.file(QStringLiteral("b.txt"))), QByteArray("b"));
     }
@@ -305,20 +303,20 @@ TEST(RenameSelectedFile, JoinsTheFolderAndNamesWithASlashAlsoAtTheRoot)
     std::vector<ListRecord> records{numberedRecord(0, QStringLiteral("a.txt"), QStringLiteral("/"))};
     v.state.List1 = RecordStore::fromRecords(records);
     v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));
-    GridClicked(v.state, v.grid, 1, 2);
+    GridClicked(v.state, v.grid, 0, 2);
     v.rename(QStringLiteral("b.txt"));
     ASSERT_EQ(v.fakeServices.calls.size(), 1);
     EXPECT_EQ(v.fakeServices.calls[0], (QStringList{"//a.txt", "//b.txt"}));
-    EXPECT_EQ(v.grid.text(1, 2), QStringLiteral("b.txt"));
+    EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("b.txt"));
 }
 
 TEST(RenameSelectedFile, ACellTheGridNoLongerHasEndsSilently)
 {
     Viewer v;
     v.services = &v.fakeServices;
-    v.state.SelectedRow = 9;
+    v.state.SelectedRow = 8;
     v.state.SelectedCol = 2;
-    v.grid.setRows(3);
+    v.grid.setRows(2);
     v.rename(QStringLiteral("b.txt"));
     EXPECT_TRUE(v.fakeServices.calls.isEmpty());
     EXPECT_TRUE(v.dialogs.messages().isEmpty());
@@ -341,29 +339,40 @@ TEST(GridClick, OnlyAFileNameWithAFullStopInColumnTwoQualifies)
     std::vector<ListRecord> records{numberedRecord(0, QStringLiteral("a.txt"))};
     v.state.List1 = RecordStore::fromRecords(records);
     v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));
-    EXPECT_TRUE(GridClicked(v.state, v.grid, 1, 2));
-    EXPECT_EQ(v.state.SelectedRow, 1);
+    EXPECT_TRUE(GridClicked(v.state, v.grid, 0, 2));
+    EXPECT_EQ(v.state.SelectedRow, 0);
     EXPECT_EQ(v.state.SelectedCol, 2);
-    EXPECT_FALSE(GridClicked(v.state, v.grid, 1, 3));
+    EXPECT_FALSE(GridClicked(v.state, v.grid, 0, 3));
 }
+
+namespace {
+
+class RecordingClipboard final : public Clipboard {
+public:
+    void setText(const QString &copied) override { texts.append(copied); }
+    QStringList texts;
+};
+
+} // namespace
 
 TEST(CopySelectedCell, CopiesTheRememberedCell)
 {
     Viewer v;
+    RecordingClipboard clipboard;
     v.grid.setLayout(listLayout());
-    EXPECT_EQ(CopySelectedCell(v.state, v.grid), QStringLiteral("No"));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("No"));
+    EXPECT_EQ(CopySelectedCell(v.state, v.grid, clipboard), QStringLiteral("No"));
+    EXPECT_EQ(clipboard.texts, QStringList{QStringLiteral("No")});
 
     std::vector<ListRecord> records{numberedRecord(0, QStringLiteral("写真.jpg"))};
     v.state.List1 = RecordStore::fromRecords(records);
     v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));
-    GridClicked(v.state, v.grid, 1, 2);
-    v.grid.setCurrentCell(1, 5);
-    CopySelectedCell(v.state, v.grid);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("写真.jpg"));
+    GridClicked(v.state, v.grid, 0, 2);
+    v.grid.setCurrentCell(0, 5);
+    CopySelectedCell(v.state, v.grid, clipboard);
+    EXPECT_EQ(clipboard.texts.last(), QStringLiteral("写真.jpg"));
     EXPECT_EQ(v.grid.currentColumn(), 2);
 
     v.state.SelectedRow = 50; // the rows are gone: an empty text, as for an empty cell
-    CopySelectedCell(v.state, v.grid);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+    CopySelectedCell(v.state, v.grid, clipboard);
+    EXPECT_EQ(clipboard.texts, (QStringList{QStringLiteral("No"), QStringLiteral("写真.jpg"), QString()}));
 }

@@ -1,148 +1,159 @@
 #include "platform/ui/guiworkrunner.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QFutureWatcher>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QProgressBar>
-#include <QVBoxLayout>
+#include <QProgressDialog>
+#include <QPromise>
+#include <QPushButton>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <limits>
 
 namespace zorvik {
 
 namespace {
 
-/// Progress shared between the worker (writes) and the dialog (reads).
-class SharedProgress final : public Progress {
+/// QProgressDialog counts in ints: totals past that are shown in MiB.
+int progressShift(qint64 total)
+{
+    return total > std::numeric_limits<int>::max() ? 20 : 0;
+}
+
+/// The worker's side: reports go into the future, where the dialog's watcher
+/// picks them up (Qt sends at most a few dozen a second); the stop request
+/// comes back through one flag.
+class PromiseProgress final : public Progress {
 public:
+    PromiseProgress(QPromise<void> &promise, const std::atomic<bool> &stopRequested)
+        : m_promise(promise), m_stopRequested(stopRequested) {}
+
     bool step(qint64 done, qint64 total, const QString &currentName) override
     {
-        m_done.store(done, std::memory_order_relaxed);
-        m_total.store(total, std::memory_order_relaxed);
-        {
-            QMutexLocker lock(&m_nameMutex);
-            m_name = currentName;
+        if (m_stopRequested.load(std::memory_order_relaxed))
+            return false;
+        const int shift = progressShift(total);
+        // No total yet (a walk still finding files): a busy bar and the count so far.
+        const bool known = total > 0;
+        if (total != m_total) {
+            m_total = total;
+            m_promise.setProgressRange(0, known ? int(qMax<qint64>(total >> shift, 1)) : 0);
         }
-        return !m_cancelled.load(std::memory_order_relaxed);
-    }
-
-    void cancel() { m_cancelled.store(true); }
-    qint64 done() const { return m_done.load(std::memory_order_relaxed); }
-    qint64 total() const { return m_total.load(std::memory_order_relaxed); }
-    QString name() const
-    {
-        QMutexLocker lock(&m_nameMutex);
-        return m_name;
+        const int value = int(std::clamp<qint64>(done >> shift, 0, std::numeric_limits<int>::max()));
+        m_promise.setProgressValueAndText(value, known ? QStringLiteral("%1 / %2\n%3").arg(done).arg(total).arg(currentName)
+                                                       : QStringLiteral("%1\n%2").arg(done).arg(currentName));
+        return !m_stopRequested.load(std::memory_order_relaxed);
     }
 
 private:
-    std::atomic<qint64> m_done{0};
-    std::atomic<qint64> m_total{0};
-    std::atomic<bool> m_cancelled{false};
-    mutable QMutex m_nameMutex;
-    QString m_name;
+    QPromise<void> &m_promise;
+    const std::atomic<bool> &m_stopRequested;
+    qint64 m_total = -1;
 };
 
-/// A progress dialog whose Escape and close ask the work to stop instead of hiding it.
-class WorkDialog final : public QDialog {
+/// A progress dialog whose cancel, Escape and close only ask the work to stop:
+/// it stays, saying so, until the work has really ended.
+class WorkDialog final : public QProgressDialog {
 public:
-    explicit WorkDialog(QWidget *owner, std::function<void()> onCancel)
-        : QDialog(owner), m_onCancel(std::move(onCancel)) {}
-    void reject() override { m_onCancel(); }
+    WorkDialog(QWidget *owner, std::atomic<bool> &stopRequested)
+        : QProgressDialog(owner), m_stopRequested(stopRequested), m_bar(new QProgressBar(this))
+    {
+        // QProgressDialog::setValue runs the event loop from inside itself
+        // when modal; the bar is moved directly instead.
+        setBar(m_bar);
+        // The dialog's own cancel would hide and reset it at once.
+        disconnect(this, &QProgressDialog::canceled, this, nullptr);
+        connect(this, &QProgressDialog::canceled, this, &WorkDialog::requestStop);
+        setAutoClose(false);
+        setAutoReset(false);
+        setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+        setMinimumWidth(420);
+        // Stops the dialog's own show timer: only the runner decides when it shows.
+        reset();
+    }
+
+    QProgressBar *bar() const { return m_bar; }
+
+    void requestStop()
+    {
+        if (m_stopRequested.exchange(true))
+            return;
+        setLabelText(runner_text::stopping());
+        if (auto *button = findChild<QPushButton *>())
+            button->setEnabled(false);
+    }
+
+    /// Progress texts from the work, until a stop was asked for.
+    void showProgressText(const QString &text)
+    {
+        if (!m_stopRequested.load())
+            setLabelText(text);
+    }
+
+    void reject() override { requestStop(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->ignore();
+        requestStop();
+    }
 
 private:
-    std::function<void()> m_onCancel;
-};
-
-/// Lets the GUI thread wait a short while for quick work before any dialog shows.
-struct Completion {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
+    std::atomic<bool> &m_stopRequested;
+    QProgressBar *m_bar;
 };
 
 } // namespace
 
 void GuiWorkRunner::execute(const QString &title, const std::function<void(Progress &)> &work)
 {
-    SharedProgress progress;
-    auto completion = std::make_shared<Completion>();
+    std::atomic<bool> stopRequested{false};
+    // Everything the work wrote is published to this thread through this flag.
+    std::atomic<bool> workReturned{false};
 
-    QFuture<void> future = QtConcurrent::run([&work, &progress, completion] {
-        work(progress);
-        std::lock_guard lock(completion->mutex);
-        completion->done = true;
-        completion->finished.notify_all();
-    });
-
-    {
-        std::unique_lock lock(completion->mutex);
-        if (completion->finished.wait_for(lock, std::chrono::milliseconds(500), [&] { return completion->done; })) {
-            lock.unlock();
-            future.waitForFinished();
-            return;
-        }
-    }
-
-    QLabel *label = nullptr;
-    QDialogButtonBox *buttons = nullptr;
-    auto cancel = [&] {
-        progress.cancel();
-        buttons->setEnabled(false);
-        label->setText(QStringLiteral("中断しています…"));
-    };
-    WorkDialog dialog(m_owner, cancel);
+    WorkDialog dialog(m_owner, stopRequested);
     dialog.setWindowTitle(title);
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumWidth(420);
-    label = new QLabel(&dialog);
-    auto *bar = new QProgressBar(&dialog);
-    buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(label);
-    layout->addWidget(bar);
-    layout->addWidget(buttons);
-
-    // The timer only repaints the numbers; the end of the work closes the dialog.
-    QTimer refresh;
-    refresh.setInterval(100);
-    auto show = [&] {
-        const qint64 total = progress.total();
-        const qint64 done = progress.done();
-        // No total yet (a walk still finding files): a busy bar and the count so far.
-        if (total <= 0) {
-            bar->setRange(0, 0);
-            label->setText(QStringLiteral("%1\n%2").arg(done).arg(progress.name()));
-            return;
-        }
-        // QProgressBar holds ints: scale large totals down.
-        const int shift = total > (qint64(1) << 30) ? 20 : 0;
-        bar->setRange(0, int(qMax<qint64>(total >> shift, 1)));
-        bar->setValue(int(qMin<qint64>(done >> shift, bar->maximum())));
-        label->setText(QStringLiteral("%1 / %2\n%3").arg(done).arg(total).arg(progress.name()));
-    };
-    QObject::connect(&refresh, &QTimer::timeout, &dialog, show);
-    // Cancel asks the worker to stop; the dialog stays until the work has really ended.
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, cancel);
+    dialog.setLabelText(QString());
+    dialog.setRange(0, 0);
 
     QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &dialog, [&] { dialog.done(QDialog::Accepted); });
+    QObject::connect(&watcher, &QFutureWatcher<void>::progressRangeChanged, &dialog, &QProgressDialog::setRange);
+    QObject::connect(&watcher, &QFutureWatcher<void>::progressValueChanged, dialog.bar(), &QProgressBar::setValue);
+    QObject::connect(&watcher, &QFutureWatcher<void>::progressTextChanged, &dialog, &WorkDialog::showProgressText);
+
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    QTimer showLater;
+    showLater.setSingleShot(true);
+    QObject::connect(&showLater, &QTimer::timeout, &loop, [&dialog, &loop] {
+        dialog.show();
+        loop.quit();
+    });
+
+    QFuture<void> future = QtConcurrent::run([&work, &stopRequested, &workReturned](QPromise<void> &promise) {
+        PromiseProgress progress(promise, stopRequested);
+        work(progress);
+        workReturned.store(true, std::memory_order_release);
+    });
     watcher.setFuture(future);
 
-    show();
-    refresh.start();
+    // Until the dialog shows, clicks and keys wait: the window must not start
+    // another action under running work.
+    showLater.start(quietMilliseconds);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    showLater.stop();
     if (!future.isFinished())
-        dialog.exec();
-    refresh.stop();
+        loop.exec();
+    dialog.hide();
+
+    // Rethrows what the work threw.
     future.waitForFinished();
+    (void)workReturned.load(std::memory_order_acquire);
 }
 
 } // namespace zorvik

@@ -3,18 +3,27 @@
 #include "platform/progress.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 namespace zorvik {
 
+namespace runner_text {
+inline QString stopping() { return QStringLiteral("中断しています…"); }
+} // namespace runner_text
+
 /// Runs an action's long middle on a worker thread. Work that ends within
 /// about half a second shows nothing; longer work shows a modal progress
-/// dialog (done of all, the current name) with a cancel button, and the
-/// window keeps repainting. The call returns when the work has ended.
+/// dialog (done of all, the current name) whose cancel, Escape and close ask
+/// the work to stop and say so until it has. The call returns when the work
+/// has ended; the window keeps repainting meanwhile.
 class GuiWorkRunner final : public WorkRunner {
 public:
     explicit GuiWorkRunner(QWidget *owner = nullptr) : m_owner(owner) {}
     void setOwner(QWidget *owner) { m_owner = owner; }
+
+    /// How long work may run before the dialog shows.
+    static constexpr int quietMilliseconds = 500;
 
 protected:
     void execute(const QString &title, const std::function<void(Progress &)> &work) override;

@@ -1,30 +1,77 @@
 #include "platform/ui/qtdialogs.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QUrl>
 
 namespace zorvik {
 
 namespace {
 
+/// A file dialog whose typed name loses its surrounding spaces before the
+/// dialog reads it, so the default suffix and the folder join see the name
+/// the user meant.
+class TrimmingFileDialog final : public QFileDialog {
+public:
+    TrimmingFileDialog(QWidget *owner, const QString &caption) : QFileDialog(owner, caption)
+    {
+        setOption(QFileDialog::HideNameFilterDetails, true);
+        if (qEnvironmentVariableIsSet("ZORVIK_NON_NATIVE_DIALOGS"))
+            setOption(QFileDialog::DontUseNativeDialog, true);
+    }
+
+    /// The chosen path, with the spaces a native dialog may have kept taken off its last part.
+    QString answer() const
+    {
+        if (selectedFiles().isEmpty())
+            return {};
+        const QString chosen = selectedFiles().constFirst();
+        const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
+        return chosen.left(slash + 1) + trimSpaces(chosen.mid(slash + 1));
+    }
+
+protected:
+    void accept() override
+    {
+        if (auto *typed = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            const QString trimmed = trimSpaces(typed->text());
+            if (trimmed != typed->text())
+                typed->setText(trimmed);
+        }
+        QFileDialog::accept();
+    }
+};
+
 QString runFileDialog(QWidget *owner, const FileDialogRequest &request, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(owner, request.caption);
+    TrimmingFileDialog dialog(owner, request.caption);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
     // The list is replaced without a question, as the write-out always has done.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (qEnvironmentVariableIsSet("ZORVIK_NON_NATIVE_DIALOGS"))
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog.answer();
+}
+
+QMessageBox::Icon iconFor(const QString &title, MessageButtons buttons)
+{
+    if (title == common_text::errorTitle())
+        return QMessageBox::Warning;
+    return buttons == MessageButtons::YesNo ? QMessageBox::Question : QMessageBox::Information;
 }
 
 } // namespace
@@ -41,27 +88,48 @@ QString QtDialogs::openFileName(const FileDialogRequest &request)
 
 QString QtDialogs::existingFolder(const QString &caption)
 {
-    return QFileDialog::getExistingDirectory(m_owner, caption);
+    TrimmingFileDialog dialog(m_owner, caption);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.answer();
 }
 
 QString QtDialogs::inputText(const QString &prompt, const QString &title)
 {
-    bool accepted = false;
-    const QString text = QInputDialog::getText(m_owner, title, prompt, QLineEdit::Normal, QString(), &accepted);
-    return accepted ? text : QString();
+    QInputDialog dialog(m_owner);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 MessageAnswer QtDialogs::message(const QString &text, const QString &title, MessageButtons buttons)
 {
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (buttons == MessageButtons::YesNo) {
-        const auto answer = QMessageBox::question(m_owner, title, shown, QMessageBox::Yes | QMessageBox::No,
-                                                  QMessageBox::No);
-        return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
-    }
-    QMessageBox::information(m_owner, title, shown, QMessageBox::Ok);
-    return MessageAnswer::Ok;
+    const bool question = buttons == MessageButtons::YesNo;
+    QMessageBox box(iconFor(title, buttons), title, shown,
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, m_owner);
+    box.setDefaultButton(question ? QMessageBox::No : QMessageBox::Ok);
+    const int answer = box.exec();
+    if (!question)
+        return MessageAnswer::Ok;
+    return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void QtDialogs::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+bool installJapaneseQtTexts(QTranslator &translator)
+{
+    if (!translator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
 }
 
 void openWithAssociatedProgram(const QString &path)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+/// The command line's own words; the write-out's messages come from the core in its words.
+namespace zorvik::cli_text {
+inline QString programName() { return QStringLiteral("zorvik-cli"); }
+inline QString helpHint(const QString &command)
+{
+    return QStringLiteral("Try '%1 --help' for more.").arg(command);
+}
+inline QString helpOption() { return QStringLiteral("Show this help and exit."); }
+inline QString versionOption() { return QStringLiteral("Show the program's name and version and exit."); }
+inline QString missingArgument(const QString &name) { return QStringLiteral("missing argument %1").arg(name); }
+inline QString tooManyArguments(const QString &extra) { return QStringLiteral("unexpected argument '%1'").arg(extra); }
+inline QString unknownCommand(const QString &name) { return QStringLiteral("unknown command '%1'").arg(name); }
+inline QString noCommand() { return QStringLiteral("no command given"); }
+inline QString cannotRead(const QString &what) { return QStringLiteral("cannot read %1").arg(what); }
+inline QString emptyListPath() { return QStringLiteral("the list path -o is empty"); }
+} // namespace zorvik::cli_text

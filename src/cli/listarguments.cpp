@@ -1,0 +1,69 @@
+#include "cli/listarguments.h"
+
+#include "cli/clidialogs.h"
+#include "cli/cliparse.h"
+#include "cli/commands.h"
+#include "platform/progress.h"
+#include "viewer/listreading.h"
+#include "viewer/viewertexts.h"
+
+#include <cstdio>
+#include <thread>
+
+namespace zorvik::cli {
+
+namespace {
+
+/// Says on standard error why a list was not read whole.
+ListArgument reported(const QString &path, ListReadOutcome read)
+{
+    if (read.end != WorkEnd::Done) {
+        if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
+            printError(QString(brokenListMessage()).replace(QLatin1Char('\r'), QLatin1Char('\n')) + QStringLiteral(": ")
+                       + path);
+        else
+            printError(QStringLiteral("zorvik-cli: ")
+                       + (read.failure ? read.failure->reason : path + QStringLiteral(": cannot be read")));
+    }
+    return {std::move(read.store), read.end == WorkEnd::Done};
+}
+
+} // namespace
+
+ListArgument readListArgument(const QString &path)
+{
+    NoProgress progress;
+    return reported(path, readListFile(path, progress));
+}
+
+std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath)
+{
+    // Both lists are read at once, and the compared one indexed while the base
+    // one may still be read; the compared one is spoken of only when the base
+    // one was read whole.
+    ListReadOutcome comparedRead;
+    std::optional<PairingIndex> index;
+    std::thread reader([&] {
+        NoProgress progress;
+        comparedRead = readListFile(comparedPath, progress);
+        if (comparedRead.end == WorkEnd::Done)
+            index.emplace(*comparedRead.store);
+    });
+    PairedLists lists{readListArgument(basePath), {}, {}};
+    reader.join();
+    if (!lists.base.whole)
+        return std::nullopt;
+    lists.compared = reported(comparedPath, std::move(comparedRead));
+    if (!lists.compared.whole)
+        return std::nullopt;
+    lists.pairing = findPairs(*lists.base.store, *index);
+    if (lists.pairing.tooMany) {
+        printError(QString(viewertexts::tooManyPairs(maxPairRows)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        return std::nullopt;
+    }
+    return lists;
+}
+
+void writeOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+
+} // namespace zorvik::cli

@@ -1,0 +1,35 @@
+#include "cli/clidialogs.h"
+#include "cli/cliparse.h"
+#include "cli/commands.h"
+#include "cli/terminalprogress.h"
+#include "tools/mergelists.h"
+
+#include <QFileInfo>
+
+namespace zorvik::cli {
+
+int mergeCommand(const QStringList &arguments)
+{
+    CommandLine line(QStringLiteral("merge"), QStringLiteral("[options] DIR"),
+                     QStringLiteral("Merges every list file of DIR (*.csv in any letter case, in name order) "
+                                    "into DIR/結合.csv, as the main window's merge does."));
+    line.addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose lists are merged"));
+    if (const std::optional<int> end = line.parse(arguments, 1, 1))
+        return *end;
+    const QString folder = line.positional().constFirst();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return line.usageError(QStringLiteral("not a folder: %1").arg(folder));
+
+    CliDialogs dialogs{QString(), QString()};
+    dialogs.setFolderAnswer(folder);
+    TerminalWorkRunner runner;
+    const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
+    if (outcome.end == ToolEnd::Done)
+        return ExitOk;
+    // A folder without lists has already said so in the program's own words.
+    if (outcome.failure && !outcome.failure->is(FailureNumber::InvalidIndex))
+        printError(line.prefix() + QStringLiteral(": ") + failureText(folder, *outcome.failure));
+    return ExitFailed;
+}
+
+} // namespace zorvik::cli

@@ -1,0 +1,69 @@
+#include "cli/cliparse.h"
+#include "cli/commands.h"
+#include "listfile/listrecord.h"
+#include "viewer/listloader.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace zorvik::cli {
+
+namespace {
+
+/// A field as one tab-separated column: a tab, line end or backslash inside
+/// a name is written as its escape, so every record stays one line of six columns.
+void appendField(std::string &line, std::string_view field)
+{
+    for (const char c : field) {
+        switch (c) {
+        case '\\': line += "\\\\"; break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        default: line += c;
+        }
+    }
+}
+
+} // namespace
+
+int showCommand(const QStringList &arguments)
+{
+    CommandLine line(QStringLiteral("show"), QStringLiteral("[options] LIST"),
+                     QStringLiteral("Prints every record of a list file as one line of tab-separated UTF-8 "
+                                    "fields in the list's order: drive, name, size, folder, date, CRC. A tab, "
+                                    "CR, LF or backslash inside a field is written as \\t, \\r, \\n or \\\\."));
+    line.addArgument(QStringLiteral("LIST"), QStringLiteral("the list file to read (CP932 or UTF-8)"));
+    if (const std::optional<int> end = line.parse(arguments, 1, 1))
+        return *end;
+
+    const QString path = line.positional().constFirst();
+    NoProgress progress;
+    const ListRead read = readListStore(path, progress);
+    const RecordStore &store = *read.store;
+    std::string text;
+    for (std::size_t record = 0; record < store.count(); ++record) {
+        text.clear();
+        for (int field = 0; field < listRecordFieldCount; ++field) {
+            if (field > 0)
+                text += '\t';
+            appendField(text, store.field(record, ListField(field)));
+        }
+        text += '\n';
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+    std::fflush(stdout);
+    if (!read.failure)
+        return ExitOk;
+    if (read.failure->is(FailureNumber::InputPastEnd)) {
+        QString message = brokenListMessage();
+        message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        printError(line.prefix() + QStringLiteral(": ") + path + QStringLiteral(": ") + message);
+    } else {
+        printError(line.prefix() + QStringLiteral(": ") + failureText(path, *read.failure));
+    }
+    return ExitFailed;
+}
+
+} // namespace zorvik::cli

@@ -1,0 +1,36 @@
+#include "cli/terminalprogress.h"
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace zorvik::cli {
+
+TerminalProgress::TerminalProgress(QString title) : m_title(std::move(title)), m_shown(::isatty(STDERR_FILENO) == 1) {}
+
+TerminalProgress::~TerminalProgress()
+{
+    if (m_drew)
+        std::fputs("\r\033[K", stderr);
+}
+
+bool TerminalProgress::step(qint64 done, qint64 total, const QString &currentName)
+{
+    if (!m_shown)
+        return true;
+    // A terminal redrawn more often than this only costs the work time.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_drew && now - m_last < std::chrono::milliseconds(100))
+        return true;
+    m_last = now;
+    m_drew = true;
+    const QString count = total > 0 ? QStringLiteral("%1/%2").arg(done).arg(total) : QString::number(done);
+    // One line only: a wrapped line could not be redrawn in place.
+    const QString name = currentName.size() > 48 ? QStringLiteral("…") + currentName.right(47) : currentName;
+    const QByteArray line = QStringLiteral("%1 %2 %3").arg(m_title, count, name).toLocal8Bit();
+    std::fprintf(stderr, "\r\033[K%s", line.constData());
+    std::fflush(stderr);
+    return true;
+}
+
+} // namespace zorvik::cli

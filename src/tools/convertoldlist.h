@@ -1,0 +1,29 @@
+#pragma once
+
+#include "tools/mergelists.h"
+
+namespace zorvik {
+
+/// Fields a record of the two old layouts the conversions read.
+inline constexpr int oldLayout108Fields = 4;
+inline constexpr int oldLayout110Fields = 5;
+
+struct ConvertRequest {
+    int fieldCount = oldLayout110Fields; ///< N: fields of an old record
+};
+
+struct ConvertOutcome {
+    ToolEnd end = ToolEnd::NothingChosen;
+    std::optional<Failure> failure;
+    QString listPath;
+    qint64 recordsWritten = 0;
+};
+
+/// Brings a chosen list up one layout in place: open dialog, every record read
+/// N fields at a time across line ends and written back as its N texts and one
+/// absent field, the first record included. The new list replaces the old one
+/// only once it is whole; a list that ends inside a record gets the broken-list
+/// message and stays as it was. Every other failure ends it silently.
+ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, WorkRunner &runner);
+
+} // namespace zorvik

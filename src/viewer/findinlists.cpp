@@ -1,0 +1,255 @@
+#include "viewer/findinlists.h"
+
+#include "platform/fileinfo.h"
+#include "platform/regularfile.h"
+#include "platform/textcodec.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace zorvik {
+
+namespace {
+
+/// Whole bytes of a regular file (its length at open only a hint).
+Result<std::string> readWhole(RegularFile &file, const QString &path)
+{
+    std::string raw(std::size_t(file.size()) + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == raw.size())
+            raw.resize(raw.size() * 2);
+        const ssize_t got = ::read(file.fd(), raw.data() + used, raw.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return failureFromErrno(errno, path);
+        if (got == 0)
+            break;
+        used += std::size_t(got);
+    }
+    raw.resize(used);
+    return raw;
+}
+
+} // namespace
+
+ListRead readListForFind(const QString &path, Progress &progress)
+{
+    // The large-list reader maps fresh buffers and starts its threads on each
+    // call; for many small lists read at once that set-up, serialised on the
+    // process's memory map, costs more than the reading. So a list that fits
+    // in plain buffers is read whole, by the same decoding and cutting rules.
+    constexpr std::int64_t wholeReadLimit = std::int64_t(16) << 20;
+    RegularFile file;
+    if (Status opened = file.open(path); !opened)
+        return {RecordStore::empty(), opened.failure()};
+    if (file.size() > wholeReadLimit)
+        return readListStore(path, progress);
+    Result<std::string> raw = readWhole(file, path);
+    if (!raw)
+        return {RecordStore::empty(), raw.failure()};
+    const qint64 total = listReadTotal(qint64(raw.value().size()));
+    if (!progress.step(0, total, path))
+        return {RecordStore::empty(), Failure{FailureNumber::Cancelled, QStringLiteral("cancelled")}};
+    return parseListText(decodeListBytes(raw.value()), progress, total, path);
+}
+
+namespace {
+
+/// A store of the hit records alone, so a list's other records need not be kept.
+std::shared_ptr<const RecordStore> hitStore(const RecordStore &store, const std::vector<std::uint32_t> &hits)
+{
+    std::size_t bytes = 0;
+    for (const std::uint32_t i : hits)
+        for (const RecordStore::Span &s : store.spans(i))
+            bytes += s.length;
+    std::string text;
+    text.reserve(bytes);
+    std::vector<RecordStore::RecordSpans> records;
+    records.reserve(hits.size());
+    const std::string_view all = store.allText();
+    for (const std::uint32_t i : hits) {
+        RecordStore::RecordSpans spans = store.spans(i);
+        for (RecordStore::Span &s : spans) {
+            const std::size_t at = text.size();
+            text.append(all.substr(s.offset, s.length));
+            s.offset = std::uint32_t(at);
+        }
+        records.push_back(spans);
+    }
+    return std::make_shared<const RecordStore>(std::move(text), std::move(records));
+}
+
+/// What the workers share with the thread that reports progress.
+struct FindShared {
+    FindShared(const QStringList &p, const std::vector<qint64> &l, const SearchMatcher &m)
+        : paths(p), lengths(l), matcher(m), found(std::size_t(p.size()))
+    {
+    }
+
+    const QStringList &paths;
+    const std::vector<qint64> &lengths;
+    const SearchMatcher &matcher;
+    std::vector<ListHits> found;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t finished = 0;
+    qint64 bytesDone = 0;   ///< of the lists finished
+    qint64 bytesInside = 0; ///< of the lists being read, as far as read
+    std::uint64_t events = 0;
+    QString current;
+};
+
+/// The progress one worker's reading sees: it tells the reporting thread how
+/// far the list has come, and stops the reading once the find is stopped.
+class WorkerProgress final : public Progress {
+public:
+    WorkerProgress(FindShared &shared, qint64 length) : m_shared(shared), m_length(length) {}
+
+    bool step(qint64 done, qint64 total, const QString &currentName) override
+    {
+        if (m_shared.stop.load())
+            return false;
+        const qint64 bytes = total > 0 ? qint64(double(done) / double(total) * double(m_length)) : 0;
+        {
+            const std::lock_guard lock(m_shared.mutex);
+            m_shared.bytesInside += bytes - m_reported;
+            m_shared.current = currentName;
+            ++m_shared.events;
+        }
+        m_reported = bytes;
+        m_shared.changed.notify_one();
+        return true;
+    }
+
+    qint64 reported() const { return m_reported; }
+
+private:
+    FindShared &m_shared;
+    qint64 m_length;
+    qint64 m_reported = 0;
+};
+
+void findWorker(FindShared &shared)
+{
+    for (;;) {
+        const std::size_t i = shared.next.fetch_add(1);
+        if (i >= std::size_t(shared.paths.size()) || shared.stop.load())
+            return;
+        WorkerProgress progress(shared, shared.lengths[i]);
+        ListRead read = readListForFind(shared.paths[qsizetype(i)], progress);
+        ListHits &hits = shared.found[i];
+        hits.path = shared.paths[qsizetype(i)];
+        if (read.failure && read.failure->number == FailureNumber::Cancelled && shared.stop.load())
+            return;
+        hits.records = filterFileNames(*read.store, shared.matcher);
+        if (!hits.records.empty())
+            hits.hits = hitStore(*read.store, hits.records);
+        hits.failure = std::move(read.failure);
+        {
+            const std::lock_guard lock(shared.mutex);
+            shared.bytesInside -= progress.reported();
+            shared.bytesDone += shared.lengths[i];
+            ++shared.finished;
+            ++shared.events;
+        }
+        shared.changed.notify_one();
+    }
+}
+
+} // namespace
+
+std::size_t FindResult::hitCount() const
+{
+    std::size_t n = 0;
+    for (const ListHits &list : lists)
+        n += list.records.size();
+    return n;
+}
+
+Result<QStringList> listFilesIn(const QString &folder)
+{
+    Result<QStringList> files = listFolderFiles(folder, QStringLiteral("*.csv"));
+    if (!files)
+        return files.failure();
+    QStringList paths;
+    paths.reserve(files.value().size());
+    for (const QString &name : files.value())
+        paths.push_back(joinPath(folder, name));
+    return paths;
+}
+
+FindResult findInListFiles(const QStringList &paths, const SearchMatcher &matcher, Progress &progress)
+{
+    const std::size_t n = std::size_t(paths.size());
+    std::vector<qint64> lengths(n);
+    qint64 total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        lengths[i] = QFileInfo(paths[qsizetype(i)]).size();
+        total += lengths[i];
+    }
+    FindResult result;
+    result.listCount = n;
+    FindShared shared(paths, lengths, matcher);
+
+    const auto workers = std::size_t(std::clamp(QThread::idealThreadCount(), 1, 8));
+    std::vector<std::thread> pool;
+    for (std::size_t w = 0; w < std::min(workers, n); ++w)
+        pool.emplace_back([&shared] { findWorker(shared); });
+
+    // This thread only reports: the Progress belongs to it, not to the workers.
+    bool cancelled = !progress.step(0, total, {});
+    std::uint64_t seen = 0;
+    while (!cancelled) {
+        std::unique_lock lock(shared.mutex);
+        shared.changed.wait(lock, [&] { return shared.events != seen || shared.finished == n; });
+        seen = shared.events;
+        const bool allDone = shared.finished == n;
+        const qint64 done = shared.bytesDone + shared.bytesInside;
+        const QString current = shared.current;
+        lock.unlock();
+        if (!progress.step(done, total, current))
+            cancelled = true;
+        if (allDone)
+            break;
+    }
+    if (cancelled)
+        shared.stop.store(true);
+    for (std::thread &t : pool)
+        t.join();
+    if (cancelled) {
+        result.end = WorkEnd::Cancelled;
+        return result;
+    }
+    for (ListHits &list : shared.found)
+        if (!list.records.empty() || list.failure)
+            result.lists.push_back(std::move(list));
+    return result;
+}
+
+FindResult findInLists(const QString &folder, const SearchMatcher &matcher, Progress &progress)
+{
+    Result<QStringList> paths = listFilesIn(folder);
+    if (!paths) {
+        FindResult result;
+        result.end = WorkEnd::Failed;
+        result.failure = paths.failure();
+        return result;
+    }
+    return findInListFiles(paths.value(), matcher, progress);
+}
+
+} // namespace zorvik

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "viewer/recordstore.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace zorvik {
+
+/// One pair row: a base record and a compared record taken as the same content.
+struct ListPair {
+    std::uint32_t base = 0;
+    std::uint32_t compared = 0;
+    bool operator==(const ListPair &) const = default;
+};
+
+/// The most pair rows a comparison shows; a larger result is refused whole.
+inline constexpr std::size_t maxPairRows = 10'000'000;
+
+/// The compared list's records grouped by content key (CrcText and SizeText,
+/// byte for byte), each key's records in list order. A record without a
+/// CrcText says nothing about its content and is left out. The keys are
+/// spread by hash over partitions small enough to build in cache, several
+/// at a time.
+class PairingIndex {
+public:
+    explicit PairingIndex(const RecordStore &compared);
+
+    /// The compared records with this key, in list order.
+    std::span<const std::uint32_t> matches(std::string_view crc, std::string_view size) const;
+    /// The same for a key whose hash is known (see keyHash).
+    std::span<const std::uint32_t> matches(std::uint64_t hash, std::string_view crc, std::string_view size) const;
+    /// Brings the key's first slot towards the cache ahead of a lookup.
+    void prefetch(std::uint64_t hash) const;
+
+    static std::uint64_t keyHash(std::string_view crc, std::string_view size);
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t group = 0; ///< 0: empty; else the group's number in its partition + 1
+    };
+    /// One partition: its slots, and its records group by group, in list order.
+    struct Partition {
+        std::size_t slotStart = 0; ///< into m_slots
+        std::size_t mask = 0;
+        std::vector<std::uint32_t> groupStart; ///< into members, one past the last at the end
+        std::vector<std::uint32_t> members;
+    };
+    static constexpr int partitionBits = 8;
+    static std::size_t partitionOf(std::uint64_t hash) { return std::size_t(hash >> (64 - partitionBits)); }
+    void buildPartition(Partition &part, std::span<const std::uint32_t> records, std::span<const std::uint64_t> hashes);
+    /// The slot that holds the key in its partition, or the empty slot where
+    /// it would go. `key()` gives the key's texts, asked only when a slot's
+    /// hash matches, so that a new key costs no look at the record's text.
+    template <typename KeyTexts>
+    std::size_t find(const Partition &part, std::uint64_t hash, const KeyTexts &key) const;
+
+    const RecordStore &m_store;
+    std::vector<Slot> m_slots;
+    std::vector<Partition> m_partitions;
+};
+
+/// The pair rows of two lists: base order, and for one base record the
+/// compared order. `total` is counted before any row is made; when it passes
+/// `limit`, `pairs` stays empty.
+struct Pairing {
+    std::vector<ListPair> pairs;
+    std::size_t total = 0;
+    bool tooMany = false;
+};
+Pairing findPairs(const RecordStore &base, const RecordStore &compared, std::size_t limit = maxPairRows);
+/// The same with the compared list's index built beforehand.
+Pairing findPairs(const RecordStore &base, const PairingIndex &compared, std::size_t limit = maxPairRows);
+
+} // namespace zorvik

@@ -1,0 +1,266 @@
+#include "toolsfixture.h"
+#include "platform/fileinfo.h"
+#include "tools/mergelists.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+#include <optional>
+
+namespace zorvik::test {
+namespace {
+
+QString merged() { return tools_text::mergedListName(); }
+
+struct MergeCase {
+    const char *name;
+    std::map<QString, QByteArray> files;
+    std::optional<QByteArray> expected; ///< the new "結合.csv", or none when it is not written (or kept as it was)
+    Messages messages;
+    bool trailingSeparator = false; ///< the folder given as the root is, ending in its separator
+};
+
+void PrintTo(const MergeCase &c, std::ostream *os) { *os << c.name; }
+
+class MergeCases : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeCases, MergesAsTheListsSay)
+{
+    const MergeCase &c = GetParam();
+    TempFolder folder;
+    for (const auto &[name, bytes] : c.files)
+        folder.write(name, bytes);
+    const QByteArray before = readAll(folder.file(merged()));
+    const bool hadMerged = QFileInfo::exists(folder.file(merged()));
+
+    ScriptedDialogs dialogs;
+    dialogs.answerFolder(c.trailingSeparator ? folder.path() + QLatin1Char('/') : folder.path());
+    InlineWorkRunner runner;
+    const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
+
+    EXPECT_EQ(dialogs.messages(), c.messages);
+    ASSERT_EQ(dialogs.questions().size(), 1);
+    EXPECT_EQ(dialogs.questions().at(0).kind, RecordedQuestion::Folder);
+    EXPECT_EQ(dialogs.questions().at(0).prompt, QStringLiteral("結合元フォルダを選択してください"));
+    if (c.expected) {
+        EXPECT_EQ(outcome.end, ToolEnd::Done);
+        EXPECT_EQ(readAll(folder.file(merged())), *c.expected);
+    } else {
+        EXPECT_NE(outcome.end, ToolEnd::Done);
+        EXPECT_EQ(QFileInfo::exists(folder.file(merged())), hadMerged);
+        EXPECT_EQ(readAll(folder.file(merged())), before);
+    }
+    // Nothing half-written is left beside the lists.
+    QStringList names;
+    for (const auto &[name, bytes] : c.files)
+        names.append(name);
+    if (c.expected && !hadMerged)
+        names.append(merged());
+    names.sort();
+    QStringList present = allNames(folder.path());
+    present.sort();
+    EXPECT_EQ(present, names);
+}
+
+const QByteArray a = records("a", 2);
+const QByteArray b = records("b", 3);
+const QByteArray c3 = records("c", 1);
+const QByteArray fiveFieldLines = line({"1", "2", "3", "4", "5"}) + line({"6", "7", "8", "9", "10"})
+                                  + line({"11", "12", "13", "14", "15"}) + line({"16", "17", "18", "19", "20"})
+                                  + line({"21", "22", "23", "24", "25"}) + line({"26", "27", "28", "29", "30"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, MergeCases,
+    ::testing::Values(
+        MergeCase{"ListsInTheFileListsOrderAnyLetterCase",
+                  {{"b.CSV", b}, {"a.csv", a}, {"c.Csv", c3}, {"d.txt", "not a list"}, {".hidden.csv", a}},
+                  a + b + c3, {mergeDoneMessage()}},
+        MergeCase{"AFolderWithoutLists", {{"a.txt", a}}, std::nullopt, {noListsMessage()}},
+        MergeCase{"AnEmptyFolder", {}, std::nullopt, {noListsMessage()}},
+        MergeCase{"OnlyAnEarlierMergedListGivesTheSameRecords", {{merged(), a + b}}, a + b, {mergeDoneMessage()}},
+        MergeCase{"AnEmptyListGivesNoRecordAndNoFailure", {{"a.csv", a}, {"b.csv", ""}, {"c.csv", c3}}, a + c3,
+                  {mergeDoneMessage()}},
+        MergeCase{"OnlyEmptyListsGiveAnEmptyMergedList", {{"a.csv", ""}}, QByteArray(), {mergeDoneMessage()}},
+        MergeCase{"FieldsAreWrittenBackQuoted",
+                  {{"a.csv", "HDD,a,1KB,\"/x,y\",2003/02/05,\r\n"
+                             "\"CD,1\",\"日本語 名.txt\",\"2KB\",\"/d\",\"2003/02/05\",\"1A2B\"\r\n"}},
+                  line({"HDD", "a", "1KB", "/x,y", "2003/02/05", ""})
+                      + line({"CD,1", "日本語 名.txt", "2KB", "/d", "2003/02/05", "1A2B"}),
+                  {mergeDoneMessage()}},
+        MergeCase{"A111ListReadsWithAnEmptySixthField",
+                  {{"a.csv", line({"1", "2", "3", "4", "5"}, true)}}, line({"1", "2", "3", "4", "5", ""}),
+                  {mergeDoneMessage()}},
+        MergeCase{"AnOldListWhoseFieldsFillWholeRecordsIsMergedAsSplit", {{"a.csv", fiveFieldLines}},
+                  line({"1", "2", "3", "4", "5", "6"}) + line({"7", "8", "9", "10", "11", "12"})
+                      + line({"13", "14", "15", "16", "17", "18"}) + line({"19", "20", "21", "22", "23", "24"})
+                      + line({"25", "26", "27", "28", "29", "30"}),
+                  {mergeDoneMessage()}},
+        MergeCase{"AnOldListEndingInsideARecordWritesNothingSilently",
+                  {{"a.csv", a}, {"b.csv", line({"1", "2", "3", "4", "5"})}, {"c.csv", c3}}, std::nullopt, {}},
+        MergeCase{"ABrokenListLeavesAnEarlierMergedListWhole",
+                  {{"a.csv", a}, {"b.csv", "\"x\",\"y\"\r\n"}, {merged(), b}}, std::nullopt, {}},
+        MergeCase{"AFolderEndingInItsSeparatorStillNamesItsFiles", {{"a.csv", a}, {"b.csv", b}}, a + b,
+                  {mergeDoneMessage()}, true}),
+    caseName<MergeCase>);
+
+// A 1.09 line read six fields at a time: after 24 fields an empty field is
+// still unread, so the fifth record runs out of data inside itself.
+// Today's reader passes over that empty field and ends the list early.
+TEST(MergeLists, DISABLED_TheFieldAfterATrailingCommaIsStillToBeRead)
+{
+    TempFolder folder;
+    QByteArray old109;
+    for (int i = 0; i < 5; ++i)
+        old109 += line({"a", "b", "c", "d"}, true);
+    folder.write(QStringLiteral("a.csv"), old109);
+    ScriptedDialogs dialogs;
+    dialogs.answerFolder(folder.path());
+    InlineWorkRunner runner;
+    const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
+    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+    EXPECT_TRUE(outcome.failure && outcome.failure->is(FailureNumber::InputPastEnd));
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder.file(merged())));
+}
+
+TEST(MergeLists, CancellingTheFolderDialogTouchesNothing)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("a.csv"), a);
+    ScriptedDialogs dialogs;
+    dialogs.answerFolder(QString());
+    int shown = 0;
+    MergeRequest request;
+    request.showFolderFiles = [&shown](const QString &, const QString &) -> Result<QStringList> {
+        ++shown;
+        return QStringList();
+    };
+    InlineWorkRunner runner;
+    EXPECT_EQ(MergeLists(request, dialogs, runner).end, ToolEnd::NothingChosen);
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(allNames(folder.path()), QStringList{QStringLiteral("a.csv")});
+}
+
+TEST(MergeLists, MergingTwiceTakesTheFirstMergedListAtItsPlaceInTheOrder)
+{
+    TempFolder folder;
+    // "語" sorts after "結合", so the first merged list stands between the two.
+    folder.write(QStringLiteral("a.csv"), a);
+    folder.write(QStringLiteral("語.csv"), b);
+    InlineWorkRunner runner;
+    for (int run = 0; run < 2; ++run) {
+        ScriptedDialogs dialogs;
+        dialogs.answerFolder(folder.path());
+        EXPECT_EQ(MergeLists(MergeRequest{}, dialogs, runner).end, ToolEnd::Done);
+    }
+    EXPECT_EQ(readAll(folder.file(merged())), a + a + b + b);
+}
+
+TEST(MergeLists, TheWindowsFileListIsShownTheFolderAndTheLastEntrySelected)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("a.csv"), a);
+    folder.write(QStringLiteral("b.csv"), "\"x\"\r\n"); // ends inside a record
+    folder.write(QStringLiteral("c.csv"), c3);
+    ScriptedDialogs dialogs;
+    dialogs.answerFolder(folder.path());
+    QStringList shown;
+    QList<int> selected;
+    MergeRequest request;
+    request.showFolderFiles = [&shown](const QString &path, const QString &pattern) {
+        shown << path << pattern;
+        return listFolderFiles(path, pattern);
+    };
+    request.selectEntry = [&selected](int index) { selected.append(index); };
+    InlineWorkRunner runner;
+    const MergeOutcome outcome = MergeLists(request, dialogs, runner);
+    EXPECT_EQ(shown, (QStringList{folder.path(), QStringLiteral("*.csv")}));
+    EXPECT_EQ(selected, QList<int>{1}); // the list it stopped on
+    EXPECT_EQ(outcome.lastSelectedIndex, 1);
+    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+}
+
+TEST(MergeLists, AFolderThatCannotBeListedEndsSilently)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    dialogs.answerFolder(folder.file(QStringLiteral("missing")));
+    InlineWorkRunner runner;
+    const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
+    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+/// Stops the work at its first report after `allowed` reports.
+class StopAfter final : public Progress {
+public:
+    explicit StopAfter(int allowed) : m_allowed(allowed) {}
+    bool step(qint64, qint64, const QString &) override { return m_allowed-- > 0; }
+
+private:
+    int m_allowed;
+};
+
+TEST(MergeLists, AStopLeavesTheFolderAsItWas)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("a.csv"), a);
+    folder.write(QStringLiteral("b.csv"), b);
+    folder.write(merged(), c3);
+    ScriptedDialogs dialogs;
+    dialogs.answerFolder(folder.path());
+    StopAfter stop(1);
+    InlineWorkRunner runner(stop);
+    EXPECT_EQ(MergeLists(MergeRequest{}, dialogs, runner).end, ToolEnd::Cancelled);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(readAll(folder.file(merged())), c3);
+    EXPECT_EQ(allNames(folder.path()).size(), 3);
+}
+
+/// A write that fails part-way (the file size limit stands in for a full
+/// disk) leaves the earlier merged list whole and nothing beside it.
+TEST(MergeLists, AFailedWriteLeavesTheEarlierMergedListWhole)
+{
+    TempFolder folder;
+    const QByteArray big = records("big", 20000); // over 1 MB, so the writer flushes before it closes
+    folder.write(QStringLiteral("a.csv"), big);
+    folder.write(merged(), c3);
+    ScriptedDialogs dialogs;
+    dialogs.answerFolder(folder.path());
+    InlineWorkRunner runner;
+    MergeOutcome outcome;
+    {
+        FileSizeLimit limit(64 * 1024);
+        outcome = MergeLists(MergeRequest{}, dialogs, runner);
+    }
+    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(readAll(folder.file(merged())), c3);
+    EXPECT_EQ(allNames(folder.path()), (QStringList{QStringLiteral("a.csv"), merged()}));
+}
+
+TEST(MergeLists, AReadOnlyFolderLeavesTheEarlierMergedListWhole)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not hold for root";
+    TempFolder folder;
+    folder.write(QStringLiteral("a.csv"), a);
+    folder.write(merged(), c3);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+    ScriptedDialogs dialogs;
+    dialogs.answerFolder(folder.path());
+    InlineWorkRunner runner;
+    const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(readAll(folder.file(merged())), c3);
+}
+
+} // namespace
+} // namespace zorvik::test

@@ -1,0 +1,80 @@
+#include "toolsfixture.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace zorvik::test {
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QString err;
+};
+
+CliRun runCli(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(ZORVIK_CLI), args);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+struct CliCase {
+    const char *name;
+    QStringList args;      ///< "%1" stands for the test's folder
+    QByteArray list;       ///< the folder's "l.csv"
+    int status;
+    QString err;           ///< standard error begins with this
+    QByteArray afterwards; ///< the list or merged list afterwards, empty: unchanged/none
+};
+
+void PrintTo(const CliCase &c, std::ostream *os) { *os << c.name; }
+
+class ToolsCli : public ::testing::TestWithParam<CliCase> {};
+
+const QByteArray list108 = line({"a", "b", "c", "d"});
+
+TEST_P(ToolsCli, ExitsAndSaysAsDocumented)
+{
+    const CliCase &c = GetParam();
+    TempFolder folder;
+    folder.write(QStringLiteral("l.csv"), c.list);
+    QStringList args;
+    for (const QString &arg : c.args)
+        args.append(QString(arg).replace(QStringLiteral("%1"), folder.path()));
+    const CliRun run = runCli(args);
+    EXPECT_EQ(run.status, c.status);
+    // Standard error is no terminal here: the messages alone, no progress.
+    EXPECT_TRUE(run.err.startsWith(c.err)) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QLatin1Char('\r')));
+    const QString target = args.first() == QLatin1String("merge") ? folder.file(tools_text::mergedListName())
+                                                                  : folder.file(QStringLiteral("l.csv"));
+    EXPECT_EQ(readAll(target), c.afterwards.isEmpty() && args.first() != QLatin1String("merge") ? c.list
+                                                                                                 : c.afterwards);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ToolsCli,
+    ::testing::Values(
+        CliCase{"Merge", {"merge", "%1"}, records("a", 2), 0, QStringLiteral("結合完了\n"), records("a", 2)},
+        CliCase{"MergeABrokenListFailsWithTheReason", {"merge", "%1"}, "\"a\"\r\n", 3, QStringLiteral("zorvik-cli merge: "),
+                {}},
+        CliCase{"MergeNotAFolder", {"merge", "%1/l.csv"}, list108, 2, QStringLiteral("zorvik-cli merge: not a folder"), {}},
+        CliCase{"MergeWithoutAFolder", {"merge"}, list108, 2, QStringLiteral("zorvik-cli merge: missing argument"), {}},
+        CliCase{"Convert108", {"convert", "--from", "1.08", "%1/l.csv"}, list108, 0, QStringLiteral("変換終了\n"),
+                line({"a", "b", "c", "d"}, true)},
+        CliCase{"Convert110", {"convert", "--from=1.10", "%1/l.csv"}, line({"a", "b", "c", "d", "e"}), 0,
+                QStringLiteral("変換終了\n"), line({"a", "b", "c", "d", "e"}, true)},
+        CliCase{"ConvertABrokenListSaysSo", {"convert", "--from", "1.10", "%1/l.csv"}, list108, 3,
+                QStringLiteral("Dataが不正です\nファイル名にカンマや\"が使用されてる可能性があります\n"), {}},
+        CliCase{"ConvertAMissingListFailsWithTheReason", {"convert", "--from", "1.08", "%1/none.csv"}, list108, 3,
+                QStringLiteral("zorvik-cli convert: "), {}},
+        CliCase{"ConvertAnUnknownLayout", {"convert", "--from", "1.09", "%1/l.csv"}, list108, 2,
+                QStringLiteral("zorvik-cli convert: --from takes 1.08 or 1.10"), {}},
+        CliCase{"ConvertWithoutLayout", {"convert", "%1/l.csv"}, list108, 2, QStringLiteral("zorvik-cli convert: missing --from"), {}}),
+    caseName<CliCase>);
+
+} // namespace
+} // namespace zorvik::test

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "scripteddialogs.h"
+#include "testfiles.h"
+#include "platform/textcodec.h"
+#include "tools/toolstexts.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <csignal>
+#include <initializer_list>
+
+namespace zorvik::test {
+
+using Messages = QList<RecordedMessage>;
+
+/// A table case's name, for the test's name.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case> &param)
+{
+    return param.param.name;
+}
+
+/// One line of quoted CP932 fields ending in CR LF; `trailingComma` adds the
+/// field with no value that the converters append.
+inline QByteArray line(std::initializer_list<const char *> fields, bool trailingComma = false)
+{
+    QByteArray out;
+    bool first = true;
+    for (const char *field : fields) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += '"' + encodeCp932(QString::fromUtf8(field)).value() + '"';
+    }
+    if (trailingComma)
+        out += ',';
+    return out + "\r\n";
+}
+
+/// `count` six-field records whose texts say which list and record they are.
+inline QByteArray records(const char *list, int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray k = QByteArray(list) + QByteArray::number(i);
+        out += line({"HDD", (k + ".txt").constData(), "1KB", "/d", "2003/02/05", k.constData()});
+    }
+    return out;
+}
+
+inline RecordedMessage mergeDoneMessage()
+{
+    return {tools_text::mergeDone(), tools_text::endTitle(), MessageButtons::Ok};
+}
+inline RecordedMessage convertDoneMessage()
+{
+    return {tools_text::convertDone(), tools_text::endTitle(), MessageButtons::Ok};
+}
+inline RecordedMessage noListsMessage()
+{
+    return {tools_text::noLists(), tools_text::errorTitle(), MessageButtons::Ok};
+}
+inline RecordedMessage brokenMessage()
+{
+    return {QStringLiteral("Dataが不正です\rファイル名にカンマや\"が使用されてる可能性があります"),
+            QStringLiteral("エラー"), MessageButtons::Ok};
+}
+
+/// The names in a folder, hidden ones too, so a left-over temporary shows.
+inline QStringList allNames(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+/// While it lives, no file of this process may grow past `bytes`: a write
+/// beyond fails with EFBIG, as on a full disk, instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace zorvik::test

@@ -1,0 +1,571 @@
+#include "viewer/comparelists.h"
+#include "viewer/loadlist.h"
+#include "viewer/pairing.h"
+#include "viewer/renamefromcomparison.h"
+#include "viewer/searchlist.h"
+#include "viewer/viewertexts.h"
+#include "scripteddialogs.h"
+#include "testfiles.h"
+#include "viewerfixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace zorvik;
+using namespace zorvik::test;
+
+namespace {
+
+/// A record of the given content key; its name tells its place.
+ListRecord keyed(const QString &crc, const QString &size = QStringLiteral("1KB"), const QString &name = {})
+{
+    ListRecord r = numberedRecord(0, name.isNull() ? QStringLiteral("x.txt") : name);
+    r.CrcText = crc;
+    r.SizeText = size;
+    return r;
+}
+
+std::shared_ptr<const RecordStore> storeOf(const std::vector<ListRecord> &records)
+{
+    return RecordStore::fromRecords(records);
+}
+
+/// A list's lines; with `bom`, marked as UTF-8 (short Japanese UTF-8 texts are often valid CP932 too).
+QByteArray linesOf(const std::vector<ListRecord> &records, bool bom = false)
+{
+    QByteArray out = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    for (const ListRecord &r : records)
+        out += listLine(r);
+    return out;
+}
+
+/// The rows of the nested scan over every base and every compared record,
+/// with the content rule: equal, non-empty CrcText and equal SizeText.
+std::vector<ListPair> nestedScan(const RecordStore &base, const RecordStore &compared)
+{
+    std::vector<ListPair> pairs;
+    for (std::size_t i = 0; i < base.count(); ++i)
+        for (std::size_t j = 0; j < compared.count(); ++j)
+            if (!base.field(i, ListField::CrcText).empty()
+                && base.field(i, ListField::CrcText) == compared.field(j, ListField::CrcText)
+                && base.field(i, ListField::SizeText) == compared.field(j, ListField::SizeText))
+                pairs.push_back({std::uint32_t(i), std::uint32_t(j)});
+    return pairs;
+}
+
+/// A viewer without its window: scripted dialogs, the work run in place.
+struct Viewer {
+    ScriptedDialogs dialogs;
+    InlineWorkRunner runner;
+    PlatformServices *services = &systemServices();
+    ViewerState state;
+    GridModel grid;
+    RecordingSurface surface;
+    ViewerContext context() { return {dialogs, runner, *services, state, grid, surface}; }
+
+    bool compare(const QString &base, const QString &compared)
+    {
+        dialogs.answerOpenFile(base);
+        if (!base.isEmpty())
+            dialogs.answerOpenFile(compared);
+        ViewerContext c = context();
+        return CompareLists(c);
+    }
+    void renameAnswering(MessageAnswer answer)
+    {
+        dialogs.answerMessage(answer);
+        ViewerContext c = context();
+        RenameFromComparison(c);
+    }
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < grid.rows(); ++r)
+            out << grid.text(r, c);
+        return out;
+    }
+    /// The messages after the two prompts and the warning.
+    QList<RecordedMessage> closingMessages() const
+    {
+        QList<RecordedMessage> out;
+        for (const RecordedMessage &m : dialogs.messages())
+            if (m.title != viewertexts::loadingTitle() && m.title != viewertexts::renamePairsWarningTitle())
+                out << m;
+        return out;
+    }
+};
+
+/// Cancels at its first step.
+class CancellingProgress final : public Progress {
+public:
+    bool step(qint64, qint64, const QString &) override { return false; }
+};
+
+} // namespace
+
+TEST(Pairing, RowsComeInBaseOrderThenComparedOrder)
+{
+    const QString A = QStringLiteral("A1B2"), B = QStringLiteral("C3D4");
+    const QString big = QStringLiteral("2KB");
+    const struct {
+        const char *what;
+        std::vector<ListRecord> base;
+        std::vector<ListRecord> compared;
+        std::vector<ListPair> pairs;
+    } cases[] = {
+        {"one base record, many compared", {keyed(A)}, {keyed(A), keyed(B), keyed(A)}, {{0, 0}, {0, 2}}},
+        {"many base records, one compared", {keyed(A), keyed(B), keyed(A)}, {keyed(B), keyed(A)},
+         {{0, 1}, {1, 0}, {2, 1}}},
+        {"letter case counts", {keyed(QStringLiteral("ab12"))}, {keyed(QStringLiteral("AB12"))}, {}},
+        {"empty CrcText never pairs", {keyed({}), keyed({}), keyed(A)}, {keyed({}), keyed(A)}, {{2, 1}}},
+        {"differing sizes never pair", {keyed(A), keyed(A, big)}, {keyed(A, big), keyed(A, QStringLiteral("1kb"))},
+         {{1, 0}}},
+        {"no CrcText in common", {keyed(A)}, {keyed(B)}, {}},
+        {"an empty base list", {}, {keyed(A)}, {}},
+        {"an empty compared list", {keyed(A)}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        const Pairing p = findPairs(*storeOf(c.base), *storeOf(c.compared));
+        EXPECT_EQ(p.pairs, c.pairs) << c.what;
+        EXPECT_EQ(p.total, c.pairs.size()) << c.what;
+        EXPECT_FALSE(p.tooMany) << c.what;
+    }
+}
+
+TEST(Pairing, AListComparedWithItselfPairsEachRecordWithItselfAndItsEquals)
+{
+    const auto store = storeOf({keyed(QStringLiteral("A")), keyed(QStringLiteral("B")), keyed(QStringLiteral("A")),
+                                keyed({})});
+    EXPECT_EQ(findPairs(*store, *store).pairs, (std::vector<ListPair>{{0, 0}, {0, 2}, {1, 1}, {2, 0}, {2, 2}}));
+}
+
+TEST(Pairing, GivesTheNestedScansRowsOnRandomLists)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        // Few keys, so most records meet several partners; some without CRC.
+        auto list = [&](int n) {
+            std::vector<ListRecord> records;
+            for (int i = 0; i < n; ++i) {
+                const auto k = unsigned(random() % 12);
+                records.push_back(keyed(k == 0 ? QString() : QString::number(k % 6, 16).toUpper(),
+                                        QStringLiteral("%1KB").arg(random() % 3)));
+            }
+            return storeOf(records);
+        };
+        const auto base = list(int(random() % 200));
+        const auto compared = list(int(random() % 200));
+        EXPECT_EQ(findPairs(*base, *compared).pairs, nestedScan(*base, *compared)) << round;
+    }
+}
+
+TEST(Pairing, AResultPastTheLimitIsCountedButNotMade)
+{
+    const auto base = storeOf({keyed(QStringLiteral("A")), keyed(QStringLiteral("A")), keyed(QStringLiteral("A"))});
+    const auto compared = storeOf({keyed(QStringLiteral("A")), keyed(QStringLiteral("A"))});
+    EXPECT_FALSE(findPairs(*base, *compared, 6).tooMany);
+    const Pairing over = findPairs(*base, *compared, 5);
+    EXPECT_TRUE(over.tooMany);
+    EXPECT_EQ(over.total, 6u);
+    EXPECT_TRUE(over.pairs.empty());
+}
+
+TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
+{
+    TempFolder folder;
+    Viewer v;
+    v.state.PairCount = 9;
+    const QString base = folder.write(QStringLiteral("base.csv"),
+                                      linesOf({keyed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("a.txt")),
+                                               keyed(QStringLiteral("B"), QStringLiteral("1KB"), QStringLiteral("b.txt"))}));
+    const QString compared = folder.write(
+        QStringLiteral("other.csv"),
+        linesOf({keyed(QStringLiteral("B"), QStringLiteral("1KB"), QStringLiteral("b2.txt")),
+                 keyed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("a2.txt")),
+                 keyed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("写真.jpg"))},
+                true));
+    EXPECT_TRUE(v.compare(QStringLiteral(" ") + base + QStringLiteral(" "), compared));
+
+    ASSERT_EQ(v.dialogs.messages().size(), 2);
+    EXPECT_EQ(v.dialogs.messages()[0], (RecordedMessage{QStringLiteral("比較元リストを開いてください"), QStringLiteral("読み込み")}));
+    EXPECT_EQ(v.dialogs.messages()[1], (RecordedMessage{QStringLiteral("比較するリストを開いてください"), QStringLiteral("読み込み")}));
+    EXPECT_EQ(v.dialogs.questions()[0].request.defaultSuffix, QStringLiteral("CSV"));
+    EXPECT_EQ(v.state.PairCount, 3);
+    EXPECT_EQ(v.state.List1Count(), 2);
+    EXPECT_EQ(v.state.List2Count(), 3);
+
+    const QStringList headings{"No", "ファイル名1", "保存場所1", "ファイル名2", "保存場所2", "日付", "CRC"};
+    const int widths[] = {450, 2700, 2000, 2700, 2000, 1000, 800};
+    for (int c = 0; c < gridColumnCount; ++c) {
+        EXPECT_EQ(v.grid.text(headingRow, c), headings[c]);
+        EXPECT_EQ(v.grid.columnWidthTwips(c), widths[c]);
+        EXPECT_EQ(v.grid.alignment(headingRow, c), c == 0 ? CellAlignment::Right : CellAlignment::Left);
+    }
+    ASSERT_EQ(v.grid.rows(), 3);
+    EXPECT_EQ(v.column(0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(v.column(1), (QStringList{"a.txt", "a.txt", "b.txt"}));
+    EXPECT_EQ(v.column(3), (QStringList{"a2.txt", "写真.jpg", "b2.txt"}));
+    EXPECT_EQ(v.column(6), (QStringList{"A", "A", "B"}));
+    for (int c = 0; c < gridColumnCount; ++c) {
+        EXPECT_EQ(v.grid.background(0, c), QColor(Qt::white)) << c;
+        EXPECT_EQ(v.grid.background(1, c), c == 0 ? QColor(Qt::white) : stripeColour()) << c;
+        EXPECT_EQ(v.grid.background(2, c), QColor(Qt::white)) << c;
+    }
+    EXPECT_EQ(v.grid.alignment(0, 3), CellAlignment::General);
+    EXPECT_EQ(v.grid.alignment(0, 4), CellAlignment::Left);
+    EXPECT_EQ(v.grid.rowHeightTwips(1), 350);
+    EXPECT_EQ(v.grid.currentRow(), 2);
+    EXPECT_EQ(v.grid.currentColumn(), 6);
+    EXPECT_EQ(v.surface.placed, 2);
+    EXPECT_FALSE(v.surface.barVisible);
+    EXPECT_EQ(v.surface.countText, QStringLiteral("(untouched)"));
+}
+
+/// Every way a run ends early or without pairs: what it leaves behind.
+TEST(CompareLists, CancelsFailuresAndEmptyResults)
+{
+    TempFolder folder;
+    const QString earlier = folder.write(QStringLiteral("earlier.csv"), numberedList(5));
+    const QString good = folder.write(QStringLiteral("good.csv"), linesOf({keyed(QStringLiteral("A"))}));
+    const QString noMatch = folder.write(QStringLiteral("nomatch.csv"), linesOf({keyed(QStringLiteral("Z"))}));
+    const QString empty = folder.write(QStringLiteral("empty.csv"), QByteArray());
+    const QString broken = folder.write(QStringLiteral("broken.csv"), linesOf({keyed(QStringLiteral("A"))})
+                                                                         + "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05\"\r\n");
+    const QString missing = folder.file(QStringLiteral("missing.csv"));
+    const QString cancelled = QStringLiteral("(cancel)");
+    const QString broke = brokenListMessage();
+
+    const struct {
+        const char *what;
+        QString base;
+        QString compared;
+        bool cancelRead;
+        bool completes;
+        qsizetype list1Count;
+        qsizetype list2Count;
+        QString message;        ///< the one message after the prompts, if any
+        int prompts;
+    } cases[] = {
+        {"first dialog cancelled", QString(), {}, false, false, 5, 0, {}, 1},
+        {"first dialog gives spaces", QStringLiteral("  "), {}, false, false, 5, 0, {}, 1},
+        {"second dialog cancelled", good, QString(), false, false, 1, 0, {}, 2},
+        {"broken base list", broken, good, false, false, 1, 0, broke, 1},
+        {"broken compared list", good, broken, false, false, 1, 1, broke, 2},
+        {"missing base list", missing, good, false, false, 0, 0, {}, 1},
+        {"missing compared list", good, missing, false, false, 1, 0, {}, 2},
+        {"reading cancelled", good, good, true, false, 0, 0, {}, 1},
+        {"no CrcText in common", good, noMatch, false, true, 1, 1, {}, 2},
+        {"an empty base list", empty, good, false, true, 0, 1, {}, 2},
+        {"an empty compared list", good, empty, false, true, 1, 0, {}, 2},
+    };
+    for (const auto &c : cases) {
+        CancellingProgress cancelling;
+        NoProgress going;
+        Viewer v;
+        v.dialogs.answerOpenFile(earlier);
+        ViewerContext loading = v.context();
+        LoadList(loading);
+        InlineWorkRunner runner(c.cancelRead ? static_cast<Progress &>(cancelling) : going);
+        ViewerContext context{v.dialogs, runner, *v.services, v.state, v.grid, v.surface};
+        v.state.PairCount = 7;
+        v.dialogs.clearRecords();
+
+        v.dialogs.answerOpenFile(c.base);
+        if (!trimSpaces(c.base).isEmpty() && c.base != missing && c.base != broken && !c.cancelRead)
+            v.dialogs.answerOpenFile(c.compared);
+        EXPECT_EQ(CompareLists(context), c.completes) << c.what;
+        EXPECT_TRUE(v.dialogs.allAnswersUsed()) << c.what;
+
+        EXPECT_EQ(v.state.PairCount, 0) << c.what;
+        EXPECT_EQ(v.grid.text(headingRow, 1), QStringLiteral("ファイル名1")) << c.what;
+        EXPECT_EQ(v.grid.columnWidthTwips(1), 2700) << c.what;
+        EXPECT_EQ(v.grid.rows(), 5) << c.what << ": the earlier rows stay";
+        EXPECT_EQ(v.grid.text(4, 2), QStringLiteral("file4.txt")) << c.what;
+        EXPECT_EQ(v.state.List1Count(), c.list1Count) << c.what;
+        EXPECT_EQ(v.state.List2Count(), c.list2Count) << c.what;
+        EXPECT_FALSE(v.surface.barVisible) << c.what;
+        const QList<RecordedMessage> closing = v.closingMessages();
+        EXPECT_EQ(closing.size(), c.message.isEmpty() ? 0 : 1) << c.what;
+        if (!c.message.isEmpty() && !closing.isEmpty()) {
+            EXPECT_EQ(closing[0], (RecordedMessage{c.message, QStringLiteral("エラー")})) << c.what;
+        }
+        EXPECT_EQ(v.dialogs.messages().size() - closing.size(), c.prompts) << c.what;
+    }
+}
+
+TEST(CompareLists, AResultPastTenMillionRowsIsRefusedBeforeTheGridIsFilled)
+{
+    TempFolder folder;
+    Viewer v;
+    // 3163 × 3163 records of one content: 10,004,569 pairs.
+    const QByteArray lines = linesOf(std::vector<ListRecord>(3163, keyed(QStringLiteral("A"))));
+    const QString list = folder.write(QStringLiteral("same.csv"), lines);
+    EXPECT_FALSE(v.compare(list, list));
+    const QList<RecordedMessage> closing = v.closingMessages();
+    ASSERT_EQ(closing.size(), 1);
+    EXPECT_EQ(closing[0].title, QStringLiteral("エラー"));
+    EXPECT_TRUE(closing[0].text.contains(QStringLiteral("大きすぎます")));
+    EXPECT_EQ(v.grid.rows(), 9);
+    EXPECT_EQ(v.state.PairCount, 0);
+}
+
+TEST(RenameFromComparison, NamesThatWouldLeaveTheFolderAreRefused)
+{
+    const struct {
+        QString name;
+        bool plain;
+    } cases[] = {
+        {QStringLiteral("a.txt"), true},   {QStringLiteral("写真 1.jpg"), true}, {QStringLiteral("..a"), true},
+        {QStringLiteral(""), false},       {QStringLiteral("."), false},      {QStringLiteral(".."), false},
+        {QStringLiteral("sub/a"), false},  {QStringLiteral("/etc"), false},   {QString(QChar(u'\0')) + "a", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isPlainFileName(c.name), c.plain) << c.name.toStdString();
+}
+
+namespace {
+
+/// Base files on disk, a base list naming them and a compared list of new names.
+struct RenameSetup {
+    TempFolder folder;
+    QString files;
+    QString basePath;
+    QString comparedPath;
+
+    RenameSetup(const QStringList &onDisk, const std::vector<ListRecord> &base, const std::vector<ListRecord> &compared)
+    {
+        files = folder.path() + QStringLiteral("/files");
+        QDir().mkpath(files);
+        for (const QString &name : onDisk)
+            folder.write(QStringLiteral("files/") + name, name.toUtf8());
+        basePath = folder.write(QStringLiteral("base.csv"), linesOf(base));
+        comparedPath = folder.write(QStringLiteral("other.csv"), linesOf(compared));
+    }
+    QStringList onDisk() const { return QDir(files).entryList(QDir::Files, QDir::Name); }
+    ListRecord at(const QString &crc, const QString &name, const QString &folderText = {}) const
+    {
+        ListRecord r = keyed(crc, QStringLiteral("1KB"), name);
+        r.Folder = folderText.isNull() ? files : folderText;
+        return r;
+    }
+};
+
+} // namespace
+
+TEST(RenameFromComparison, RunsThroughThePairRowsAsTheyCome)
+{
+    const QString done = QStringLiteral("ファイル名を変更しました");
+    const QString missing = QStringLiteral("ファイルがありません");
+    struct Case {
+        const char *what;
+        QStringList onDisk;
+        std::vector<std::pair<QString, QString>> base;     ///< crc, name
+        std::vector<std::pair<QString, QString>> compared; ///< crc, name
+        MessageAnswer answer;
+        int runs;
+        QStringList after;
+        QString message; ///< closing message of the last run
+        QString title;
+        bool rootStyleFolder = false; ///< folder text ending in its separator
+    };
+    const Case cases[] = {
+        {"answered No", {"a.txt"}, {{"A", "a.txt"}}, {{"A", "b.txt"}}, MessageAnswer::No, 1, {"a.txt"}, {}, {}},
+        {"two pairs", {"a.txt", "c.txt"}, {{"A", "a.txt"}, {"C", "c.txt"}}, {{"C", "d.txt"}, {"A", "b.txt"}},
+         MessageAnswer::Yes, 1, {"b.txt", "d.txt"}, done, "完了"},
+        {"no pairs", {"a.txt"}, {{"A", "a.txt"}}, {{"B", "b.txt"}}, MessageAnswer::Yes, 1, {"a.txt"}, done, "完了"},
+        {"a base file in several rows", {"a.txt"}, {{"A", "a.txt"}}, {{"A", "b.txt"}, {"A", "c.txt"}},
+         MessageAnswer::Yes, 1, {"b.txt"}, missing, "エラー"},
+        {"a second run", {"a.txt"}, {{"A", "a.txt"}}, {{"A", "b.txt"}}, MessageAnswer::Yes, 2, {"b.txt"}, missing,
+         "エラー"},
+        {"a base list without extensions", {"a.txt"}, {{"A", "a"}}, {{"A", "b.txt"}}, MessageAnswer::Yes, 1,
+         {"a.txt"}, missing, "エラー"},
+        {"a compared list without extensions", {"a.txt"}, {{"A", "a.txt"}}, {{"A", "b"}}, MessageAnswer::Yes, 1,
+         {"b"}, done, "完了"},
+        {"a folder text ending in its separator", {"a.txt"}, {{"A", "a.txt"}}, {{"A", "b.txt"}}, MessageAnswer::Yes,
+         1, {"b.txt"}, done, "完了", true},
+        {"an existing target is left whole and ends the run", {"a.txt", "b.txt", "c.txt"},
+         {{"A", "a.txt"}, {"C", "c.txt"}}, {{"A", "b.txt"}, {"C", "d.txt"}}, MessageAnswer::Yes, 1,
+         {"a.txt", "b.txt", "c.txt"}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        RenameSetup setup(c.onDisk, {}, {});
+        std::vector<ListRecord> base, compared;
+        for (const auto &[crc, name] : c.base)
+            base.push_back(setup.at(crc, name, c.rootStyleFolder ? setup.files + QStringLiteral("/") : QString()));
+        for (const auto &[crc, name] : c.compared)
+            compared.push_back(setup.at(crc, name, QStringLiteral("/elsewhere")));
+        setup.folder.write(QStringLiteral("base.csv"), linesOf(base));
+        setup.folder.write(QStringLiteral("other.csv"), linesOf(compared));
+
+        Viewer v;
+        ASSERT_TRUE(v.compare(setup.basePath, setup.comparedPath)) << c.what;
+        for (int run = 0; run < c.runs; ++run) {
+            v.dialogs.clearRecords();
+            v.renameAnswering(c.answer);
+        }
+        ASSERT_FALSE(v.dialogs.messages().isEmpty()) << c.what;
+        EXPECT_EQ(v.dialogs.messages()[0], (RecordedMessage{QStringLiteral("ファイル名1の名前を、ファイル名2の名前に変更します"),
+                                                            QStringLiteral("警告"), MessageButtons::YesNo}))
+            << c.what;
+        const QList<RecordedMessage> closing = v.closingMessages();
+        EXPECT_EQ(closing.size(), c.message.isEmpty() ? 0 : 1) << c.what;
+        if (!closing.isEmpty()) {
+            EXPECT_EQ(closing[0], (RecordedMessage{c.message, c.title})) << c.what;
+        }
+        EXPECT_EQ(setup.onDisk(), c.after) << c.what;
+        for (const QString &name : setup.onDisk())
+            if (c.onDisk.contains(name)) {
+                EXPECT_EQ(readAll(setup.files + QLatin1Char('/') + name), name.toUtf8()) << c.what << ": content kept";
+            }
+    }
+}
+
+TEST(RenameFromComparison, ANameWithASlashStopsTheRunAndEarlierRenamesStay)
+{
+    RenameSetup setup({QStringLiteral("a.txt"), QStringLiteral("c.txt")}, {}, {});
+    setup.folder.write(QStringLiteral("base.csv"),
+                       linesOf({setup.at(QStringLiteral("A"), QStringLiteral("a.txt")),
+                                setup.at(QStringLiteral("C"), QStringLiteral("c.txt"))}));
+    setup.folder.write(QStringLiteral("other.csv"),
+                       linesOf({setup.at(QStringLiteral("C"), QStringLiteral("../c.txt"), QStringLiteral("/x")),
+                                setup.at(QStringLiteral("A"), QStringLiteral("b.txt"), QStringLiteral("/x"))}));
+    Viewer v;
+    ASSERT_TRUE(v.compare(setup.basePath, setup.comparedPath));
+    v.renameAnswering(MessageAnswer::Yes);
+    const QList<RecordedMessage> closing = v.closingMessages();
+    ASSERT_EQ(closing.size(), 1);
+    EXPECT_EQ(closing[0].title, QStringLiteral("エラー"));
+    EXPECT_TRUE(closing[0].text.startsWith(QStringLiteral("2 行目"))) << closing[0].text.toStdString();
+    EXPECT_TRUE(closing[0].text.contains(QStringLiteral("../c.txt")));
+    EXPECT_EQ(setup.onDisk(), (QStringList{"b.txt", "c.txt"}));
+    EXPECT_FALSE(QFile::exists(setup.folder.path() + QStringLiteral("/c.txt")));
+}
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun cli(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(ZORVIK_CLI), args);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QByteArray gridLines(const GridModel &grid, int fromColumn)
+{
+    QByteArray out;
+    for (int r = 0; r < grid.rows(); ++r) {
+        QStringList cells;
+        for (int c = fromColumn; c < gridColumnCount; ++c)
+            cells << grid.text(r, c);
+        out += cells.join(QLatin1Char('\t')).toUtf8() + '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(CommandLine, CompareAndSearchPrintTheRowsTheViewerShows)
+{
+    TempFolder folder;
+    std::vector<ListRecord> base, compared;
+    for (int i = 0; i < 300; ++i) {
+        ListRecord r = numberedRecord(i, i % 7 ? QString() : QStringLiteral("写真%1.jpg").arg(i));
+        r.CrcText = QString::number(i / 2 % 40, 16).toUpper();
+        r.SizeText = QStringLiteral("%1KB").arg(i / 2 % 3);
+        (i % 2 ? compared : base).push_back(r);
+    }
+    base.push_back(keyed({}));
+    compared.push_back(keyed({}));
+    const QString basePath = folder.write(QStringLiteral("base.csv"), linesOf(base, true));
+    const QString comparedPath = folder.write(QStringLiteral("other.csv"), linesOf(compared, true));
+
+    Viewer v;
+    ASSERT_TRUE(v.compare(basePath, comparedPath));
+    ASSERT_GT(v.state.PairCount, 10);
+    const CliRun compare = cli({QStringLiteral("compare"), basePath, comparedPath});
+    EXPECT_EQ(compare.status, 0) << compare.err.toStdString();
+    EXPECT_EQ(compare.out, gridLines(v.grid, 0));
+
+    v.dialogs.answerInput(QStringLiteral("写真"));
+    ViewerContext c = v.context();
+    SearchList(c);
+    ASSERT_GT(v.grid.rows(), 5);
+    const CliRun search = cli({QStringLiteral("search"), basePath, QStringLiteral("写真")});
+    EXPECT_EQ(search.status, 0) << search.err.toStdString();
+    EXPECT_EQ(search.out, gridLines(v.grid, 1));
+}
+
+TEST(CommandLine, ComparisonCommandsExitStatuses)
+{
+    TempFolder folder;
+    const QString good = folder.write(QStringLiteral("good.csv"), linesOf({keyed(QStringLiteral("A"))}));
+    const QString broken
+        = folder.write(QStringLiteral("broken.csv"), linesOf({keyed(QStringLiteral("A"))}) + "\"HDD\",\"c.txt\"\r\n");
+    const QByteArray brokenText = QString(brokenListMessage()).replace('\r', '\n').toLocal8Bit();
+    const struct {
+        QStringList args;
+        int status;
+        bool brokenMessage;
+    } cases[] = {
+        {{"compare"}, 2, false},
+        {{"compare", good}, 2, false},
+        {{"compare", good, good, good}, 2, false},
+        {{"compare", "--bogus", good, good}, 2, false},
+        {{"compare", "--help"}, 0, false},
+        {{"compare", good, good}, 0, false},
+        {{"compare", broken, good}, 3, true},
+        {{"compare", good, broken}, 3, true},
+        {{"compare", folder.file("missing.csv"), good}, 3, false},
+        {{"search", good}, 2, false},
+        {{"search", broken, "c"}, 3, true},
+        {{"rename-pairs", good}, 2, false},
+        {{"rename-pairs", broken, good}, 3, true},
+        {{"rename-pairs", "--", good, good}, 0, false},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
+        EXPECT_EQ(run.err.contains(brokenText), c.brokenMessage) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST(CommandLine, RenamePairsShowsTheRenamesAndMakesThemOnlyWithYes)
+{
+    RenameSetup setup({QStringLiteral("a.txt"), QStringLiteral("c.txt")}, {}, {});
+    setup.folder.write(QStringLiteral("base.csv"),
+                       linesOf({setup.at(QStringLiteral("A"), QStringLiteral("a.txt")),
+                                setup.at(QStringLiteral("C"), QStringLiteral("c.txt"))}));
+    setup.folder.write(QStringLiteral("other.csv"),
+                       linesOf({setup.at(QStringLiteral("C"), QStringLiteral("d.txt"), QStringLiteral("/x")),
+                                setup.at(QStringLiteral("A"), QStringLiteral("b.txt"), QStringLiteral("/x"))}));
+    const QByteArray plan = (setup.files + "/a.txt\t" + setup.files + "/b.txt\n" + setup.files + "/c.txt\t"
+                             + setup.files + "/d.txt\n")
+                                .toUtf8();
+
+    const CliRun shown = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, plan);
+    EXPECT_EQ(setup.onDisk(), (QStringList{"a.txt", "c.txt"}));
+
+    const CliRun made = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath, QStringLiteral("--yes")});
+    EXPECT_EQ(made.status, 0) << made.err.toStdString();
+    EXPECT_EQ(made.out, plan);
+    EXPECT_EQ(setup.onDisk(), (QStringList{"b.txt", "d.txt"}));
+
+    const CliRun again = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath, QStringLiteral("--yes")});
+    EXPECT_EQ(again.status, 3);
+    EXPECT_TRUE(again.out.isEmpty());
+    EXPECT_TRUE(QString::fromLocal8Bit(again.err).contains(QStringLiteral("ファイルがありません")));
+}
