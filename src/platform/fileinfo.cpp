@@ -474,54 +474,60 @@ bool NameList::append(QByteArrayView rawName)
 void NameList::sortByName()
 {
     // A key per name, built once: the case-folded name as bytes that compare
-    // like its UTF-16 units. Lower-case ASCII names are their own key.
-    struct Item {
-        std::uint32_t key; ///< keyFlag set: in `keys`, else a name's offset
-        std::uint32_t name;
-    };
+    // like its UTF-16 units. Lower-case ASCII names are their own key; any
+    // other key goes to `keys` behind its name's offset, and the offsets are
+    // sorted in place, so the sort needs no array beside them.
     NameList keys;
-    std::vector<Item> items;
-    items.reserve(m_offsets.size());
     std::string key;
-    for (const std::uint32_t offset : m_offsets) {
+    for (std::uint32_t &offset : m_offsets) {
         const char *raw = at(offset);
+        key.assign(sizeof offset, '\0');
+        std::memcpy(key.data(), &offset, sizeof offset);
         if (isAscii(raw)) {
-            key.assign(raw);
+            const std::size_t start = key.size();
+            key.append(raw);
             bool lowered = false;
-            for (char &c : key) {
-                if (c >= 'A' && c <= 'Z') {
-                    c = char(c - 'A' + 'a');
+            for (std::size_t i = start; i < key.size(); ++i) {
+                if (key[i] >= 'A' && key[i] <= 'Z') {
+                    key[i] = char(key[i] - 'A' + 'a');
                     lowered = true;
                 }
             }
-            if (!lowered) {
-                items.push_back({offset, offset});
+            if (!lowered)
                 continue;
-            }
         } else {
-            appendUnitsAsBytes(QFile::decodeName(raw).toCaseFolded(), key);
+            std::string folded;
+            appendUnitsAsBytes(QFile::decodeName(raw).toCaseFolded(), folded);
+            key += folded;
         }
         const qsizetype index = keys.size();
-        // Keys outgrow their arena only past 2 GiB of names; such a key then
-        // sorts by the name's bytes.
+        // Keys outgrow their arena only past 2 GiB of names; such a name then
+        // sorts by its bytes.
         if (keys.append(QByteArrayView(key.data(), qsizetype(key.size()))))
-            items.push_back({keys.m_offsets[std::size_t(index)] | keyFlag, offset});
-        else
-            items.push_back({offset, offset});
+            offset = keys.m_offsets[std::size_t(index)] | keyFlag;
     }
-    auto keyOf = [&](std::uint32_t ref) { return (ref & keyFlag) ? keys.at(ref & ~keyFlag) : at(ref); };
-    std::sort(items.begin(), items.end(), [&](const Item &a, const Item &b) {
-        const int byKey = std::strcmp(keyOf(a.key), keyOf(b.key));
+    auto keyOf = [&](std::uint32_t ref) {
+        return (ref & keyFlag) ? keys.at(ref & ~keyFlag) + sizeof(std::uint32_t) : at(ref);
+    };
+    auto nameOf = [&](std::uint32_t ref) {
+        if (!(ref & keyFlag))
+            return ref;
+        std::uint32_t name = 0;
+        std::memcpy(&name, keys.at(ref & ~keyFlag), sizeof name);
+        return name;
+    };
+    std::sort(m_offsets.begin(), m_offsets.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int byKey = std::strcmp(keyOf(a), keyOf(b));
         if (byKey != 0)
             return byKey < 0;
-        const char *nameA = at(a.name);
-        const char *nameB = at(b.name);
+        const char *nameA = at(nameOf(a));
+        const char *nameB = at(nameOf(b));
         if (isAscii(nameA) && isAscii(nameB))
             return std::strcmp(nameA, nameB) < 0;
         return QFile::decodeName(nameA).compare(QFile::decodeName(nameB)) < 0;
     });
-    for (std::size_t i = 0; i < items.size(); ++i)
-        m_offsets[i] = items[i].name;
+    for (std::uint32_t &offset : m_offsets)
+        offset = nameOf(offset);
 }
 
 bool isNamable(const char *rawName)
