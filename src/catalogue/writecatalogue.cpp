@@ -99,6 +99,28 @@ struct WalkFrame {
     qsizetype next = 0;
 };
 
+/// What a walk reports: the bytes found so far and the file with its folder.
+/// The text is made only for the reports the throttle lets through.
+class WalkProgress final : public Progress {
+public:
+    WalkProgress(Progress &inner, const qint64 &bytesFound, const QString &folder)
+        : m_inner(inner), m_bytesFound(bytesFound), m_folder(folder)
+    {
+    }
+    bool step(qint64 done, qint64 total, const QString &currentName) override
+    {
+        if (total >= 0)
+            return m_inner.step(done, total, currentName);
+        const QString file = m_folder.isEmpty() ? currentName : joinPath(m_folder, currentName);
+        return m_inner.step(done, total, catalogue_text::foundSoFar(m_bytesFound, file));
+    }
+
+private:
+    Progress &m_inner;
+    const qint64 &m_bytesFound;
+    const QString &m_folder;
+};
+
 /// The middle of the write-out: one record for every chosen position, then
 /// (with sub-folders) for every file below, on the worker.
 struct RecordLoop {
@@ -126,6 +148,7 @@ struct RecordLoop {
     bool cancelled = false;
     qint64 found = 0;
     qint64 bytesFound = 0;
+    QString walkFolder; ///< the folder the walk reads, for its progress text
     ListRecord record;
 
     ProgressThrottle *throttle = nullptr;
@@ -141,7 +164,7 @@ struct RecordLoop {
         shownDone = done;
         shownTotal = total;
         shownName = name;
-        if (throttle->step(done, total, walk ? catalogue_text::foundSoFar(bytesFound, name) : name))
+        if (throttle->step(done, total, name))
             return false;
         cancelled = true;
         return true;
@@ -218,7 +241,8 @@ struct RecordLoop {
         walk = request.includeSubfolders && !request.oneFileChosen;
         // Summing or testing a file costs far more than a clock read; listing alone does not.
         const bool heavy = request.crcOutput || request.archiveCheck;
-        ProgressThrottle steps(progress, heavy ? 1 : 64);
+        WalkProgress reports(progress, bytesFound, walkFolder);
+        ProgressThrottle steps(reports, heavy ? 1 : 64);
         throttle = &steps;
         const qint64 total = walk ? -1 : qint64(last) - first + 1;
         // The dialog knows the count from the start, even where the first
@@ -233,6 +257,8 @@ struct RecordLoop {
         const QByteArray rawFolder = QFile::encodeName(request.fileFolder);
         const OpenFolder top(rawFolder);
         const int topFd = top.isOpen() ? top.fd() : AT_FDCWD;
+        if (walk)
+            walkFolder = request.fileFolder;
         for (qint64 p = first; p <= last; ++p) {
             const qint64 index = p - 1;
             if (index < 0 || index >= request.entries.size()) {
@@ -284,6 +310,7 @@ struct RecordLoop {
             const QString text = childOf(parent.text, name);
             // A folder whose name a list cannot hold gives no Folder for its files.
             const bool writable = parent.writable && !name.contains(QLatin1Char('"')) && isNamable(rawName);
+            walkFolder.clear();
             if (stopped(found, -1, text))
                 return false;
 
@@ -301,6 +328,7 @@ struct RecordLoop {
             for (const QByteArray &unnamable : std::as_const(inside.unnamableFiles))
                 leftOut.append(childOf(rawPath, unnamable));
             record.Folder = text;
+            walkFolder = readText;
             for (qsizetype i = 0; i < inside.files.size(); ++i) {
                 const QString fileName = inside.files.at(i);
                 if (stopped(found, -1, fileName))

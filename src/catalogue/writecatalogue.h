@@ -68,7 +68,7 @@ inline QString finished() { return QStringLiteral("書き込み終了"); }
 /// finished(), and when files were left out, a second line that says how
 /// many; folders that could not be read are counted and the first ones named.
 QString finishedMessage(qsizetype leftOutCount, const QStringList &unreadableFolders = {});
-/// The progress line of a walk whose total is not known yet: the bytes found so far and the file.
+/// The progress line of a walk whose total is not known yet: the bytes found so far and the file (or folder).
 QString foundSoFar(qint64 bytes, const QString &name);
 inline QString stopped() { return QStringLiteral("中断しました"); }
 inline QString damagedLineSuffix() { return QStringLiteral("が破損、又は拡張子が違います。"); }
