@@ -33,7 +33,8 @@ void FileList::setPattern(const QString &pattern)
 Status FileList::refresh()
 {
     Result<FolderFiles> files = listFolderFilesWithUnnamable(m_folder, m_pattern);
-    m_entries = files ? files.value().names : QStringList();
+    m_names = files ? std::move(files.value().names) : NameList();
+    m_entries = m_names.toStringList();
     m_unnamable = files ? files.value().unnamable : QList<QByteArray>();
     m_model->setStringList(m_entries);
     if (!files)

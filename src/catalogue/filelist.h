@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/failure.h"
+#include "platform/fileinfo.h"
 
 #include <QListView>
 #include <QStringList>
@@ -26,6 +27,8 @@ public:
     QString pattern() const { return m_pattern; }
 
     const QStringList &entries() const { return m_entries; }
+    /// The entries as the file system names them, for the write-out.
+    const NameList &names() const { return m_names; }
     /// The raw names of files the pattern takes that no entry can show (no valid UTF-8).
     const QList<QByteArray> &unnamableEntries() const { return m_unnamable; }
     int count() const { return int(m_entries.size()); }
@@ -50,6 +53,7 @@ private:
     QString m_folder;
     QString m_pattern = QStringLiteral("*.*");
     QStringList m_entries;
+    NameList m_names;
     QList<QByteArray> m_unnamable;
 };
 

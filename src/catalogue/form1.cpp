@@ -139,6 +139,9 @@ void Form1::buildControls()
     m_check2->setObjectName(QStringLiteral("Check2"));
     m_check1 = place(new QCheckBox(form1_text::crcCheckBox(), m_frame1), 2400, 480, 1815, 255);
     m_check1->setObjectName(QStringLiteral("Check1"));
+    // Beside Check1, up to the button: the one free place in the frame.
+    m_check3 = tightened(place(new QCheckBox(form1_text::includeSubfolders(), m_frame1), 4260, 480, 1860, 255));
+    m_check3->setObjectName(QStringLiteral("Check3"));
     place(new QLabel(form1_text::mayTakeTime(), m_frame1), 2640, 795, 2775, 255)
         ->setObjectName(QStringLiteral("Label1"));
 
@@ -295,13 +298,15 @@ CatalogueRequest Form1::catalogueRequest() const
     CatalogueRequest request;
     request.folder = m_dir1->path();
     request.fileFolder = m_file1->folder();
-    request.entries = m_file1->entries();
+    request.entries = m_file1->names();
     request.unnamableEntries = m_file1->unnamableEntries();
     request.oneFileChosen = m_oneFileChosen;
     request.chosenFileIndex = m_chosenFileIndex;
     request.crcOutput = m_check1->isChecked();
     request.archiveCheck = m_check2->isChecked();
     request.nameOutput = m_combo1->currentText();
+    request.includeSubfolders = m_check3->isChecked();
+    request.pattern = m_file1->pattern();
     return request;
 }
 

@@ -57,6 +57,7 @@ public:
     QComboBox *Combo1() const { return m_combo1; }
     QCheckBox *Check1() const { return m_check1; }
     QCheckBox *Check2() const { return m_check2; }
+    QCheckBox *Check3() const { return m_check3; }
     QToolButton *Command1() const { return m_command1; }
     QLabel *statusPanel(int number) const { return number == 1 ? m_panel1 : m_panel2; }
     QAction *menuEntry(const QString &name) const;
@@ -113,6 +114,7 @@ private:
     QComboBox *m_combo1 = nullptr;
     QCheckBox *m_check1 = nullptr;
     QCheckBox *m_check2 = nullptr;
+    QCheckBox *m_check3 = nullptr; ///< "サブフォルダを含む"
     QToolButton *m_command1 = nullptr;
     QLabel *m_panel1 = nullptr;
     QLabel *m_panel2 = nullptr;

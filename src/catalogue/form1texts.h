@@ -21,6 +21,7 @@ inline QString outputLabel() { return QStringLiteral("出力"); }
 /// The trailing ideographic space is the caption's own, as Check1's is.
 inline QString zipCheckBox() { return QStringLiteral("&ZIPの破損チェックをする　"); }
 inline QString crcCheckBox() { return QStringLiteral("&CRC16出力する　"); }
+inline QString includeSubfolders() { return QStringLiteral("サブフォルダを含む"); }
 inline QString mayTakeTime() { return QStringLiteral("（時間が掛かる場合があります）"); }
 inline QString writeOutButton() { return QStringLiteral("書き出し"); }
 inline QString writeOutTip() { return QStringLiteral("一覧をCSVファイルに書き出します (Alt+W)"); }

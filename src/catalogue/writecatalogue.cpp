@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zorvik {
 
 namespace {
@@ -50,8 +55,80 @@ Failure invalidIndex()
     return {FailureNumber::InvalidIndex, QStringLiteral("no entry at that position of the file list")};
 }
 
-/// The middle of the write-out: one record for every chosen position, on the worker.
+/// An open folder for stats relative to it; where it cannot be opened, stats
+/// go by whole path and fail as they always did.
+class OpenFolder {
+public:
+    explicit OpenFolder(const QByteArray &rawPath, int extraFlags = 0)
+        : m_fd(::open(rawPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | extraFlags)), m_error(errno)
+    {
+    }
+    ~OpenFolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenFolder(const OpenFolder &) = delete;
+    OpenFolder &operator=(const OpenFolder &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    int error() const { return m_error; }
+
+private:
+    int m_fd;
+    int m_error;
+};
+
+/// `folder` + "/" + `name` without doubling the root's slash.
+QByteArray childOf(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+QString childOf(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+/// A folder of the walk whose sub-folders are still to come.
+struct WalkFrame {
+    QByteArray rawPath;  ///< where it is read
+    QString text;        ///< its Folder in the records
+    bool writable;       ///< its files can be written under `text`
+    NameList folders;
+    qsizetype next = 0;
+};
+
+/// What a walk reports: the bytes found so far and the file with its folder.
+/// The text is made only for the reports the throttle lets through.
+class WalkProgress final : public Progress {
+public:
+    WalkProgress(Progress &inner, const qint64 &bytesFound, const QString &folder)
+        : m_inner(inner), m_bytesFound(bytesFound), m_folder(folder)
+    {
+    }
+    bool step(qint64 done, qint64 total, const QString &currentName) override
+    {
+        if (total >= 0)
+            return m_inner.step(done, total, currentName);
+        const QString file = m_folder.isEmpty() ? currentName : joinPath(m_folder, currentName);
+        return m_inner.step(done, total, catalogue_text::foundSoFar(m_bytesFound, file));
+    }
+
+private:
+    Progress &m_inner;
+    const qint64 &m_bytesFound;
+    const QString &m_folder;
+};
+
+/// The middle of the write-out: one record for every chosen position, then
+/// (with sub-folders) for every file below, on the worker.
 struct RecordLoop {
+    RecordLoop(const CatalogueRequest &r, PlatformServices &s, ListFileWriter &w, const QString &drive, int from, int to)
+        : request(r), services(s), writer(w), driveText(drive), first(from), last(to)
+    {
+    }
+
     const CatalogueRequest &request;
     PlatformServices &services;
     ListFileWriter &writer;
@@ -63,93 +140,211 @@ struct RecordLoop {
     int written = 0;
     QStringList damageLines;
     QList<QByteArray> leftOut;
+    QStringList unreadableFolders;
     std::optional<Failure> failure;
+
+    bool cutNames = false;
+    bool walk = false; ///< the total is not known until the walk ends
+    bool cancelled = false;
+    qint64 found = 0;
+    qint64 bytesFound = 0;
+    QString walkFolder; ///< the folder the walk reads, for its progress text
+    ListRecord record;
+
+    ProgressThrottle *throttle = nullptr;
+    /// What the dialog was last told, for a stop asked inside one large file.
+    qint64 shownDone = 0;
+    qint64 shownTotal = 0;
+    QString shownName;
+    // A single large file must not hold a stop back until it is summed or tested.
+    const CancelCheck cancelCheck = [this] { return stopped(shownDone, shownTotal, shownName); };
+
+    bool stopped(qint64 done, qint64 total, const QString &name)
+    {
+        shownDone = done;
+        shownTotal = total;
+        shownName = name;
+        if (throttle->step(done, total, name))
+            return false;
+        cancelled = true;
+        return true;
+    }
+
+    /// One record; false when a failure ends the write-out.
+    bool writeFile(int folderFd, const char *rawName, const QString &name, const QString &readFolder)
+    {
+        const QString path = joinPath(readFolder, name);
+        const QByteArray wholePath = folderFd == AT_FDCWD ? QFile::encodeName(path) : QByteArray();
+        Result<FileFacts> facts = services.factsAt(folderFd, folderFd == AT_FDCWD ? wholePath.constData() : rawName, path);
+        if (!facts) {
+            failure = facts.failure();
+            return false;
+        }
+        ++found;
+        bytesFound += facts->length;
+        record.SizeText = sizeText(facts->length);
+        record.DateText = facts->dateText.left(10);
+
+        if (request.crcOutput) {
+            const std::optional<Result<std::uint16_t>> crc = services.crcOfFile(path, cancelCheck);
+            if (!crc) {
+                cancelled = true;
+                return false;
+            }
+            if (!*crc) {
+                failure = crc->failure();
+                return false;
+            }
+            record.CrcText = crcText(**crc);
+        }
+
+        if (request.archiveCheck && isArchiveName(name)) {
+            const ZipVerdict verdict = services.testZipArchive(path, cancelCheck);
+            if (verdict == ZipVerdict::Stopped) {
+                cancelled = true;
+                return false;
+            }
+            if (verdict == ZipVerdict::Damaged)
+                damageLines.append(name + catalogue_text::damagedLineSuffix());
+        }
+
+        if (cutNames) {
+            const std::optional<qsizetype> keep = lengthLessLast(name, 4);
+            if (!keep) {
+                failure = Failure{FailureNumber::InvalidArgument,
+                                  QStringLiteral("the name %1 is shorter than four characters").arg(name)};
+                return false;
+            }
+            record.FileName = name.left(*keep);
+        } else {
+            record.FileName = name;
+        }
+
+        if (Status status = writer.WriteRecord(record); !status) {
+            failure = status.failure();
+            return false;
+        }
+        ++written;
+        return true;
+    }
 
     /// Done, or Cancelled when the user stopped it; a failure is in `failure`.
     WorkEnd run(Progress &progress)
     {
-        const bool cutNames = request.nameOutput == catalogue_text::noNameExtension();
+        loop(progress);
+        return cancelled ? WorkEnd::Cancelled : failure ? WorkEnd::Failed : WorkEnd::Done;
+    }
+
+    void loop(Progress &progress)
+    {
+        cutNames = request.nameOutput == catalogue_text::noNameExtension();
+        walk = request.includeSubfolders && !request.oneFileChosen;
         // Summing or testing a file costs far more than a clock read; listing alone does not.
         const bool heavy = request.crcOutput || request.archiveCheck;
-        ProgressThrottle throttle(progress, heavy ? 1 : 64);
-        const qint64 total = qint64(last) - first + 1;
+        WalkProgress reports(progress, bytesFound, walkFolder);
+        ProgressThrottle steps(reports, heavy ? 1 : 64);
+        throttle = &steps;
+        const qint64 total = walk ? -1 : qint64(last) - first + 1;
         // The dialog knows the count from the start, even where the first
         // throttled report is many slow entries away.
-        (void)throttle.force(0, total, request.entries.value(first - 1));
+        (void)steps.force(0, total, request.entries.value(first - 1));
 
-        ListRecord record;
         record.DriveLabel = driveText;
         record.Folder = request.folder;
         // A quote ends a quoted field early: the folder would read back as
         // another path, and every field after a name with one would shift.
         const bool folderWritable = !request.folder.contains(QLatin1Char('"'));
-        qint64 p = first;
-        QString name;
-        // A single large file must not hold a stop back until it is summed or tested.
-        const CancelCheck cancelled = [&] { return !throttle.step(p - first, total, name); };
-        for (; p <= last; ++p) {
+        const QByteArray rawFolder = QFile::encodeName(request.fileFolder);
+        const OpenFolder top(rawFolder);
+        const int topFd = top.isOpen() ? top.fd() : AT_FDCWD;
+        if (walk)
+            walkFolder = request.fileFolder;
+        for (qint64 p = first; p <= last; ++p) {
             const qint64 index = p - 1;
             if (index < 0 || index >= request.entries.size()) {
                 failure = invalidIndex();
-                return WorkEnd::Failed;
+                return;
             }
             lastSelected = int(index);
-            name = request.entries.at(index);
-            if (!throttle.step(p - first, total, name))
-                return WorkEnd::Cancelled;
-            const QString path = joinPath(request.fileFolder, name);
+            const QString name = request.entries.at(index);
+            if (stopped(walk ? found : p - first, total, name))
+                return;
             if (!folderWritable || name.contains(QLatin1Char('"'))) {
-                leftOut.append(QFile::encodeName(path));
+                leftOut.append(QFile::encodeName(joinPath(request.fileFolder, name)));
                 continue;
             }
-
-            Result<FileFacts> facts = services.facts(path);
-            if (!facts) {
-                failure = facts.failure();
-                return WorkEnd::Failed;
-            }
-            record.SizeText = sizeText(facts->length);
-            record.DateText = facts->dateText.left(10);
-
-            if (request.crcOutput) {
-                const std::optional<Result<std::uint16_t>> crc = services.crcOfFile(path, cancelled);
-                if (!crc)
-                    return WorkEnd::Cancelled;
-                if (!*crc) {
-                    failure = crc->failure();
-                    return WorkEnd::Failed;
-                }
-                record.CrcText = crcText(**crc);
-            }
-
-            if (request.archiveCheck && isArchiveName(name)) {
-                const ZipVerdict verdict = services.testZipArchive(path, cancelled);
-                if (verdict == ZipVerdict::Stopped)
-                    return WorkEnd::Cancelled;
-                if (verdict == ZipVerdict::Damaged)
-                    damageLines.append(name + catalogue_text::damagedLineSuffix());
-            }
-
-            if (cutNames) {
-                const std::optional<qsizetype> keep = lengthLessLast(name, 4);
-                if (!keep) {
-                    failure = Failure{FailureNumber::InvalidArgument,
-                                      QStringLiteral("the name %1 is shorter than four characters").arg(name)};
-                    return WorkEnd::Failed;
-                }
-                record.FileName = name.left(*keep);
-            } else {
-                record.FileName = name;
-            }
-
-            if (Status status = writer.WriteRecord(record); !status) {
-                failure = status.failure();
-                return WorkEnd::Failed;
-            }
-            ++written;
+            if (!writeFile(topFd, request.entries.raw(index), name, request.fileFolder))
+                return;
         }
-        (void)throttle.force(total, total, QString());
-        return WorkEnd::Done;
+        if (walk) {
+            if (!top.isOpen())
+                unreadableFolders.append(request.fileFolder);
+            else if (!walkBelow(top.fd(), rawFolder, folderWritable))
+                return;
+        }
+        const qint64 done = walk ? found : total;
+        (void)steps.force(done, done, QString());
+    }
+
+    /// The sub-folders of the catalogued folder, each folder's own files
+    /// before its sub-folders, by name, depth first. Only the folders on the
+    /// way down are held, so memory stays with the tree's shape, not its size.
+    bool walkBelow(int topFd, const QByteArray &rawTop, bool topWritable)
+    {
+        std::vector<WalkFrame> stack;
+        Result<FolderContents> topContents = readFolderContents(topFd, request.fileFolder, request.pattern, false);
+        if (!topContents) {
+            unreadableFolders.append(request.fileFolder);
+            return true;
+        }
+        stack.push_back({rawTop, request.folder, topWritable, std::move(topContents.value().folders)});
+        while (!stack.empty()) {
+            WalkFrame &parent = stack.back();
+            if (parent.next == parent.folders.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const char *rawName = parent.folders.raw(parent.next++);
+            const QString name = QFile::decodeName(rawName);
+            const QByteArray rawPath = childOf(parent.rawPath, QByteArray(rawName));
+            const QString text = childOf(parent.text, name);
+            // A folder whose name a list cannot hold gives no Folder for its files.
+            const bool writable = parent.writable && !name.contains(QLatin1Char('"')) && isNamable(rawName);
+            walkFolder.clear();
+            if (stopped(found, -1, text))
+                return false;
+
+            // Not through a link put there since the listing.
+            const OpenFolder folder(rawPath, O_NOFOLLOW);
+            const QString readText = QFile::decodeName(rawPath);
+            Result<FolderContents> contents = folder.isOpen()
+                                                  ? readFolderContents(folder.fd(), readText, request.pattern)
+                                                  : Result<FolderContents>(failureFromErrno(folder.error(), readText));
+            if (!contents) {
+                unreadableFolders.append(readText);
+                continue;
+            }
+            FolderContents &inside = contents.value();
+            for (const QByteArray &unnamable : std::as_const(inside.unnamableFiles))
+                leftOut.append(childOf(rawPath, unnamable));
+            record.Folder = text;
+            walkFolder = readText;
+            for (qsizetype i = 0; i < inside.files.size(); ++i) {
+                const QString fileName = inside.files.at(i);
+                if (stopped(found, -1, fileName))
+                    return false;
+                if (!writable || fileName.contains(QLatin1Char('"'))) {
+                    leftOut.append(childOf(rawPath, QByteArray(inside.files.raw(i))));
+                    continue;
+                }
+                if (!writeFile(folder.fd(), inside.files.raw(i), fileName, readText))
+                    return false;
+            }
+            NameList below = std::move(inside.folders);
+            // `parent` may move with the push.
+            stack.push_back({rawPath, text, writable, std::move(below)});
+        }
+        return true;
     }
 };
 
@@ -161,12 +356,26 @@ QString catalogue_text::damagedMessage(int damagedCount)
            + QStringLiteral("詳しくはLOGを参照してください");
 }
 
-QString catalogue_text::finishedMessage(qsizetype leftOutCount)
+QString catalogue_text::finishedMessage(qsizetype leftOutCount, const QStringList &unreadableFolders)
 {
-    if (leftOutCount == 0)
-        return finished();
-    return finished() + QLatin1Char('\r')
-           + QStringLiteral("名前をリストに書けないファイル%1個は除きました").arg(leftOutCount);
+    QString text = finished();
+    if (leftOutCount != 0)
+        text += QLatin1Char('\r') + QStringLiteral("名前をリストに書けないファイル%1個は除きました").arg(leftOutCount);
+    if (!unreadableFolders.isEmpty()) {
+        // A message box holds a few lines; the command line prints them all.
+        constexpr qsizetype named = 10;
+        text += QLatin1Char('\r') + QStringLiteral("読み込めないフォルダ%1個は除きました").arg(unreadableFolders.size());
+        for (qsizetype i = 0; i < qMin(named, unreadableFolders.size()); ++i)
+            text += QLatin1Char('\r') + unreadableFolders.at(i);
+        if (unreadableFolders.size() > named)
+            text += QLatin1Char('\r') + QStringLiteral("ほか%1個").arg(unreadableFolders.size() - named);
+    }
+    return text;
+}
+
+QString catalogue_text::foundSoFar(qint64 bytes, const QString &name)
+{
+    return QStringLiteral("%1　%2").arg(sizeText(bytes), name);
 }
 
 QString folderText(const QString &path)
@@ -227,8 +436,9 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     const QString drive = asksForLabel(kind) ? dialogs.inputText(catalogue_text::labelPrompt(), programName())
                                              : driveText(kind);
 
-    // 3. Entries to write.
-    if (request.entries.isEmpty())
+    // 3. Entries to write. With sub-folders, only a walk that finds no file at all has none.
+    const bool walks = request.includeSubfolders && !request.oneFileChosen;
+    if (request.entries.isEmpty() && !walks)
         return fail(invalidIndex());
     int first = 1;
     int last = int(request.entries.size());
@@ -243,13 +453,14 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         return fail(status.failure());
 
     // 5. The records.
-    RecordLoop loop{request, services, writer, drive, first, last, -1, 0, {}, {}, std::nullopt};
+    RecordLoop loop{request, services, writer, drive, first, last};
     const WorkEnd end = runner.run(QStringLiteral("書き出し"), [&loop](Progress &progress) { return loop.run(progress); });
     outcome.lastSelectedIndex = loop.lastSelected;
     if (selectEntry && loop.lastSelected >= 0)
         selectEntry(loop.lastSelected);
     outcome.damagedCount = int(loop.damageLines.size());
     outcome.leftOutPaths = std::move(loop.leftOut);
+    outcome.unreadableFolders = std::move(loop.unreadableFolders);
     if (!request.oneFileChosen) {
         const QByteArray folder = QFile::encodeName(request.fileFolder);
         for (const QByteArray &name : request.unnamableEntries)
@@ -263,6 +474,8 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         outcome.end = CatalogueEnd::Stopped;
         return outcome;
     }
+    if (!loop.failure && walks && loop.written == 0 && outcome.leftOutPaths.isEmpty())
+        loop.failure = invalidIndex();
     if (loop.failure) {
         writer.discard();
         return fail(*loop.failure);
@@ -287,7 +500,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     }
 
     // 8. Done.
-    dialogs.message(catalogue_text::finishedMessage(outcome.leftOutPaths.size()), catalogue_text::endTitle());
+    dialogs.message(catalogue_text::finishedMessage(outcome.leftOutPaths.size(), outcome.unreadableFolders), catalogue_text::endTitle());
     outcome.end = CatalogueEnd::Written;
     return outcome;
 }

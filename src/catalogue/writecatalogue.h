@@ -20,7 +20,7 @@ namespace zorvik {
 struct CatalogueRequest {
     QString folder;           ///< Dir1's path: written into every record, asked for its drive kind
     QString fileFolder;       ///< File1's folder: where the files are read
-    QStringList entries;      ///< File1's entries, in the order the list shows them
+    NameList entries;         ///< File1's entries, in the order the list shows them
     /// Raw names of files File1 would list but cannot name (no valid UTF-8).
     QList<QByteArray> unnamableEntries;
     bool oneFileChosen = false;
@@ -28,6 +28,10 @@ struct CatalogueRequest {
     bool crcOutput = false;   ///< Check1
     bool archiveCheck = false; ///< Check2
     QString nameOutput;       ///< Combo1's text
+    /// "サブフォルダを含む": after the entries, the files of every folder below
+    /// File1's folder, under File1's pattern.
+    bool includeSubfolders = false;
+    QString pattern = QStringLiteral("*.*"); ///< File1's pattern
 };
 
 enum class CatalogueEnd {
@@ -47,6 +51,8 @@ struct CatalogueOutcome {
     /// Files a list's text cannot hold (a double quote in the name or the
     /// folder, a name that is no valid UTF-8), left out: raw paths.
     QList<QByteArray> leftOutPaths;
+    /// Folders below the catalogued one that could not be read, left out.
+    QStringList unreadableFolders;
     std::optional<Failure> failure;
     QString listPath;
     QString logPath; ///< empty unless a log was written
@@ -59,8 +65,11 @@ inline QString withNameExtension() { return QStringLiteral("拡張子あり"); }
 inline QString labelPrompt() { return QStringLiteral("CD/DVDラベル名を入力してください"); }
 inline QString noFiles() { return QStringLiteral("ファイルが存在しません"); }
 inline QString finished() { return QStringLiteral("書き込み終了"); }
-/// finished(), and when files were left out, a second line that says how many.
-QString finishedMessage(qsizetype leftOutCount);
+/// finished(), and when files were left out, a second line that says how
+/// many; folders that could not be read are counted and the first ones named.
+QString finishedMessage(qsizetype leftOutCount, const QStringList &unreadableFolders = {});
+/// The progress line of a walk whose total is not known yet: the bytes found so far and the file (or folder).
+QString foundSoFar(qint64 bytes, const QString &name);
 inline QString stopped() { return QStringLiteral("中断しました"); }
 inline QString damagedLineSuffix() { return QStringLiteral("が破損、又は拡張子が違います。"); }
 QString damagedMessage(int damagedCount);

@@ -29,7 +29,10 @@ int writeCommand(const QStringList &arguments)
                                    QStringLiteral("The drive text of a removable disc or CD/DVD, which the "
                                                   "window asks for."),
                                    QStringLiteral("TEXT"));
-    for (const QCommandLineOption &option : {output, crc, zipCheck, noExtension, label})
+    const QCommandLineOption recursive(QStringLiteral("recursive"),
+                                       QStringLiteral("Also list the files of every folder below DIR (hidden "
+                                                      "folders and links to folders left out)."));
+    for (const QCommandLineOption &option : {output, crc, zipCheck, noExtension, label, recursive})
         line.addOption(option);
     if (const std::optional<int> end = line.parse(arguments, 1, 1))
         return *end;
@@ -48,6 +51,7 @@ int writeCommand(const QStringList &arguments)
     request.value().archiveCheck = line.isSet(zipCheck);
     if (line.isSet(noExtension))
         request.value().nameOutput = catalogue_text::noNameExtension();
+    request.value().includeSubfolders = line.isSet(recursive);
 
     CliDialogs dialogs(listPath, line.value(label));
     TerminalWorkRunner runner;
@@ -58,6 +62,9 @@ int writeCommand(const QStringList &arguments)
         for (const QByteArray &path : outcome.leftOutPaths)
             std::fprintf(stderr, "zorvik-cli: left out of the list, its name cannot be written: %s\n",
                          path.constData());
+        for (const QString &unreadable : outcome.unreadableFolders)
+            printError(line.prefix() + QStringLiteral(": left out of the list, the folder cannot be read: ")
+                       + unreadable);
         return outcome.damagedCount > 0 ? ExitDamaged : ExitOk;
     case CatalogueEnd::NoListChosen:
         return line.usageError(cli_text::emptyListPath());

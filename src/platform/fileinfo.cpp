@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -83,6 +84,14 @@ public:
         }
     }
 
+    /// A set that takes every name spares the decoding of each.
+    bool matchesEverything() const
+    {
+        return m_folded.isEmpty() || std::any_of(m_folded.cbegin(), m_folded.cend(), [](const QString &pattern) {
+                   return pattern == QLatin1String("*.*") || pattern == QLatin1String("*");
+               });
+    }
+
     bool matchesFolded(QStringView foldedName) const
     {
         if (m_folded.isEmpty())
@@ -95,73 +104,142 @@ private:
     QStringList m_folded;
 };
 
-struct ListedName {
-    QString key; ///< case-folded name, the primary order
-    QString name;
+/// Names sit in blocks of 1 MiB; an offset is the block's number, then the
+/// place in it. 2048 blocks keep every offset below 2^31, which leaves the top
+/// bit to tell a sort key from a name.
+constexpr unsigned blockBits = 20;
+constexpr std::size_t blockSize = std::size_t(1) << blockBits;
+constexpr std::size_t maxBlocks = 2048;
+constexpr std::uint32_t keyFlag = std::uint32_t(1) << 31;
+/// Longer than PATH_MAX: no file system gives such a name.
+constexpr std::size_t maxNameBytes = 4096;
+
+bool isAscii(const char *text)
+{
+    for (; *text; ++text) {
+        if (static_cast<unsigned char>(*text) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+/// Each UTF-16 unit on its own as UTF-8 would encode it (surrogates as three
+/// bytes each): the bytes then compare as the units do, so one strcmp gives
+/// the order of QStringView::compare.
+void appendUnitsAsBytes(QStringView text, std::string &out)
+{
+    out.clear();
+    for (const QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        if (unit < 0x80) {
+            out.push_back(char(unit));
+        } else if (unit < 0x800) {
+            out.push_back(char(0xC0 | (unit >> 6)));
+            out.push_back(char(0x80 | (unit & 0x3F)));
+        } else {
+            out.push_back(char(0xE0 | (unit >> 12)));
+            out.push_back(char(0x80 | ((unit >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (unit & 0x3F)));
+        }
+    }
+}
+
+/// What one pass over a folder collects.
+struct Collect {
+    const PatternSet *patterns = nullptr; ///< with `files`
+    NameList *files = nullptr;
+    QList<QByteArray> *unnamableFiles = nullptr;
+    NameList *folders = nullptr;
+    bool folderLinksAreFolders = true;
+    bool keepUnnamableFolders = false;
 };
 
-enum class Wanted { Files, Folders };
-
-Result<QStringList> listFolder(const QString &folder, Wanted wanted, const PatternSet *patterns,
-                               QList<QByteArray> *unnamable = nullptr)
+Failure tooManyNames(const QString &folder)
 {
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return failureFromErrno(errno, folder);
+    return {FailureNumber::Other, folder + QStringLiteral(": too many names to hold")};
+}
+
+/// Reads the entries of an open folder once. Only links and file systems
+/// without d_type cost a stat, relative to the folder.
+Status collectEntries(DIR *dir, const QString &folder, const Collect &want)
+{
     const int dirFd = ::dirfd(dir);
-    std::vector<ListedName> listed;
-    int readError = 0;
+    const bool takeAllFiles = want.patterns == nullptr || want.patterns->matchesEverything();
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir);
         if (!entry) {
-            readError = errno;
-            break;
+            if (errno != 0)
+                return failureFromErrno(errno, folder);
+            return {};
         }
-        if (entry->d_name[0] == '.')
+        const char *raw = entry->d_name;
+        if (raw[0] == '.')
             continue;
         bool isFile = entry->d_type == DT_REG;
         bool isFolder = entry->d_type == DT_DIR;
-        // Only links and file systems without d_type cost a stat.
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat status {};
-            if (::fstatat(dirFd, entry->d_name, &status, 0) != 0)
+            bool isLink = entry->d_type == DT_LNK;
+            if (!isLink && !want.folderLinksAreFolders) {
+                if (::fstatat(dirFd, raw, &status, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                isLink = S_ISLNK(status.st_mode);
+            }
+            if (::fstatat(dirFd, raw, &status, 0) != 0)
                 continue; // a dangling link or an entry gone meanwhile
             isFile = S_ISREG(status.st_mode);
-            isFolder = S_ISDIR(status.st_mode);
+            isFolder = S_ISDIR(status.st_mode) && (!isLink || want.folderLinksAreFolders);
         }
-        if (wanted == Wanted::Files ? !isFile : !isFolder)
-            continue;
-        ListedName item;
-        item.name = QFile::decodeName(entry->d_name);
-        // A name that is no valid UTF-8 (say CP932 bytes from an old archive)
-        // decodes with U+FFFD and no longer names the file: listed, it would
-        // end a write-out at "file not found". Such names are left out, and
-        // told to a caller that asks, so that it can say so.
-        const bool named = !item.name.contains(QChar::ReplacementCharacter)
-                           || QFile::encodeName(item.name) == entry->d_name;
-        item.key = item.name.toCaseFolded();
-        if (patterns && !patterns->matchesFolded(item.key))
-            continue;
-        if (!named) {
-            if (unnamable)
-                unnamable->append(QByteArray(entry->d_name));
-            continue;
+        if (isFile && want.files) {
+            const bool ascii = isAscii(raw);
+            if (!takeAllFiles || !ascii) {
+                const QString name = QFile::decodeName(raw);
+                if (!takeAllFiles && !want.patterns->matchesFolded(name.toCaseFolded()))
+                    continue;
+                // A name that is no valid UTF-8 (say CP932 bytes from an old
+                // archive) decodes with U+FFFD and no longer names the file:
+                // listed, it would end a write-out at "file not found". Such
+                // names are left out, and told to a caller that asks.
+                if (!ascii && !isNamable(raw)) {
+                    if (want.unnamableFiles)
+                        want.unnamableFiles->append(QByteArray(raw));
+                    continue;
+                }
+            }
+            if (!want.files->append(QByteArrayView(raw)))
+                return tooManyNames(folder);
+        } else if (isFolder && want.folders) {
+            if (!want.keepUnnamableFolders && !isAscii(raw) && !isNamable(raw))
+                continue;
+            if (!want.folders->append(QByteArrayView(raw)))
+                return tooManyNames(folder);
         }
-        listed.push_back(std::move(item));
     }
-    ::closedir(dir);
-    if (readError != 0)
-        return failureFromErrno(readError, folder);
+}
 
-    std::sort(listed.begin(), listed.end(), [](const ListedName &a, const ListedName &b) {
-        const int byKey = QStringView(a.key).compare(QStringView(b.key));
-        return byKey != 0 ? byKey < 0 : QStringView(a.name).compare(QStringView(b.name)) < 0;
-    });
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(listed.size()));
-    for (ListedName &item : listed)
-        names.append(std::move(item.name));
+enum class Wanted { Files, Folders };
+
+Result<NameList> listFolder(const QString &folder, Wanted wanted, const PatternSet *patterns,
+                            QList<QByteArray> *unnamable = nullptr)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return failureFromErrno(errno, folder);
+    NameList names;
+    Collect want;
+    if (wanted == Wanted::Files) {
+        want.patterns = patterns;
+        want.files = &names;
+        want.unnamableFiles = unnamable;
+    } else {
+        want.folders = &names;
+    }
+    const Status read = collectEntries(dir, folder, want);
+    ::closedir(dir);
+    if (!read)
+        return read.failure();
+    names.sortByName();
     return names;
 }
 
@@ -251,8 +329,13 @@ QString localDateText(std::int64_t secondsSinceEpoch)
 
 Result<FileFacts> fileFacts(const QString &path)
 {
+    return fileFactsAt(AT_FDCWD, QFile::encodeName(path).constData(), path);
+}
+
+Result<FileFacts> fileFactsAt(int folderFd, const char *rawName, const QString &path)
+{
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::fstatat(folderFd, rawName, &status, 0) != 0)
         return failureFromErrno(errno, path);
     if (S_ISDIR(status.st_mode))
         return failureFromErrno(EISDIR, path);
@@ -340,17 +423,133 @@ bool matchesFilePatterns(QStringView name, QStringView patterns)
     return PatternSet(patterns).matchesFolded(name.toString().toCaseFolded());
 }
 
+NameList::NameList(const QStringList &names)
+{
+    for (const QString &name : names)
+        (void)append(name);
+}
+
+const char *NameList::at(std::uint32_t offset) const
+{
+    return m_blocks[offset >> blockBits].data() + (offset & (blockSize - 1));
+}
+
+QString NameList::at(qsizetype i) const
+{
+    return QFile::decodeName(raw(i));
+}
+
+QStringList NameList::toStringList() const
+{
+    QStringList names;
+    names.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        names.append(at(i));
+    return names;
+}
+
+bool NameList::append(const QString &name)
+{
+    return append(QByteArrayView(QFile::encodeName(name)));
+}
+
+bool NameList::append(QByteArrayView rawName)
+{
+    const std::size_t need = std::size_t(rawName.size()) + 1;
+    if (need > maxNameBytes)
+        return false;
+    if (m_blocks.empty() || m_blocks.back().size() + need > blockSize) {
+        if (m_blocks.size() >= maxBlocks)
+            return false;
+        m_blocks.emplace_back();
+    }
+    std::string &block = m_blocks.back();
+    const auto offset = std::uint32_t(((m_blocks.size() - 1) << blockBits) | block.size());
+    block.append(rawName.data(), std::size_t(rawName.size()));
+    block.push_back('\0');
+    m_offsets.push_back(offset);
+    return true;
+}
+
+void NameList::sortByName()
+{
+    // A key per name, built once: the case-folded name as bytes that compare
+    // like its UTF-16 units. Lower-case ASCII names are their own key; any
+    // other key goes to `keys` behind its name's offset, and the offsets are
+    // sorted in place, so the sort needs no array beside them.
+    NameList keys;
+    std::string key;
+    for (std::uint32_t &offset : m_offsets) {
+        const char *raw = at(offset);
+        key.assign(sizeof offset, '\0');
+        std::memcpy(key.data(), &offset, sizeof offset);
+        if (isAscii(raw)) {
+            const std::size_t start = key.size();
+            key.append(raw);
+            bool lowered = false;
+            for (std::size_t i = start; i < key.size(); ++i) {
+                if (key[i] >= 'A' && key[i] <= 'Z') {
+                    key[i] = char(key[i] - 'A' + 'a');
+                    lowered = true;
+                }
+            }
+            if (!lowered)
+                continue;
+        } else {
+            std::string folded;
+            appendUnitsAsBytes(QFile::decodeName(raw).toCaseFolded(), folded);
+            key += folded;
+        }
+        const qsizetype index = keys.size();
+        // Keys outgrow their arena only past 2 GiB of names; such a name then
+        // sorts by its bytes.
+        if (keys.append(QByteArrayView(key.data(), qsizetype(key.size()))))
+            offset = keys.m_offsets[std::size_t(index)] | keyFlag;
+    }
+    auto keyOf = [&](std::uint32_t ref) {
+        return (ref & keyFlag) ? keys.at(ref & ~keyFlag) + sizeof(std::uint32_t) : at(ref);
+    };
+    auto nameOf = [&](std::uint32_t ref) {
+        if (!(ref & keyFlag))
+            return ref;
+        std::uint32_t name = 0;
+        std::memcpy(&name, keys.at(ref & ~keyFlag), sizeof name);
+        return name;
+    };
+    std::sort(m_offsets.begin(), m_offsets.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int byKey = std::strcmp(keyOf(a), keyOf(b));
+        if (byKey != 0)
+            return byKey < 0;
+        const char *nameA = at(nameOf(a));
+        const char *nameB = at(nameOf(b));
+        if (isAscii(nameA) && isAscii(nameB))
+            return std::strcmp(nameA, nameB) < 0;
+        return QFile::decodeName(nameA).compare(QFile::decodeName(nameB)) < 0;
+    });
+    for (std::uint32_t &offset : m_offsets)
+        offset = nameOf(offset);
+}
+
+bool isNamable(const char *rawName)
+{
+    const QString name = QFile::decodeName(rawName);
+    return !name.contains(QChar::ReplacementCharacter) || QFile::encodeName(name) == rawName;
+}
+
 Result<QStringList> listFolderFiles(const QString &folder, const QString &patterns)
 {
     const PatternSet set(patterns);
-    return listFolder(folder, Wanted::Files, &set);
+    Result<NameList> names = listFolder(folder, Wanted::Files, &set);
+    if (!names)
+        return names.failure();
+    return names->toStringList();
 }
 
 Result<FolderFiles> listFolderFilesWithUnnamable(const QString &folder, const QString &patterns)
 {
     const PatternSet set(patterns);
     FolderFiles files;
-    Result<QStringList> names = listFolder(folder, Wanted::Files, &set, &files.unnamable);
+    Result<NameList> names = listFolder(folder, Wanted::Files, &set, &files.unnamable);
     if (!names)
         return names.failure();
     files.names = std::move(names).value();
@@ -359,7 +558,44 @@ Result<FolderFiles> listFolderFilesWithUnnamable(const QString &folder, const QS
 
 Result<QStringList> listSubFolders(const QString &folder)
 {
-    return listFolder(folder, Wanted::Folders, nullptr);
+    Result<NameList> names = listFolder(folder, Wanted::Folders, nullptr);
+    if (!names)
+        return names.failure();
+    return names->toStringList();
+}
+
+Result<FolderContents> readFolderContents(int folderFd, const QString &folder, const QString &patterns,
+                                          bool withFiles)
+{
+    const int readFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (readFd < 0)
+        return failureFromErrno(errno, folder);
+    DIR *dir = ::fdopendir(readFd);
+    if (!dir) {
+        const int error = errno;
+        ::close(readFd);
+        return failureFromErrno(error, folder);
+    }
+    // The copy shares the caller's position: an earlier read would leave it at the end.
+    ::rewinddir(dir);
+    const PatternSet set(patterns);
+    FolderContents contents;
+    Collect want;
+    if (withFiles) {
+        want.patterns = &set;
+        want.files = &contents.files;
+        want.unnamableFiles = &contents.unnamableFiles;
+    }
+    want.folders = &contents.folders;
+    want.folderLinksAreFolders = false;
+    want.keepUnnamableFolders = true;
+    const Status read = collectEntries(dir, folder, want);
+    ::closedir(dir);
+    if (!read)
+        return read.failure();
+    contents.files.sortByName();
+    contents.folders.sortByName();
+    return contents;
 }
 
 } // namespace zorvik

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace zorvik {
 
@@ -20,6 +22,10 @@ struct FileFacts {
 /// Symbolic links are followed. A missing file gives FileNotFound; a folder
 /// gives Other (it has no length of its own to catalogue).
 Result<FileFacts> fileFacts(const QString &path);
+/// fileFacts of `rawName` inside the open folder `folderFd` (AT_FDCWD takes a
+/// whole path): no path walk from the root per file. `path` names the file in
+/// a failure.
+Result<FileFacts> fileFactsAt(int folderFd, const char *rawName, const QString &path);
 
 /// Local date of a time since the epoch as yyyy/MM/dd (cached per local day;
 /// a TZ change followed by tzset() is noticed). Empty for a time the C
@@ -47,6 +53,40 @@ bool matchesFilePattern(QStringView name, QStringView pattern);
 /// are ignored, and a text with no pattern at all matches every name.
 bool matchesFilePatterns(QStringView name, QStringView patterns);
 
+/// Names of one folder listing, kept compact for folders of millions of
+/// files: the bytes the file system gave, each ended by a NUL, in blocks of one
+/// arena, and one offset per name.
+class NameList {
+public:
+    NameList() = default;
+    explicit NameList(const QStringList &names);
+
+    qsizetype size() const { return qsizetype(m_offsets.size()); }
+    bool isEmpty() const { return m_offsets.empty(); }
+    /// The name as the file system holds it, NUL-terminated.
+    const char *raw(qsizetype i) const { return at(m_offsets[std::size_t(i)]); }
+    QString at(qsizetype i) const;
+    /// at(i), or an empty text for a position outside the list.
+    QString value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : QString(); }
+    QStringList toStringList() const;
+
+    /// False when the arena is full (names of more than 2 GiB) or the name
+    /// is longer than any file system allows.
+    bool append(QByteArrayView rawName);
+    bool append(const QString &name);
+    /// The order the lists show: case-folded name (UTF-16 order), ties by the
+    /// exact name. Each key is built once, not per comparison.
+    void sortByName();
+
+    friend bool operator==(const NameList &a, const NameList &b) { return a.toStringList() == b.toStringList(); }
+
+private:
+    const char *at(std::uint32_t offset) const;
+
+    std::vector<std::string> m_blocks;
+    std::vector<std::uint32_t> m_offsets;
+};
+
 /// The regular files of a folder (symlinks to regular files too), names
 /// starting with '.' left out, matching `patterns`, ordered by name
 /// case-insensitively with ties by exact name. Names that are no valid UTF-8
@@ -55,7 +95,7 @@ Result<QStringList> listFolderFiles(const QString &folder, const QString &patter
 
 /// listFolderFiles, with what it leaves out for want of a name.
 struct FolderFiles {
-    QStringList names;
+    NameList names;
     /// The raw names that are no valid UTF-8 but would otherwise be listed
     /// (matched as decoded with U+FFFD), in directory order.
     QList<QByteArray> unnamable;
@@ -65,6 +105,23 @@ Result<FolderFiles> listFolderFilesWithUnnamable(const QString &folder, const QS
 /// The sub-folders of a folder, the same way (hidden ones left out, symbolic
 /// links to folders included).
 Result<QStringList> listSubFolders(const QString &folder);
+
+/// One folder read once for a walk of its tree: its files as
+/// listFolderFilesWithUnnamable takes them, and its sub-folders, hidden ones
+/// and links to folders left out (a walk never loops through a link). Folder
+/// names that are no valid UTF-8 are kept: a walk reads them by their bytes.
+struct FolderContents {
+    NameList files;
+    QList<QByteArray> unnamableFiles;
+    NameList folders;
+};
+/// `folderFd` stays open and is the caller's; `folder` names it in a failure.
+/// Without `withFiles` only the sub-folders are read.
+Result<FolderContents> readFolderContents(int folderFd, const QString &folder, const QString &patterns,
+                                          bool withFiles = true);
+
+/// True when the raw name reads back as itself through a QString.
+bool isNamable(const char *rawName);
 
 /// folder + "/" + name: the root gives "//name", which names the same file.
 inline QString joinPath(const QString &folder, const QString &name)

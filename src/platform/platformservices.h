@@ -14,6 +14,11 @@ public:
     virtual ~PlatformServices() = default;
     virtual int driveKind(const QString &folder) { return driveKindOf(folder); }
     virtual Result<FileFacts> facts(const QString &path) { return fileFacts(path); }
+    /// facts of `rawName` in the open folder `folderFd`; `path` is its whole path.
+    virtual Result<FileFacts> factsAt(int folderFd, const char *rawName, const QString &path)
+    {
+        return fileFactsAt(folderFd, rawName, path);
+    }
     /// Nothing once `cancelled` said yes, part way through the file.
     virtual std::optional<Result<std::uint16_t>> crcOfFile(const QString &path, const CancelCheck &cancelled)
     {

@@ -302,6 +302,44 @@ TEST(Cli, WritePrintsEachLeftOutPathOnStandardError)
     EXPECT_EQ(readAll(list).count("\r\n"), 1);
 }
 
+TEST(Cli, WriteRecursiveListsEveryFolderBelowAndNamesTheUnreadableOnes)
+{
+    TempFolder dir;
+    TempFolder out;
+    for (const char *name : {"top.txt", "sub/a.txt", "sub/deeper/b.txt", ".hidden/c.txt", "Z/d.txt"}) {
+        dir.write(QString::fromLatin1(name), "x");
+        dir.touch(QString::fromLatin1(name), fixtureTime);
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral(".."), dir.file(QStringLiteral("sub/up"))));
+    const QString drive = liveDriveText(dir.path());
+    const QString base = folderText(dir.path());
+    const QString list = out.file(QStringLiteral("x.CSV"));
+    auto record = [&](const QString &folder, const QString &name) {
+        return recordLine({drive, name, "1B", folder, fixtureDate(), ""});
+    };
+
+    CliRun run = cli({"write", dir.path(), "-o", list, "--label", "L"});
+    EXPECT_EQ(readAll(list), record(base, "top.txt"));
+
+    run = cli({"write", dir.path(), "-o", list, "--label", "L", "--recursive"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, QStringLiteral("書き込み終了\n"));
+    EXPECT_EQ(readAll(list), record(base, "top.txt") + record(base + "/sub", "a.txt")
+                                 + record(base + "/sub/deeper", "b.txt") + record(base + "/Z", "d.txt"));
+
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    const QByteArray locked = QFile::encodeName(dir.file(QStringLiteral("sub/deeper")));
+    ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+    run = cli({"write", dir.path(), "-o", list, "--label", "L", "--recursive"});
+    ::chmod(locked.constData(), 0700);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("書き込み終了\n読み込めないフォルダ1個は除きました\n") + base
+                                   + QStringLiteral("/sub/deeper\n")))
+        << run.err.toStdString();
+    EXPECT_EQ(readAll(list), record(base, "top.txt") + record(base + "/sub", "a.txt") + record(base + "/Z", "d.txt"));
+}
+
 TEST(Cli, CrcAndZipCheckPrintOneLineAFile)
 {
     TempFolder dir;

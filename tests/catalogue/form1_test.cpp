@@ -368,6 +368,39 @@ TEST_F(Form1Test, AOneFileWriteOutWritesTheClickedFileThenTheNextWritesAll)
     EXPECT_EQ(script.messages(), (Messages{finishedMessage(), finishedMessage()}));
 }
 
+TEST_F(Form1Test, SubFoldersAreIncludedOnlyWhileTheirBoxIsCheckedAndAClickStillWritesOneFile)
+{
+    QCheckBox *box = form->Check3();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("サブフォルダを含む"));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(box->parentWidget(), form->Frame1());
+    addFile(QStringLiteral("a.txt"), "1");
+    addFile(QStringLiteral("b.doc"), "22");
+    addFile(QStringLiteral("sub/c.txt"), "333");
+    addFile(QStringLiteral("sub/d.doc"), "4444");
+    enter(files.path());
+    const QByteArray inSub = recordLine({QStringLiteral("HDD"), QStringLiteral("c.txt"), QStringLiteral("3B"),
+                                         folderText(files.path()) + QStringLiteral("/sub"), fixtureDate(), QString()});
+
+    script.answerSaveFile(listPath());
+    form->menuEntry(QStringLiteral("f0101"))->trigger();
+    EXPECT_EQ(readAll(listPath()), line("a.txt", "1B") + line("b.doc", "2B"));
+
+    // The filter narrows the folders below as it narrows the file list.
+    box->click();
+    typeFilter(QStringLiteral("txt"), true);
+    script.answerSaveFile(listPath());
+    form->menuEntry(QStringLiteral("f0101"))->trigger();
+    EXPECT_EQ(readAll(listPath()), line("a.txt", "1B") + inSub);
+
+    clickFile(0);
+    script.answerSaveFile(listPath());
+    form->menuEntry(QStringLiteral("f0101"))->trigger();
+    EXPECT_EQ(readAll(listPath()), line("a.txt", "1B"));
+    EXPECT_FALSE(form->oneFileChosen());
+}
+
 TEST_F(Form1Test, NarrowingKeepsAStaleChoiceAndTheWriteOutSaysThereIsNoFile)
 {
     addFile(QStringLiteral("a.txt"));

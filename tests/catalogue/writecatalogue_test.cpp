@@ -11,6 +11,9 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zorvik::test {
 namespace {
 
@@ -569,6 +572,146 @@ TEST_F(WriteCatalogueTest, AFolderWithAQuoteIsNeverWrittenAsAFolderText)
     EXPECT_TRUE(write(one).leftOutPaths.isEmpty());
     EXPECT_EQ(dialogs.messages().last(), finishedMessage());
     EXPECT_EQ(list(), line("HDD", "ok.txt", "0B"));
+}
+
+
+// ---------------------------------------------------------------- with sub-folders
+
+class SubfolderWriteTest : public WriteCatalogueTest {
+protected:
+    /// A tree with nested, hidden, linked and (for an ordinary user) unreadable folders.
+    void SetUp() override
+    {
+        for (const char *name : {"top.txt", "B.txt", "b/inner.txt", "b/c/deep.txt", "b/c/Deeper.TXT", "A/first.txt",
+                                 "A/z.doc", ".hidden/secret.txt", "b/.dot/x.txt", "empty/", "locked/l.txt",
+                                 "only/sub/leaf.txt"}) {
+            const QString n = QString::fromLatin1(name);
+            if (n.endsWith(QLatin1Char('/')))
+                ASSERT_TRUE(QDir().mkpath(files.file(n)));
+            else
+                addFile(n, "xy");
+        }
+        // A loop back to the top and a link to a folder beside it: neither is walked.
+        ASSERT_TRUE(QFile::link(QStringLiteral("../.."), files.file(QStringLiteral("b/c/loop"))));
+        ASSERT_TRUE(QFile::link(files.file(QStringLiteral("A")), files.file(QStringLiteral("alias"))));
+    }
+    void TearDown() override { ::chmod(QFile::encodeName(files.file(QStringLiteral("locked"))).constData(), 0700); }
+
+    bool lockFolder() const
+    {
+        return ::chmod(QFile::encodeName(files.file(QStringLiteral("locked"))).constData(), 0) == 0;
+    }
+
+    CatalogueRequest walking() const
+    {
+        CatalogueRequest r = request();
+        r.includeSubfolders = true;
+        return r;
+    }
+
+    /// The record of a file in a folder below the catalogued one.
+    QByteArray lineIn(const QString &folder, const QString &name) const
+    {
+        const QString base = folderText(files.path());
+        return recordLine({"HDD", name, "2B", folder.isEmpty() ? base : base + '/' + folder, fixtureDate(), ""});
+    }
+};
+
+TEST_F(SubfolderWriteTest, OwnFilesFirstThenEachSubFolderByNameDepthFirstEachUnderItsOwnFolder)
+{
+    dialogs.answerSaveFile(listPath());
+    const CatalogueOutcome outcome = write(walking());
+
+    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.recordsWritten, 9);
+    EXPECT_EQ(list(), lineIn({}, "B.txt") + lineIn({}, "top.txt") + lineIn("A", "first.txt") + lineIn("A", "z.doc")
+                          + lineIn("b", "inner.txt") + lineIn("b/c", "deep.txt") + lineIn("b/c", "Deeper.TXT")
+                          + lineIn("locked", "l.txt") + lineIn("only/sub", "leaf.txt"));
+    EXPECT_EQ(dialogs.messages(), Messages{finishedMessage()});
+    EXPECT_TRUE(outcome.unreadableFolders.isEmpty());
+}
+
+TEST_F(SubfolderWriteTest, TheFileListsPatternHoldsBelowAndAnEmptyTopStillWalks)
+{
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = walking();
+    r.pattern = QStringLiteral("*.TXT");
+    r.entries = NameList(); // the file list shows nothing at the top
+    write(r);
+    EXPECT_EQ(list(), lineIn("A", "first.txt") + lineIn("b", "inner.txt") + lineIn("b/c", "deep.txt")
+                          + lineIn("b/c", "Deeper.TXT") + lineIn("locked", "l.txt") + lineIn("only/sub", "leaf.txt"));
+
+    // Nowhere a file: as for an empty folder, no list at all.
+    TempFolder bare;
+    ASSERT_TRUE(QDir().mkpath(bare.file(QStringLiteral("x/y"))));
+    Result<CatalogueRequest> none = requestForFolder(bare.path());
+    ASSERT_TRUE(none.ok());
+    none.value().includeSubfolders = true;
+    dialogs.clearRecords();
+    dialogs.answerSaveFile(out.file(QStringLiteral("none.CSV")));
+    EXPECT_EQ(write(*none).end, CatalogueEnd::Failed);
+    EXPECT_EQ(dialogs.messages(), Messages{noFilesMessage()});
+    EXPECT_FALSE(QFile::exists(out.file(QStringLiteral("none.CSV"))));
+}
+
+TEST_F(SubfolderWriteTest, TheOneFileChoiceStillWritesThatFileAlone)
+{
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = walking();
+    r.oneFileChosen = true;
+    r.chosenFileIndex = 1;
+    const CatalogueOutcome outcome = write(r);
+    EXPECT_EQ(outcome.recordsWritten, 1);
+    EXPECT_TRUE(outcome.clearOneFileChoice);
+    EXPECT_EQ(list(), lineIn({}, "top.txt"));
+}
+
+TEST_F(SubfolderWriteTest, AnUnreadableFolderIsCountedAndNamedAndTheRestIsWritten)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    ASSERT_TRUE(lockFolder());
+    dialogs.answerSaveFile(listPath());
+    const CatalogueOutcome outcome = write(walking());
+
+    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.recordsWritten, 8);
+    const QString locked = folderText(files.file(QStringLiteral("locked")));
+    EXPECT_EQ(outcome.unreadableFolders, QStringList{locked});
+    EXPECT_EQ(dialogs.messages(),
+              (Messages{{QStringLiteral("書き込み終了\r読み込めないフォルダ1個は除きました\r") + locked,
+                         catalogue_text::endTitle(), MessageButtons::Ok}}));
+    EXPECT_FALSE(list().contains("l.txt"));
+    EXPECT_TRUE(list().contains("leaf.txt"));
+}
+
+TEST_F(SubfolderWriteTest, ProgressCountsFilesAndBytesWithoutATotal)
+{
+    StoppingProgress progress(1000);
+    InlineWorkRunner runner(progress);
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = walking();
+    r.crcOutput = true; // every file reported
+    WriteCatalogue(r, dialogs, runner, services);
+    ASSERT_GE(progress.steps.size(), 3);
+    EXPECT_EQ(progress.steps.first().total, -1);
+    EXPECT_EQ(progress.steps.last().done, 9);
+    EXPECT_EQ(progress.steps.last().total, 9); // known once the walk is over
+    const StoppingProgress::Step &later = progress.steps.at(progress.steps.size() - 2);
+    EXPECT_EQ(later.total, -1);
+    EXPECT_TRUE(later.name.startsWith(catalogue_text::foundSoFar(later.done * 2, {}))) << later.name.toStdString();
+}
+
+TEST(FinishedMessage, NamesTheFirstTenUnreadableFoldersAndCountsTheRest)
+{
+    QStringList folders;
+    for (int i = 1; i <= 12; ++i)
+        folders.append(QStringLiteral("/d%1").arg(i));
+    const QString text = catalogue_text::finishedMessage(1, folders);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("書き込み終了\r名前をリストに書けないファイル1個は除きました\r"
+                                               "読み込めないフォルダ12個は除きました\r/d1\r/d2\r")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r/d10\rほか2個")));
+    EXPECT_FALSE(text.contains(QStringLiteral("/d11")));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -215,6 +216,62 @@ TEST_F(FolderListingTest, NamesThatAreNoUtf8AreLeftOut)
     const Result<QStringList> folders = listSubFolders(folder);
     ASSERT_TRUE(folders.ok());
     EXPECT_EQ(*folders, QStringList{QStringLiteral("okdir")});
+}
+
+/// The order the lists have always had: folded texts compared as UTF-16, ties by exact name.
+QStringList referenceOrder(QStringList names)
+{
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int byKey = QStringView(a.toCaseFolded()).compare(QStringView(b.toCaseFolded()));
+        return byKey != 0 ? byKey < 0 : QStringView(a).compare(QStringView(b)) < 0;
+    });
+    return names;
+}
+
+TEST(NameListTest, SortsExactlyAsFoldedUtf16TextsWithTiesByExactName)
+{
+    // Kelvin sign and long s fold to ASCII letters; U+E000 and U+FF21 sort
+    // after a surrogate pair in UTF-16 but before it by code point; ß, Σ/σ/ς
+    // and full-width letters fold; equal folds fall back to the exact name.
+    const QStringList names{
+        QStringLiteral("b.txt"), QStringLiteral("B.txt"), QStringLiteral("a"), QStringLiteral("A"),
+        QStringLiteral("_x"), QStringLiteral("\u212Aelvin"), QStringLiteral("kelvin"), QStringLiteral("Kelvin"),
+        QStringLiteral("\u017Fs"), QStringLiteral("ss"), QStringLiteral("\u00DF"), QStringLiteral("\uE000"),
+        QStringLiteral("\uFF21"), QStringLiteral("\uFF41"), QStringLiteral("\U0001F600"), QStringLiteral("\U0001F600a"),
+        QStringLiteral("\u03A3"), QStringLiteral("\u03C3"), QStringLiteral("\u03C2"), QStringLiteral("日本"),
+        QStringLiteral("ab"), QStringLiteral("a b"), QStringLiteral("Ab"), QStringLiteral("\u00C9t\u00E9"),
+        QStringLiteral("\u00E9t\u00E9"), QStringLiteral("z"), QStringLiteral("Z1"), QStringLiteral("[")};
+    NameList list(names);
+    list.sortByName();
+    EXPECT_EQ(list.toStringList(), referenceOrder(names));
+
+    // Many names across several blocks of the arena keep their bytes.
+    QStringList many;
+    for (int i = 0; i < 120000; ++i)
+        many.append(QStringLiteral("%1Name%2.%3").arg(i % 7 ? "f" : "F").arg(i * 7919 % 120000).arg(i % 3 ? "txt" : "TXT"));
+    NameList big(many);
+    big.sortByName();
+    EXPECT_EQ(big.toStringList(), referenceOrder(many));
+    EXPECT_EQ(big.value(-1), QString());
+    EXPECT_EQ(big.value(big.size()), QString());
+}
+
+TEST_F(FolderListingTest, FolderContentsForAWalkLeaveOutHiddenEntriesAndLinksToFolders)
+{
+    ASSERT_TRUE(QFile::link(QStringLiteral(".."), m_folder.file(QStringLiteral("sub/up"))));
+    const int fd = ::open(QFile::encodeName(m_folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const Result<FolderContents> contents = readFolderContents(fd, m_folder.path(), QStringLiteral("*.txt"));
+    const Result<FolderContents> foldersOnly = readFolderContents(fd, m_folder.path(), QStringLiteral("*.*"), false);
+    ::close(fd);
+    ASSERT_TRUE(contents.ok()) << contents.failure().reason.toStdString();
+    // Links to files are files, as in the file list; links to folders are not walked.
+    EXPECT_EQ(contents->files.toStringList(),
+              (QStringList{"_under.txt", "A.txt", "a.TXT", "B.txt", "b.txt", "link.txt"}));
+    EXPECT_EQ(contents->folders.toStringList(), (QStringList{"empty", "sub", "Sub2"}));
+    ASSERT_TRUE(foldersOnly.ok());
+    EXPECT_TRUE(foldersOnly->files.isEmpty());
+    EXPECT_EQ(foldersOnly->folders.toStringList(), (QStringList{"empty", "sub", "Sub2"}));
 }
 
 TEST(FolderListingErrorsTest, UnreadableFoldersGiveFailures)

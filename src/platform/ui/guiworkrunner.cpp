@@ -37,12 +37,15 @@ public:
         if (m_stopRequested.load(std::memory_order_relaxed))
             return false;
         const int shift = progressShift(total);
+        // No total yet (a walk still finding files): a busy bar and the count so far.
+        const bool known = total > 0;
         if (total != m_total) {
             m_total = total;
-            m_promise.setProgressRange(0, int(qMax<qint64>(total >> shift, 1)));
+            m_promise.setProgressRange(0, known ? int(qMax<qint64>(total >> shift, 1)) : 0);
         }
         const int value = int(std::clamp<qint64>(done >> shift, 0, std::numeric_limits<int>::max()));
-        m_promise.setProgressValueAndText(value, QStringLiteral("%1 / %2\n%3").arg(done).arg(total).arg(currentName));
+        m_promise.setProgressValueAndText(value, known ? QStringLiteral("%1 / %2\n%3").arg(done).arg(total).arg(currentName)
+                                                       : QStringLiteral("%1\n%2").arg(done).arg(currentName));
         return !m_stopRequested.load(std::memory_order_relaxed);
     }
 
