@@ -65,11 +65,15 @@ test-asan: deps
 	cd $(ASAN_BUILD_DIR) && $(ASAN_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer targets (clang); each runs FUZZ_SECONDS and keeps new inputs in
-# $(FUZZ_BUILD_DIR)/corpus/<target>, beside the checked-in corpus it starts from.
+# $(FUZZ_BUILD_DIR)/corpus/<target>, beside the checked-in corpus it starts from;
+# no single allocation may pass 64 MiB, the bound hostile input is held to.
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := sizetext crc16 zipcheck listreader
 FUZZ_PACKAGES := clang
+# The list reader starts a worker per usable core on every read; held to one
+# core, a run on small inputs spends its time reading, not starting threads.
+FUZZ_CPU = $(shell sed -n 's/^Cpus_allowed_list:[[:space:]]*\([0-9]*\).*/\1/p' /proc/self/status)
 
 fuzz:
 	$(call install_missing,$(FUZZ_PACKAGES))
@@ -79,7 +83,7 @@ fuzz:
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$t $(FUZZ_BUILD_DIR)/artifacts/$$t && \
 	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s" && \
-	  $(FUZZ_BUILD_DIR)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=256 -timeout=10 \
+	  taskset -c $(FUZZ_CPU) $(FUZZ_BUILD_DIR)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=64 -timeout=10 \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/artifacts/$$t/ \
 	    $(FUZZ_BUILD_DIR)/corpus/$$t tests/data/fuzz/$$t || exit 1; \
 	done
