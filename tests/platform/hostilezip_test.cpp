@@ -330,6 +330,7 @@ void expectAnswer(const QString &path, int expected, const std::string &what)
     ASSERT_TRUE(got.finished) << what << ": " << got.how;
     EXPECT_EQ(got.answer, expected) << what;
     if (MeasureMemory) {
+        ::testing::Test::RecordProperty("peak_kib_" + what.substr(0, what.find(' ')), int(got.addedKiB));
         EXPECT_LE(got.addedKiB, MemoryBoundKiB) << what << ": peak grew by " << got.addedKiB << " KiB";
     }
 }
@@ -398,7 +399,7 @@ const std::vector<HostileCase> &hostileCases()
         // 64 KB deflated): libzip refuses the repeated name.
         {"TwoThousandEntriesShareOneMember", [] { return bombKernel(2000); }, 0},
         // The same with members that overlap instead: a test that inflated
-        // each would do 128 GB of work for 140 KB of file.
+        // each would do 128 GB of work for 250 KB of file.
         {"TwoThousandOverlappingMembers", [] { return overlappingBomb(2000, 64ull << 20); }, 0},
         {"TwoOverlappingMembers", [] { return overlappingBomb(2, 64ull << 20); }, 0},
         {"CentralDirectoryPastTheEnd",
@@ -477,6 +478,7 @@ TEST_P(HostileArchive, AnsweredWithinBounds)
     const TempFolder folder;
     const QByteArray bytes = GetParam().bytes();
     const QString path = folder.write(QStringLiteral("hostile.zip"), bytes);
+    RecordProperty("bytes", int(bytes.size()));
     expectAnswer(path, GetParam().expected, std::string(GetParam().name) + " (" + std::to_string(bytes.size()) + " bytes)");
 }
 
