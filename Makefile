@@ -3,9 +3,10 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
 
-# libgl-dev: Qt's CMake files look for OpenGL; fonts-noto-cjk: the Japanese captions.
+# libgl-dev: Qt's CMake files look for OpenGL; fonts-noto-cjk: the Japanese captions;
+# zlib1g-dev: the hostile-archive tests deflate their own members.
 DEBIAN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools \
-	libgl-dev libzip-dev libgtest-dev libgmock-dev zip fonts-noto-cjk
+	libgl-dev libzip-dev zlib1g-dev libgtest-dev libgmock-dev zip fonts-noto-cjk
 # The benchmarks also run these reference tools (cksum and grep come with every system).
 BENCH_PACKAGES := python3
 
