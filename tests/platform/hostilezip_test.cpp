@@ -33,10 +33,10 @@ using test::TempFolder;
 /// Peak memory a test of one hostile archive may add to the process.
 constexpr long MemoryBoundKiB = 64 * 1024;
 
-#if defined(__SANITIZE_ADDRESS__)
-/// AddressSanitizer reserves terabytes of shadow and keeps freed blocks in
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+/// The sanitizers reserve terabytes of shadow and keep freed blocks in
 /// quarantine, so neither an address-space limit nor the peak RSS says what
-/// the code itself needs; that build checks memory errors, this one the bound.
+/// the code itself needs; those builds check memory errors, this one the bound.
 constexpr bool MeasureMemory = false;
 #else
 constexpr bool MeasureMemory = true;
