@@ -5,14 +5,15 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
 
 # libgl-dev: Qt's CMake files look for OpenGL; fonts-noto-cjk: the Japanese captions;
 # libicu-dev: the search options' case folding, width and kana normalisation;
-# qt6-translations-l10n: Qt's own dialogs in Japanese.
+# qt6-translations-l10n: Qt's own dialogs in Japanese; zlib1g-dev: the
+# hostile-archive tests deflate their own members.
 DEBIAN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools \
-	libgl-dev libzip-dev libgtest-dev libgmock-dev zip fonts-noto-cjk libicu-dev qt6-translations-l10n
+	libgl-dev libzip-dev zlib1g-dev libgtest-dev libgmock-dev zip fonts-noto-cjk libicu-dev qt6-translations-l10n
 # The benchmarks also run these reference tools (cksum, find and grep come with
 # every system); GNU time reads peak memory.
 BENCH_PACKAGES := python3 time
 
-.PHONY: all deps bench-deps configure build run test test-tsan bench install clean
+.PHONY: all deps bench-deps configure build run test test-tsan test-asan fuzz bench install clean
 
 all: build
 
@@ -50,6 +51,7 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-tsan
+	$(MAKE) --no-print-directory test-asan
 
 # The test programs that run work on threads (label `threads`), built again
 # with ThreadSanitizer in a build of their own; any report fails the run.
@@ -64,6 +66,47 @@ test-tsan: deps
 	  TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_interceptors_accesses=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest -L threads --no-tests=error --output-on-failure -j $(JOBS)
 
+# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer;
+# any report ends that test with a failure. -O1 keeps the build short on two cores.
+ASAN_BUILD_DIR ?= build-asan
+ASAN_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+ASAN_CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+	-DCMAKE_CXX_FLAGS="$(ASAN_SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(ASAN_SANITIZE)" \
+	-DZORVIK_WERROR=ON -DZORVIK_BUILD_BENCH=OFF
+ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD_DIR) $(ASAN_CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	cd $(ASAN_BUILD_DIR) && $(ASAN_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets (clang); each runs FUZZ_SECONDS and keeps new inputs in
+# $(FUZZ_BUILD_DIR)/corpus/<target>, beside the checked-in corpus it starts from;
+# no single allocation may pass 64 MiB, the bound hostile input is held to.
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := sizetext crc16 zipcheck listreader
+FUZZ_PACKAGES := clang
+# The list reader starts a worker per usable core on every read; held to one
+# core, a run on small inputs spends its time reading, not starting threads.
+FUZZ_CPU = $(shell sed -n 's/^Cpus_allowed_list:[[:space:]]*\([0-9]*\).*/\1/p' /proc/self/status)
+
+fuzz:
+	$(call install_missing,$(FUZZ_PACKAGES))
+	cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZORVIK_FUZZ=ON -DZORVIK_BUILD_TESTS=OFF -DZORVIK_BUILD_BENCH=OFF -DZORVIK_WERROR=ON
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$t $(FUZZ_BUILD_DIR)/artifacts/$$t && \
+	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s" && \
+	  dict=""; [ -f tests/fuzz/$$t.dict ] && dict=-dict=tests/fuzz/$$t.dict; \
+	  taskset -c $(FUZZ_CPU) $(FUZZ_BUILD_DIR)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=64 -timeout=10 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/artifacts/$$t/ $$dict \
+	    $(FUZZ_BUILD_DIR)/corpus/$$t tests/data/fuzz/$$t || exit 1; \
+	done
+
 bench: bench-deps build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done; true
 	@for s in bench/*.sh; do [ -f "$$s" ] && { echo "== $$s"; BUILD_DIR=$(BUILD_DIR) bash "$$s" || exit 1; }; done; true
@@ -72,4 +115,4 @@ install: build
 	cmake --install $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(TSAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

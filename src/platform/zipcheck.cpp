@@ -4,6 +4,7 @@
 
 #include <zip.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -64,22 +65,43 @@ ZipVerdict testMember(zip_t *archive, zip_uint64_t index, std::vector<char> &buf
 /// Opens the path ourselves so that only a non-empty regular file reaches
 /// libzip: an empty file is no archive (some libzip versions and flags take it
 /// for an empty one), and a FIFO or a device named .zip would block or never end.
-FILE *openRegularFile(const QString &path)
+FILE *openRegularFile(const QString &path, std::int64_t &size)
 {
     RegularFile file;
     if (!file.open(path) || file.size() <= 0)
         return nullptr;
+    size = file.size();
     FILE *stream = ::fdopen(file.fd(), "rb");
     if (stream != nullptr)
         file.release();
     return stream;
 }
 
+/// Members of a sound archive lie apart inside the file, so their compressed
+/// sizes add up to no more than its length. Members that overlap (the
+/// non-recursive bomb: thousands of entries whose data all runs into one
+/// kernel) would make the test inflate the same bytes once per entry, so they
+/// count as damage before any member is read.
+bool membersFitTheFile(zip_t *archive, zip_uint64_t count, std::int64_t fileSize)
+{
+    auto room = static_cast<zip_uint64_t>(fileSize);
+    for (zip_uint64_t index = 0; index < count; ++index) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE)
+            || stat.comp_size > room)
+            return false;
+        room -= stat.comp_size;
+    }
+    return true;
+}
+
 } // namespace
 
 ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
 {
-    FILE *file = openRegularFile(path);
+    std::int64_t fileSize = 0;
+    FILE *file = openRegularFile(path, fileSize);
     if (file == nullptr)
         return ZipVerdict::Damaged;
 
@@ -101,7 +123,7 @@ ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
 
     ZipVerdict verdict = ZipVerdict::Sound;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
-    if (count < 0) {
+    if (count < 0 || !membersFitTheFile(archive, static_cast<zip_uint64_t>(count), fileSize)) {
         verdict = ZipVerdict::Damaged;
     } else {
         std::vector<char> buffer(ReadBlockSize);

@@ -14,7 +14,8 @@ enum class ZipVerdict {
 
 /// Tests a ZIP archive. A member that cannot be verified (encrypted, or
 /// packed with a method libzip cannot decode) counts as damaged: a test that
-/// could not look must not pass. `cancelled` is asked between read blocks.
+/// could not look must not pass, and so do members whose data overlaps,
+/// which no archiver writes. `cancelled` is asked between read blocks.
 ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled = {});
 
 } // namespace zorvik

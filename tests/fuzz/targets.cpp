@@ -1,0 +1,16 @@
+#include "fuzzcases.h"
+
+namespace zorvik::fuzz {
+
+std::span<const Target> targets()
+{
+    static const Target all[] = {
+        {"sizetext", sizeTextCase},
+        {"crc16", crc16Case},
+        {"zipcheck", zipCheckCase},
+        {"listreader", listReaderCase},
+    };
+    return all;
+}
+
+} // namespace zorvik::fuzz
