@@ -46,7 +46,8 @@ struct Window {
     ScriptedDialogs dialogs;
     ProbeRunner runner;
     RecordingServices services;
-    Form2 form{{&dialogs, &runner, &services}};
+    ScriptedPreview preview;
+    Form2 form{{&dialogs, &runner, &services, &preview}};
     int requests = 0;
 
     Window()
@@ -75,7 +76,11 @@ TEST(Form2, OpensWithItsLayout)
 {
     Window w;
     EXPECT_EQ(w.form.windowTitle(), QStringLiteral("ZorvikVer1.12"));
-    EXPECT_EQ(w.form.size(), QSize(815, 378));
+    // The designed client area lies below the menu bar.
+    const int top = w.child("MenuBar")->height();
+    EXPECT_GT(top, 10);
+    EXPECT_EQ(w.child("MenuBar")->geometry(), QRect(0, 0, 815, top));
+    EXPECT_EQ(w.form.size(), QSize(815, 378 + top));
     const struct {
         const char *name;
         QRect geometry;
@@ -86,8 +91,12 @@ TEST(Form2, OpensWithItsLayout)
         {"Text1", QRect(464, 32, 329, 18)},   {"MSFlexGrid1", QRect(8, 72, 801, 289)},
         {"StatusBar1", QRect(0, 361, 815, 17)},
     };
-    for (const auto &c : controls)
-        EXPECT_EQ(w.child(c.name)->geometry(), c.geometry) << c.name;
+    for (const auto &c : controls) {
+        // The buttons, label and text box sit on the frame, which moves for them.
+        const bool onFrame = QByteArray(c.name).startsWith("Command") || QByteArray(c.name).startsWith("Label")
+            || QByteArray(c.name) == "Text1";
+        EXPECT_EQ(w.child(c.name)->geometry(), c.geometry.translated(0, onFrame ? 0 : top)) << c.name;
+    }
     EXPECT_EQ(w.child<QLabel>("Label1")->text(), QStringLiteral("新しいファイル名　（出来るのは拡張子付きリストのみです）"));
     EXPECT_TRUE(w.child<QLineEdit>("Text1")->text().isEmpty());
     EXPECT_FALSE(w.child("Command9")->isEnabled());
@@ -119,7 +128,8 @@ TEST(Form2, ResizeRuleWidensTheGridAndColumnsTwoAndFour)
     EXPECT_EQ(w.form.grid().columnWidthTwips(2), 5330);
     EXPECT_EQ(w.form.grid().columnWidthTwips(4), 2865);
     EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(2), 355);
-    EXPECT_EQ(w.view()->geometry(), QRect(8, 72, 814, 311));
+    const int top = w.child("MenuBar")->height();
+    EXPECT_EQ(w.view()->geometry(), QRect(8, 72 + top, 814, 311 - top));
     EXPECT_EQ(w.child("Frame1")->width(), 814);
     EXPECT_EQ(w.child("Command5")->pos(), QPoint(416, 11)) << "the buttons keep their places";
     w.form.resize(700, 400);
@@ -128,7 +138,7 @@ TEST(Form2, ResizeRuleWidensTheGridAndColumnsTwoAndFour)
     w.form.resize(10, 10); // a tiny window keeps running
     EXPECT_EQ(w.view()->height(), 0);
     w.form.resize(1600, 900);
-    EXPECT_GT(w.view()->height(), 800);
+    EXPECT_GT(w.view()->height(), 800 - top);
     EXPECT_GT(w.form.grid().columnWidthTwips(2), 5200);
 }
 
@@ -341,6 +351,8 @@ TEST(Form2, CompareEnablesCommand9WhichRenamesFromThePairRows)
     EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(1), pixelsFromTwips(2700));
     EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(2), pixelsFromTwips(2000));
 
+    w.services.taken = {QStringLiteral("/data/a.txt")};
+    w.preview.answer(true);
     w.dialogs.answerMessage(MessageAnswer::Yes);
     w.press("Command9");
     ASSERT_EQ(w.services.calls.size(), 1);

@@ -1,6 +1,20 @@
 #include "viewerfixtures.h"
 
+#include <gtest/gtest.h>
+
 namespace zorvik::test {
+
+bool ScriptedPreview::confirm(const RenamePlan &plan, const QString &title)
+{
+    shown.push_back({plan, title});
+    if (m_answers.empty()) {
+        ADD_FAILURE() << "a rename preview was shown with no answer queued: " << title.toStdString();
+        return false;
+    }
+    const bool start = m_answers.front();
+    m_answers.pop_front();
+    return start;
+}
 
 QByteArray listLine(const ListRecord &r)
 {
