@@ -3,6 +3,7 @@
 #include "testfiles.h"
 #include "viewerfixtures.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -359,4 +360,42 @@ TEST(Form2, CompareEnablesCommand9WhichRenamesFromThePairRows)
     EXPECT_EQ(w.services.calls[0], (QStringList{"/data/a.txt", "/data/b.txt"}));
     EXPECT_EQ(w.dialogs.messages().last(), (RecordedMessage{QStringLiteral("ファイル名を変更しました"), QStringLiteral("完了")}));
     EXPECT_TRUE(command9->isEnabled()) << "the same pairs may be renamed again";
+}
+
+TEST(Form2, TheCompareMenuShowsWhatIsOnlyInOneListAfterAComparison)
+{
+    TempFolder folder;
+    Window w;
+    auto *onlyBase = w.form.findChild<QAction *>(QStringLiteral("OnlyInBase"));
+    auto *onlyOther = w.form.findChild<QAction *>(QStringLiteral("OnlyInOther"));
+    auto *undo = w.form.findChild<QAction *>(QStringLiteral("UndoRename"));
+    ASSERT_TRUE(onlyBase && onlyOther && undo);
+    EXPECT_FALSE(onlyBase->isEnabled());
+    EXPECT_FALSE(onlyOther->isEnabled());
+    EXPECT_TRUE(undo->isEnabled());
+
+    ListRecord lone = numberedRecord(2, QStringLiteral("lone.txt"));
+    lone.CrcText = QStringLiteral("FFFF");
+    const QString base = folder.write(QStringLiteral("base.csv"),
+                                      listLine(numberedRecord(1, QStringLiteral("a.txt"))) + listLine(lone));
+    const QString other
+        = folder.write(QStringLiteral("other.csv"), listLine(numberedRecord(1, QStringLiteral("b.txt"), QStringLiteral("/cd"))));
+    w.dialogs.answerOpenFile(base).answerOpenFile(other);
+    w.press("Command8");
+    ASSERT_TRUE(w.child("Command9")->isEnabled());
+    EXPECT_TRUE(onlyBase->isEnabled());
+    EXPECT_TRUE(onlyOther->isEnabled());
+
+    onlyBase->trigger();
+    EXPECT_EQ(w.form.grid().rows(), 1);
+    EXPECT_EQ(w.form.grid().text(0, 2), QStringLiteral("lone.txt"));
+    EXPECT_EQ(w.form.grid().text(headingRow, 2), listLayout().headings[2]);
+    EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QStringLiteral("1 個のオブジェクト"));
+    EXPECT_FALSE(w.child("Command9")->isEnabled()) << "the pair rows are gone";
+    EXPECT_TRUE(onlyOther->isEnabled()) << "the other side can still be shown";
+
+    w.dialogs.answerOpenFile(base);
+    w.press("Command1");
+    EXPECT_FALSE(onlyBase->isEnabled()) << "a new list ends the comparison";
+    EXPECT_FALSE(onlyOther->isEnabled());
 }
