@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -459,36 +458,6 @@ TEST(RenameFromComparison, ARefusedNameIsSkippedAndTheOtherRowsAreMade)
     EXPECT_EQ(setup.onDisk(), (QStringList{"b.txt", "c.txt"}));
     EXPECT_FALSE(QFile::exists(setup.folder.path() + QStringLiteral("/c.txt")));
 }
-
-namespace {
-
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(ZORVIK_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QByteArray gridLines(const GridModel &grid, int fromColumn)
-{
-    QByteArray out;
-    for (int r = 0; r < grid.rows(); ++r) {
-        QStringList cells;
-        for (int c = fromColumn; c < gridColumnCount; ++c)
-            cells << grid.text(r, c);
-        out += cells.join(QLatin1Char('\t')).toUtf8() + '\n';
-    }
-    return out;
-}
-
-} // namespace
 
 TEST(CommandLine, CompareAndSearchPrintTheRowsTheViewerShows)
 {

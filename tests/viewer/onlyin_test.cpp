@@ -4,7 +4,6 @@
 #include "testfiles.h"
 #include "viewerfixtures.h"
 
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -86,31 +85,6 @@ struct Viewer {
     ViewerContext context() { return {dialogs, runner, systemServices(), state, grid, surface}; }
 };
 
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(ZORVIK_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), process.readAllStandardOutput()};
-}
-
-QByteArray gridLines(const GridModel &grid)
-{
-    QByteArray out;
-    for (int r = 0; r < grid.rows(); ++r) {
-        QStringList cells;
-        for (int c = 1; c < gridColumnCount; ++c)
-            cells << grid.text(r, c);
-        out += cells.join(QLatin1Char('\t')).toUtf8() + '\n';
-    }
-    return out;
-}
-
 } // namespace
 
 TEST(OnlyIn, TheViewerShowsEachSideInTheListLayoutAndTheCommandLinePrintsTheSameRows)
@@ -139,7 +113,7 @@ TEST(OnlyIn, TheViewerShowsEachSideInTheListLayoutAndTheCommandLinePrintsTheSame
     EXPECT_EQ(v.state.PairCount, 0) << "the pair rows are gone";
     const CliRun onlyBase = cli({QStringLiteral("compare"), QStringLiteral("--only-base"), basePath, otherPath});
     EXPECT_EQ(onlyBase.status, 0);
-    EXPECT_EQ(onlyBase.out, gridLines(v.grid));
+    EXPECT_EQ(onlyBase.out, gridLines(v.grid, 1));
 
     ShowOnlyIn(c, OnlyIn::Other);
     EXPECT_EQ(v.grid.rows(), 2);
@@ -147,7 +121,7 @@ TEST(OnlyIn, TheViewerShowsEachSideInTheListLayoutAndTheCommandLinePrintsTheSame
     EXPECT_EQ(v.surface.countText, QStringLiteral("2 個のオブジェクト"));
     const CliRun onlyOther = cli({QStringLiteral("compare"), QStringLiteral("--only-other"), basePath, otherPath});
     EXPECT_EQ(onlyOther.status, 0);
-    EXPECT_EQ(onlyOther.out, gridLines(v.grid));
+    EXPECT_EQ(onlyOther.out, gridLines(v.grid, 1));
 
     // A list compared with itself has nothing only in it but its records without CrcText.
     v.dialogs.answerOpenFile(otherPath).answerOpenFile(otherPath);

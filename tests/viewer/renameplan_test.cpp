@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -384,24 +383,6 @@ TEST(RenameFromComparison, AnUndoFileThatCannotBeWrittenIsSaidAndTheRenamesStay)
     EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("元に戻すためのファイルを書き込めませんでした")));
     EXPECT_EQ(messages[2], (RecordedMessage{QStringLiteral("ファイル名を変更しました"), QStringLiteral("完了")}));
 }
-
-namespace {
-
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(ZORVIK_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-} // namespace
 
 TEST(CommandLine, RenamePairsPrintsThePlanAndUndoRenamePutsTheNamesBack)
 {

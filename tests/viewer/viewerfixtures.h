@@ -2,6 +2,7 @@
 
 #include "listfile/listrecord.h"
 #include "platform/platformservices.h"
+#include "viewer/gridmodel.h"
 #include "viewer/renameplan.h"
 #include "viewer/viewersurface.h"
 
@@ -71,6 +72,19 @@ public:
     QList<QStringList> calls;
     Status answer;
 };
+
+/// What a run of the command line gave.
+struct CliRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+/// Runs zorvik-cli with these arguments and waits for it.
+CliRun cli(const QStringList &args);
+
+/// The grid's data rows from `fromColumn` on as the command line prints rows:
+/// cells tab-separated, one line each.
+QByteArray gridLines(const GridModel &grid, int fromColumn);
 
 /// A preview that answers start or cancel as scripted and keeps every plan it was shown.
 /// A preview with no answer queued fails the running test and cancels.
