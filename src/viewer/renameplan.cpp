@@ -22,7 +22,7 @@ namespace {
 /// A name in its folder. Plain names hold no NUL, so the last NUL splits the key.
 QString keyOf(const QString &folder, const QString &name) { return folder + QChar(u'\0') + name; }
 
-constexpr std::size_t none = std::size_t(-1);
+constexpr std::size_t none = PlannedRename::noRow;
 
 /// The heading record that tells an undo file from any other list.
 constexpr auto undoHeading = std::array{u"ZorvikUndo", u"before", u"after"};
@@ -129,6 +129,10 @@ RenamePlan planRenames(std::vector<PairRename> renames, PlatformServices &servic
         for (const std::size_t i : path)
             visit[i] = Settled;
     }
+
+    for (std::size_t i = 0; i < n; ++i)
+        if (rows[i].mark == RenameMark::Ready)
+            rows[i].after = waitsFor[i];
 
     // Row order, each after the row it waits for.
     std::vector<bool> placed(n, false);

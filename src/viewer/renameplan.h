@@ -37,8 +37,10 @@ enum class RenameMark : unsigned char {
 };
 
 struct PlannedRename {
+    static constexpr std::size_t noRow = std::size_t(-1);
     PairRename rename;
     RenameMark mark = RenameMark::Ready;
+    std::size_t after = noRow; ///< a Ready row whose new name this row's rename frees first
 };
 
 /// Every row with its mark, in row order, and the order to make the Ready

@@ -45,7 +45,9 @@ public:
             case 1: return p.rename.oldName;
             case 2: return p.rename.newName;
             case 3: return p.rename.folder;
-            default: return viewertexts::markText(p.mark);
+            default:
+                return p.after != PlannedRename::noRow ? viewertexts::readyAfter(p.after + 1)
+                                                       : viewertexts::markText(p.mark);
             }
         case Qt::ForegroundRole:
             return marked ? QVariant(QColor(0x9C, 0x00, 0x06)) : QVariant();

@@ -71,6 +71,8 @@ inline QString previewHeading(int column)
     return QString::fromUtf16(headings[column]);
 }
 inline constexpr int previewColumnCount = 5;
+/// A Ready row made only after the row (numbered from 1) that frees its new name.
+inline QString readyAfter(std::size_t rowNumber) { return QStringLiteral("変更します（%1 行目の後）").arg(rowNumber); }
 /// What the preview says of each row.
 inline QString markText(RenameMark mark)
 {

@@ -161,6 +161,8 @@ TEST(RenamePlan, ASwapAndAChainOnTheDisk)
     const RenamePlan plan = planRenames({{f, "a", "b"}, {f, "b", "a"}, {f, "c", "d"}, {f, "d", "e"}}, systemServices());
     EXPECT_EQ(plan.rows[0].mark, RenameMark::Cycle);
     EXPECT_EQ(plan.rows[1].mark, RenameMark::Cycle);
+    EXPECT_EQ(plan.rows[2].after, 3u) << "c→d waits for d→e";
+    EXPECT_EQ(plan.rows[3].after, PlannedRename::noRow);
     const RenameRun run = runRenamePlan(plan, systemServices());
     EXPECT_TRUE(run.failed.empty());
     EXPECT_EQ(QDir(f).entryList(QDir::Files, QDir::Name), (QStringList{"a", "b", "d", "e"}));
