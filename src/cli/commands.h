@@ -19,5 +19,7 @@ int compareCommand(const QStringList &arguments);
 int searchCommand(const QStringList &arguments);
 /// Renames each pair row's base file to its partner's name; only shows the renames without --yes.
 int renamePairsCommand(const QStringList &arguments);
+/// Puts back the names an undo file records.
+int undoRenameCommand(const QStringList &arguments);
 
 } // namespace zorvik::cli

@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "viewer/comparelists.h"
+#include "viewer/onlyin.h"
 
 namespace zorvik::cli {
 
@@ -9,11 +10,38 @@ int compareCommand(const QStringList &arguments)
 {
     CommandLine line(QStringLiteral("compare"), QStringLiteral("[options] BASE OTHER"),
                      QStringLiteral("Prints the pair rows of two lists as the viewer's comparison shows them, "
-                                    "tab-separated: No, ファイル名1, 保存場所1, ファイル名2, 保存場所2, 日付, CRC."));
+                                    "tab-separated: No, ファイル名1, 保存場所1, ファイル名2, 保存場所2, 日付, CRC. "
+                                    "--only-base and --only-other print instead the records of one list that "
+                                    "pair with none of the other, in the list's field order."));
     line.addArgument(QStringLiteral("BASE"), QStringLiteral("the base list"));
     line.addArgument(QStringLiteral("OTHER"), QStringLiteral("the compared list"));
+    const QCommandLineOption onlyBase(QStringLiteral("only-base"),
+                                      QStringLiteral("Print the records of BASE without a partner in OTHER."));
+    const QCommandLineOption onlyOther(QStringLiteral("only-other"),
+                                       QStringLiteral("Print the records of OTHER without a partner in BASE."));
+    line.addOption(onlyBase);
+    line.addOption(onlyOther);
     if (const std::optional<int> end = line.parse(arguments, 2, 2))
         return *end;
+    if (line.isSet(onlyBase) && line.isSet(onlyOther))
+        return line.usageError(QStringLiteral("--only-base and --only-other exclude each other"));
+
+    if (line.isSet(onlyBase) || line.isSet(onlyOther)) {
+        // No pair rows are made, so no count of pairs can refuse the lists.
+        const ListArgument base = readListArgument(line.positional().at(0));
+        if (!base.whole)
+            return ExitFailed;
+        const ListArgument other = readListArgument(line.positional().at(1));
+        if (!other.whole)
+            return ExitFailed;
+        const ListArgument &shown = line.isSet(onlyBase) ? base : other;
+        const std::vector<GridRow> rows
+            = recordsWithoutPartner(*shown.store, line.isSet(onlyBase) ? *other.store : *base.store);
+        // The fields alone, as search prints its hits.
+        writeRowLines(RowWriting::listRows(shown.store, false), rows, columnIndex(ListColumn::DriveLabel), writeOut);
+        return ExitOk;
+    }
+
     const std::optional<PairedLists> lists = readAndPair(line.positional().at(0), line.positional().at(1));
     if (!lists)
         return ExitFailed;

@@ -30,6 +30,7 @@ constexpr Command commands[] = {
     {"compare", "print the pair rows of two lists", compareCommand},
     {"search", "print the records whose file name holds a text", searchCommand},
     {"rename-pairs", "rename the base files of a comparison to their partners' names", renamePairsCommand},
+    {"undo-rename", "put back the names an undo file of rename-pairs records", undoRenameCommand},
 };
 
 QString usageLines()

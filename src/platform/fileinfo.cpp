@@ -400,6 +400,14 @@ Status renameByPlaceholder(const QString &from, const QString &to)
 
 } // namespace detail
 
+bool nameTaken(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        return true;
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
 Status renameNoReplace(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);

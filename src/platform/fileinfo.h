@@ -32,6 +32,11 @@ Result<FileFacts> fileFactsAt(int folderFd, const char *rawName, const QString &
 /// library cannot convert.
 QString localDateText(std::int64_t secondsSinceEpoch);
 
+/// Whether anything (a file, a folder, a link, even a dangling one) has this
+/// path. A path the system cannot look at counts as taken, so a rename into it
+/// is never planned on a guess.
+bool nameTaken(const QString &path);
+
 /// Renames without ever replacing an existing file. A missing source gives
 /// FileNotFound; an existing target, or a missing target folder, gives Other.
 Status renameNoReplace(const QString &from, const QString &to);

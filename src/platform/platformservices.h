@@ -28,6 +28,7 @@ public:
     {
         return zorvik::testZipArchive(path, cancelled);
     }
+    virtual bool nameTaken(const QString &path) { return zorvik::nameTaken(path); }
     virtual Status rename(const QString &from, const QString &to) { return renameNoReplace(from, to); }
 };
 

@@ -47,8 +47,10 @@ bool CompareLists(ViewerContext &c)
     const QString basePath = askForList(c, viewertexts::chooseBaseList());
     if (basePath.isEmpty())
         return false;
+    c.state.BaseListPath.clear();
     if (!readInto(c, basePath, c.state.List1))
         return false;
+    c.state.BaseListPath = basePath;
 
     const QString comparedPath = askForList(c, viewertexts::chooseComparedList());
     if (comparedPath.isEmpty())

@@ -4,10 +4,13 @@
 #include "viewer/gridactions.h"
 #include "platform/ui/guiworkrunner.h"
 #include "viewer/loadlist.h"
+#include "viewer/onlyin.h"
 #include "platform/ui/qtdialogs.h"
 #include "viewer/renamefromcomparison.h"
+#include "viewer/renamepreviewdialog.h"
 #include "viewer/renameselectedfile.h"
 #include "viewer/searchlist.h"
+#include "viewer/viewertexts.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -17,6 +20,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStyledItemDelegate>
@@ -84,9 +89,11 @@ Form2::Form2(ViewerSeams seams, QWidget *parent)
     : QWidget(parent)
     , m_ownDialogs(seams.dialogs ? nullptr : std::make_unique<QtDialogs>(this))
     , m_ownRunner(seams.runner ? nullptr : std::make_unique<GuiWorkRunner>(this))
+    , m_ownPreview(seams.preview ? nullptr : std::make_unique<RenamePreviewDialog>(this))
     , m_dialogs(seams.dialogs ? *seams.dialogs : *m_ownDialogs)
     , m_runner(seams.runner ? *seams.runner : *m_ownRunner)
     , m_services(seams.services ? *seams.services : systemServices())
+    , m_preview(seams.preview ? *seams.preview : *m_ownPreview)
 {
     build();
 }
@@ -107,6 +114,51 @@ QToolButton *Form2::addButton(const char *name, int left, const char *icon)
     return button;
 }
 
+QMenuBar *Form2::menus()
+{
+    if (!m_menuBar) {
+        m_menuBar = new QMenuBar(this);
+        m_menuBar->setObjectName(QStringLiteral("MenuBar"));
+        m_menuBar->setNativeMenuBar(false);
+        m_menuBar->setGeometry(0, 0, width(), m_menuBar->sizeHint().height());
+    }
+    return m_menuBar;
+}
+
+int Form2::menuBarHeight() const { return m_menuBar ? m_menuBar->sizeHint().height() : 0; }
+
+void Form2::buildCompareMenu()
+{
+    QMenu *menu = menus()->addMenu(viewertexts::compareMenu());
+    menu->setObjectName(QStringLiteral("CompareMenu"));
+    m_onlyInBase = menu->addAction(viewertexts::onlyInBaseItem());
+    m_onlyInBase->setObjectName(QStringLiteral("OnlyInBase"));
+    m_onlyInOther = menu->addAction(viewertexts::onlyInOtherItem());
+    m_onlyInOther->setObjectName(QStringLiteral("OnlyInOther"));
+    menu->addSeparator();
+    m_undoRename = menu->addAction(viewertexts::undoRenameItem());
+    m_undoRename->setObjectName(QStringLiteral("UndoRename"));
+    for (const auto &[action, side] : {std::pair{m_onlyInBase, OnlyIn::Base}, {m_onlyInOther, OnlyIn::Other}}) {
+        connect(action, &QAction::triggered, this, [this, side = side] {
+            ViewerContext c = context();
+            ShowOnlyIn(c, side);
+            // The list layout's widths are back; the window's width still rules columns 2 and 4.
+            applyResizeRule();
+            m_command9->setEnabled(false);
+        });
+    }
+    connect(m_undoRename, &QAction::triggered, this, [this] {
+        ViewerContext c = context();
+        UndoRenames(c, m_preview);
+    });
+}
+
+void Form2::setComparedViewsEnabled(bool enabled)
+{
+    m_onlyInBase->setEnabled(enabled);
+    m_onlyInOther->setEnabled(enabled);
+}
+
 void Form2::build()
 {
     initViewerResources();
@@ -122,6 +174,9 @@ void Form2::build()
     }
 
     m_grid = new GridModel(this);
+    buildCompareMenu();
+    // The designed client area lies below the menu bar.
+    resize(width(), height() + menuBarHeight());
 
     m_frame = new QFrame(this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
@@ -207,6 +262,7 @@ void Form2::build()
         // The comparison's pair rows are gone, so nothing is left to rename from.
         if (rowsReplaced)
             m_command9->setEnabled(false);
+        setComparedViewsEnabled(false);
     });
     connect(m_command2, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
@@ -227,12 +283,15 @@ void Form2::build()
     connect(m_command8, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
         // The comparison's own widths stand until the window is next resized.
-        if (CompareLists(c))
+        setComparedViewsEnabled(false);
+        if (CompareLists(c)) {
             m_command9->setEnabled(true);
+            setComparedViewsEnabled(true);
+        }
     });
     connect(m_command9, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
-        RenameFromComparison(c);
+        RenameFromComparison(c, m_preview);
     });
     connect(m_command6, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::AscendingOrder); });
     connect(m_command7, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::DescendingOrder); });
@@ -274,6 +333,7 @@ void Form2::windowLoad()
 
     m_progressBar->hide();
     m_command9->setEnabled(false);
+    setComparedViewsEnabled(false);
     // Only a click on a file name with its extension qualifies Command5.
     m_command5->setEnabled(false);
     applyResizeRule();
@@ -294,10 +354,13 @@ void Form2::applyRowHeight()
 void Form2::applyResizeRule()
 {
     const float outerWidth = float(width() * twipsPerPixel + frameWidthTwips);
-    const float outerHeight = float(height() * twipsPerPixel + frameHeightTwips);
+    const int top = menuBarHeight();
+    const float outerHeight = float((height() - top) * twipsPerPixel + frameHeightTwips);
     const ResizeGeometry g = resizeGeometry(outerWidth, outerHeight);
-    m_view->setGeometry(px(120), px(1080), px(g.gridWidth), px(g.gridHeight));
-    m_frame->setGeometry(px(120), px(120), px(g.frameWidth), px(855));
+    if (m_menuBar)
+        m_menuBar->setGeometry(0, 0, width(), top);
+    m_view->setGeometry(px(120), top + px(1080), px(g.gridWidth), px(g.gridHeight));
+    m_frame->setGeometry(px(120), top + px(120), px(g.frameWidth), px(855));
     m_grid->setColumnWidthTwips(2, g.fileNameColumnWidth);
     m_grid->setColumnWidthTwips(4, g.folderColumnWidth);
     const int statusHeight = px(statusBarHeightTwips);

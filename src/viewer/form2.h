@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "viewer/gridmodel.h"
+#include "viewer/renameplan.h"
 #include "platform/platformservices.h"
 #include "platform/progress.h"
 #include "viewer/viewercontext.h"
@@ -15,6 +16,8 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QAction;
+class QMenuBar;
 class QModelIndex;
 class QProgressBar;
 class QTableView;
@@ -29,6 +32,7 @@ struct ViewerSeams {
     Dialogs *dialogs = nullptr;
     WorkRunner *runner = nullptr;
     PlatformServices *services = nullptr;
+    RenamePreview *preview = nullptr; ///< the preview of a bulk rename and of its undo
 };
 
 /// The viewer window: the button bar, the grid over its model, the status
@@ -58,6 +62,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    /// The menu bar at the top, made at the first call; the designed layout
+    /// below it moves down by its height.
+    QMenuBar *menus();
+    int menuBarHeight() const;
+    void buildCompareMenu();
+    void setComparedViewsEnabled(bool enabled);
     void build();
     void windowLoad();
     ViewerContext context();
@@ -77,12 +87,18 @@ private:
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     std::unique_ptr<WorkRunner> m_ownRunner;
+    std::unique_ptr<RenamePreview> m_ownPreview;
     Dialogs &m_dialogs;
     WorkRunner &m_runner;
     PlatformServices &m_services;
+    RenamePreview &m_preview;
     ViewerState m_state;
     GridModel *m_grid = nullptr;
 
+    QMenuBar *m_menuBar = nullptr;
+    QAction *m_onlyInBase = nullptr;
+    QAction *m_onlyInOther = nullptr;
+    QAction *m_undoRename = nullptr;
     QFrame *m_frame = nullptr;
     QToolButton *m_command1 = nullptr;
     QToolButton *m_command2 = nullptr;

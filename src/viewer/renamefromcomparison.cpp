@@ -1,85 +1,59 @@
 #include "viewer/renamefromcomparison.h"
 
-#include "platform/fileinfo.h"
 #include "viewer/viewertexts.h"
+
+#include <algorithm>
 
 namespace zorvik {
 
-bool isPlainFileName(const QString &name)
+QString renameRunMessage(const QString &completion, const RenameRun &run)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
+    if (run.notDone() == 0)
+        return completion;
+    return completion + QLatin1Char('\r') + viewertexts::renamesLeft(run.done.size(), run.notDone());
 }
 
-PairRenameRun renamePairFiles(std::size_t count, const std::function<std::optional<PairRename>(std::size_t)> &rowAt,
-                              PlatformServices &services)
+void RenameFromComparison(ViewerContext &c, RenamePreview &preview)
 {
-    PairRenameRun run;
-    for (std::size_t row = 0; row < count; ++row) {
-        run.row = row;
-        const std::optional<PairRename> pair = rowAt(row);
-        if (!pair) {
-            run.stop = PairRenameRun::Failed;
-            return run;
-        }
-        // Both names come from list files: neither may lead out of the folder.
-        for (const QString *name : {&pair->newName, &pair->oldName}) {
-            if (!isPlainFileName(*name)) {
-                run.stop = PairRenameRun::NameRefused;
-                run.refusedName = *name;
-                return run;
-            }
-        }
-        const Status renamed
-            = services.rename(joinPath(pair->folder, pair->oldName), joinPath(pair->folder, pair->newName));
-        if (!renamed) {
-            run.stop = renamed.failure().is(FailureNumber::FileNotFound) ? PairRenameRun::FileMissing
-                                                                          : PairRenameRun::Failed;
-            run.failure = renamed.failure();
-            return run;
-        }
-        ++run.renamed;
-    }
-    run.row = count;
-    return run;
-}
-
-QString pairRenameMessage(const PairRenameRun &run)
-{
-    switch (run.stop) {
-    case PairRenameRun::Done:
-        return viewertexts::pairsRenamed();
-    case PairRenameRun::FileMissing:
-        return viewertexts::fileMissing();
-    case PairRenameRun::NameRefused:
-        return viewertexts::refusedName(run.row + 1, run.refusedName);
-    case PairRenameRun::Failed:
-        break;
-    }
-    return {};
-}
-
-void RenameFromComparison(ViewerContext &c)
-{
+    // Only the rows the grid still has; a row beyond them has nothing to rename.
+    std::vector<PairRename> rows;
+    const int count = int(std::min<qsizetype>(c.state.PairCount, c.grid.rows()));
+    rows.reserve(std::size_t(count));
+    for (int r = 0; r < count; ++r)
+        rows.push_back({c.grid.text(r, columnIndex(PairColumn::Folder1)),
+                        c.grid.text(r, columnIndex(PairColumn::FileName1)),
+                        c.grid.text(r, columnIndex(PairColumn::FileName2))});
+    const RenamePlan plan = planRenames(std::move(rows), c.services);
+    if (!plan.rows.empty() && !preview.confirm(plan, viewertexts::renamePreviewTitle()))
+        return;
     if (c.dialogs.message(viewertexts::renamePairsWarning(), viewertexts::renamePairsWarningTitle(),
                           MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return;
-    GridModel &grid = c.grid;
-    auto rowAt = [&grid](std::size_t row) -> std::optional<PairRename> {
-        const int r = int(row);
-        if (r >= grid.rows())
-            return std::nullopt;
-        return PairRename{grid.text(r, columnIndex(PairColumn::Folder1)),
-                          grid.text(r, columnIndex(PairColumn::FileName1)),
-                          grid.text(r, columnIndex(PairColumn::FileName2))};
-    };
-    const PairRenameRun run = renamePairFiles(std::size_t(c.state.PairCount), rowAt, c.services);
-    const QString text = pairRenameMessage(run);
-    if (text.isEmpty())
+    const RenameRun run = runRenamePlan(plan, c.services);
+    if (!run.done.empty() && !c.state.BaseListPath.isEmpty()) {
+        // The renames stay made; only the way back is lost.
+        if (const Status written = writeUndoFile(undoFilePath(c.state.BaseListPath), run.done); !written)
+            c.dialogs.message(viewertexts::undoNotWritten(written.failure().reason), viewertexts::errorTitle());
+    }
+    c.dialogs.message(renameRunMessage(viewertexts::pairsRenamed(), run), viewertexts::pairsRenamedTitle());
+}
+
+void UndoRenames(ViewerContext &c, RenamePreview &preview)
+{
+    const QString path = trimSpaces(c.dialogs.openFileName(viewertexts::undoFileDialogRequest()));
+    if (path.isEmpty())
         return;
-    c.dialogs.message(text, run.stop == PairRenameRun::Done ? viewertexts::pairsRenamedTitle()
-                                                            : viewertexts::errorTitle());
+    Result<std::vector<PairRename>> back = readUndoFile(path);
+    if (!back) {
+        c.dialogs.message(viewertexts::undoNotRead(back.failure().reason), viewertexts::errorTitle());
+        return;
+    }
+    const RenamePlan plan = planRenames(std::move(back).value(), c.services);
+    if (!preview.confirm(plan, viewertexts::undoPreviewTitle()))
+        return;
+    const RenameRun run = runRenamePlan(plan, c.services);
+    c.dialogs.message(renameRunMessage(viewertexts::renamesUndone(), run), viewertexts::pairsRenamedTitle());
 }
 
 } // namespace zorvik

@@ -3,6 +3,7 @@
 #include "listfile/recordstore.h"
 #include "viewer/gridlayout.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -18,6 +19,7 @@ struct ViewerState {
     std::shared_ptr<const RecordStore> List1 = RecordStore::empty(); ///< the loaded list (a comparison's base list)
     std::shared_ptr<const RecordStore> List2 = RecordStore::empty(); ///< a comparison's compared list
     qsizetype PairCount = 0;
+    QString BaseListPath; ///< the last comparison's base list, beside which its renames' undo file goes
 
     qsizetype List1Count() const { return qsizetype(List1->count()); }
     qsizetype List2Count() const { return qsizetype(List2->count()); }

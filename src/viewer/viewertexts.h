@@ -1,6 +1,8 @@
 #pragma once
 
 #include "listfile/listrecord.h"
+#include "platform/dialogs.h"
+#include "viewer/renameplan.h"
 
 #include <QString>
 
@@ -33,11 +35,63 @@ inline QString renamePairsWarningTitle() { return QStringLiteral("警告"); }
 inline QString fileMissing() { return QStringLiteral("ファイルがありません"); }
 inline QString pairsRenamed() { return QStringLiteral("ファイル名を変更しました"); }
 inline QString pairsRenamedTitle() { return QStringLiteral("完了"); }
-/// A name from a list that would take the rename out of its folder, or names no
-/// file; rows are numbered from 1 for the reader, as the grid numbers them.
-inline QString refusedName(std::size_t rowNumber, const QString &name)
+/// A run that could not make every rename says how many it made and how many it left.
+inline QString renamesLeft(std::size_t made, std::size_t left)
 {
-    return QStringLiteral("%1 行目のファイル名「%2」は使えません\r名前を変更せずに終了します").arg(rowNumber).arg(name);
+    return QStringLiteral("%1 件を変更し、変更できない %2 件は変更しませんでした").arg(made).arg(left);
 }
+inline QString renamesUndone() { return QStringLiteral("ファイル名を元に戻しました"); }
+inline QString undoNotWritten(const QString &reason)
+{
+    return QStringLiteral("元に戻すためのファイルを書き込めませんでした\r%1").arg(reason);
+}
+inline QString undoNotRead(const QString &reason)
+{
+    return QStringLiteral("元に戻すためのファイルを読み込めません\r%1").arg(reason);
+}
+inline FileDialogRequest undoFileDialogRequest()
+{
+    return {QStringLiteral("元に戻すファイル (*.undo)"), QStringLiteral("undo"), QString()};
+}
+
+inline QString renamePreviewTitle() { return QStringLiteral("名前の変更の確認"); }
+inline QString undoPreviewTitle() { return QStringLiteral("名前を元に戻す確認"); }
+inline QString previewSummary(std::size_t ready, std::size_t marked, std::size_t unchanged)
+{
+    QString text = QStringLiteral("変更する: %1 件　変更できない: %2 件（変更せずに飛ばします）").arg(ready).arg(marked);
+    if (unchanged > 0)
+        text += QStringLiteral("　名前が同じ: %1 件").arg(unchanged);
+    return text;
+}
+inline QString previewStart() { return QStringLiteral("変更を開始"); }
+inline QString previewCancel() { return QStringLiteral("キャンセル"); }
+inline QString previewHeading(int column)
+{
+    static const char16_t *const headings[] = {u"No", u"変更前の名前", u"変更後の名前", u"保存場所", u"状態"};
+    return QString::fromUtf16(headings[column]);
+}
+inline constexpr int previewColumnCount = 5;
+/// A Ready row made only after the row (numbered from 1) that frees its new name.
+inline QString readyAfter(std::size_t rowNumber) { return QStringLiteral("変更します（%1 行目の後）").arg(rowNumber); }
+/// What the preview says of each row.
+inline QString markText(RenameMark mark)
+{
+    switch (mark) {
+    case RenameMark::Ready: return QStringLiteral("変更します");
+    case RenameMark::RefusedName: return QStringLiteral("使えない名前です");
+    case RenameMark::Unchanged: return QStringLiteral("名前が同じです");
+    case RenameMark::SameSource: return QStringLiteral("同じファイルを変更する行がほかにあります");
+    case RenameMark::SameTarget: return QStringLiteral("同じ名前に変更する行がほかにあります");
+    case RenameMark::SourceMissing: return QStringLiteral("ファイルがありません");
+    case RenameMark::TargetExists: return QStringLiteral("変更後の名前のファイルがあります");
+    case RenameMark::Cycle: return QStringLiteral("名前の入れ替え（循環）になります");
+    }
+    return {};
+}
+
+inline QString compareMenu() { return QStringLiteral("比較(&C)"); }
+inline QString onlyInBaseItem() { return QStringLiteral("比較元のリストだけにあるファイル(&B)"); }
+inline QString onlyInOtherItem() { return QStringLiteral("比較するリストだけにあるファイル(&O)"); }
+inline QString undoRenameItem() { return QStringLiteral("名前の変更を元に戻す(&U)..."); }
 
 } // namespace zorvik::viewertexts

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +65,7 @@ struct Viewer {
     ViewerState state;
     GridModel grid;
     RecordingSurface surface;
+    ScriptedPreview preview;
     ViewerContext context() { return {dialogs, runner, *services, state, grid, surface}; }
 
     bool compare(const QString &base, const QString &compared)
@@ -76,11 +76,14 @@ struct Viewer {
         ViewerContext c = context();
         return CompareLists(c);
     }
+    /// Command9: the preview, when there are rows to show, is started.
     void renameAnswering(MessageAnswer answer)
     {
+        if (state.PairCount > 0)
+            preview.answer(true);
         dialogs.answerMessage(answer);
         ViewerContext c = context();
-        RenameFromComparison(c);
+        RenameFromComparison(c, preview);
     }
     QStringList column(int c) const
     {
@@ -357,10 +360,12 @@ struct RenameSetup {
 
 } // namespace
 
-TEST(RenameFromComparison, RunsThroughThePairRowsAsTheyCome)
+TEST(RenameFromComparison, MakesTheRenamesThatCanBeMadeAndCountsTheOthers)
 {
     const QString done = QStringLiteral("ファイル名を変更しました");
-    const QString missing = QStringLiteral("ファイルがありません");
+    auto left = [&](int made, int notMade) {
+        return done + QStringLiteral("\r%1 件を変更し、変更できない %2 件は変更しませんでした").arg(made).arg(notMade);
+    };
     struct Case {
         const char *what;
         QStringList onDisk;
@@ -369,28 +374,31 @@ TEST(RenameFromComparison, RunsThroughThePairRowsAsTheyCome)
         MessageAnswer answer;
         int runs;
         QStringList after;
-        QString message; ///< closing message of the last run
-        QString title;
+        QString message; ///< closing message of the last run, titled 完了
         bool rootStyleFolder = false; ///< folder text ending in its separator
     };
     const Case cases[] = {
-        {"answered No", {"a.txt"}, {{"A", "a.txt"}}, {{"A", "b.txt"}}, MessageAnswer::No, 1, {"a.txt"}, {}, {}},
+        {"answered No", {"a.txt"}, {{"A", "a.txt"}}, {{"A", "b.txt"}}, MessageAnswer::No, 1, {"a.txt"}, {}},
         {"two pairs", {"a.txt", "c.txt"}, {{"A", "a.txt"}, {"C", "c.txt"}}, {{"C", "d.txt"}, {"A", "b.txt"}},
-         MessageAnswer::Yes, 1, {"b.txt", "d.txt"}, done, "完了"},
-        {"no pairs", {"a.txt"}, {{"A", "a.txt"}}, {{"B", "b.txt"}}, MessageAnswer::Yes, 1, {"a.txt"}, done, "完了"},
-        {"a base file in several rows", {"a.txt"}, {{"A", "a.txt"}}, {{"A", "b.txt"}, {"A", "c.txt"}},
-         MessageAnswer::Yes, 1, {"b.txt"}, missing, "エラー"},
-        {"a second run", {"a.txt"}, {{"A", "a.txt"}}, {{"A", "b.txt"}}, MessageAnswer::Yes, 2, {"b.txt"}, missing,
-         "エラー"},
+         MessageAnswer::Yes, 1, {"b.txt", "d.txt"}, done},
+        {"no pairs", {"a.txt"}, {{"A", "a.txt"}}, {{"B", "b.txt"}}, MessageAnswer::Yes, 1, {"a.txt"}, done},
+        {"a base file in several rows, two names: neither", {"a.txt"}, {{"A", "a.txt"}},
+         {{"A", "b.txt"}, {"A", "c.txt"}}, MessageAnswer::Yes, 1, {"a.txt"}, left(0, 2)},
+        {"a base file in several rows, one name: renamed once", {"a.txt"}, {{"A", "a.txt"}},
+         {{"A", "b.txt"}, {"A", "b.txt"}}, MessageAnswer::Yes, 1, {"b.txt"}, left(1, 1)},
+        {"a second run finds no file under the old name", {"a.txt"}, {{"A", "a.txt"}}, {{"A", "b.txt"}},
+         MessageAnswer::Yes, 2, {"b.txt"}, left(0, 1)},
         {"a base list without extensions", {"a.txt"}, {{"A", "a"}}, {{"A", "b.txt"}}, MessageAnswer::Yes, 1,
-         {"a.txt"}, missing, "エラー"},
+         {"a.txt"}, left(0, 1)},
         {"a compared list without extensions", {"a.txt"}, {{"A", "a.txt"}}, {{"A", "b"}}, MessageAnswer::Yes, 1,
-         {"b"}, done, "完了"},
+         {"b"}, done},
         {"a folder text ending in its separator", {"a.txt"}, {{"A", "a.txt"}}, {{"A", "b.txt"}}, MessageAnswer::Yes,
-         1, {"b.txt"}, done, "完了", true},
-        {"an existing target is left whole and ends the run", {"a.txt", "b.txt", "c.txt"},
+         1, {"b.txt"}, done, true},
+        {"an existing target is left whole, the next row is made", {"a.txt", "b.txt", "c.txt"},
          {{"A", "a.txt"}, {"C", "c.txt"}}, {{"A", "b.txt"}, {"C", "d.txt"}}, MessageAnswer::Yes, 1,
-         {"a.txt", "b.txt", "c.txt"}, {}, {}},
+         {"a.txt", "b.txt", "d.txt"}, left(1, 1)},
+        {"the same name already: nothing to do", {"a.txt"}, {{"A", "a.txt"}}, {{"A", "a.txt"}}, MessageAnswer::Yes,
+         1, {"a.txt"}, done},
     };
     for (const Case &c : cases) {
         RenameSetup setup(c.onDisk, {}, {});
@@ -415,7 +423,7 @@ TEST(RenameFromComparison, RunsThroughThePairRowsAsTheyCome)
         const QList<RecordedMessage> closing = v.closingMessages();
         EXPECT_EQ(closing.size(), c.message.isEmpty() ? 0 : 1) << c.what;
         if (!closing.isEmpty()) {
-            EXPECT_EQ(closing[0], (RecordedMessage{c.message, c.title})) << c.what;
+            EXPECT_EQ(closing[0], (RecordedMessage{c.message, QStringLiteral("完了")})) << c.what;
         }
         EXPECT_EQ(setup.onDisk(), c.after) << c.what;
         for (const QString &name : setup.onDisk())
@@ -425,7 +433,7 @@ TEST(RenameFromComparison, RunsThroughThePairRowsAsTheyCome)
     }
 }
 
-TEST(RenameFromComparison, ANameWithASlashStopsTheRunAndEarlierRenamesStay)
+TEST(RenameFromComparison, ARefusedNameIsSkippedAndTheOtherRowsAreMade)
 {
     RenameSetup setup({QStringLiteral("a.txt"), QStringLiteral("c.txt")}, {}, {});
     setup.folder.write(QStringLiteral("base.csv"),
@@ -437,44 +445,19 @@ TEST(RenameFromComparison, ANameWithASlashStopsTheRunAndEarlierRenamesStay)
     Viewer v;
     ASSERT_TRUE(v.compare(setup.basePath, setup.comparedPath));
     v.renameAnswering(MessageAnswer::Yes);
+    ASSERT_EQ(v.preview.shown.size(), 1u);
+    const RenamePlan &plan = v.preview.shown[0].plan;
+    ASSERT_EQ(plan.rows.size(), 2u);
+    EXPECT_EQ(plan.rows[0].mark, RenameMark::Ready);
+    EXPECT_EQ(plan.rows[1].mark, RenameMark::RefusedName);
+    EXPECT_EQ(plan.rows[1].rename.newName, QStringLiteral("../c.txt"));
     const QList<RecordedMessage> closing = v.closingMessages();
     ASSERT_EQ(closing.size(), 1);
-    EXPECT_EQ(closing[0].title, QStringLiteral("エラー"));
-    EXPECT_TRUE(closing[0].text.startsWith(QStringLiteral("2 行目"))) << closing[0].text.toStdString();
-    EXPECT_TRUE(closing[0].text.contains(QStringLiteral("../c.txt")));
+    EXPECT_EQ(closing[0].title, QStringLiteral("完了"));
+    EXPECT_TRUE(closing[0].text.contains(QStringLiteral("変更できない 1 件"))) << closing[0].text.toStdString();
     EXPECT_EQ(setup.onDisk(), (QStringList{"b.txt", "c.txt"}));
     EXPECT_FALSE(QFile::exists(setup.folder.path() + QStringLiteral("/c.txt")));
 }
-
-namespace {
-
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(ZORVIK_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QByteArray gridLines(const GridModel &grid, int fromColumn)
-{
-    QByteArray out;
-    for (int r = 0; r < grid.rows(); ++r) {
-        QStringList cells;
-        for (int c = fromColumn; c < gridColumnCount; ++c)
-            cells << grid.text(r, c);
-        out += cells.join(QLatin1Char('\t')).toUtf8() + '\n';
-    }
-    return out;
-}
-
-} // namespace
 
 TEST(CommandLine, CompareAndSearchPrintTheRowsTheViewerShows)
 {
@@ -550,22 +533,24 @@ TEST(CommandLine, RenamePairsShowsTheRenamesAndMakesThemOnlyWithYes)
     setup.folder.write(QStringLiteral("other.csv"),
                        linesOf({setup.at(QStringLiteral("C"), QStringLiteral("d.txt"), QStringLiteral("/x")),
                                 setup.at(QStringLiteral("A"), QStringLiteral("b.txt"), QStringLiteral("/x"))}));
-    const QByteArray plan = (setup.files + "/a.txt\t" + setup.files + "/b.txt\n" + setup.files + "/c.txt\t"
-                             + setup.files + "/d.txt\n")
-                                .toUtf8();
+    auto plan = [&](const char *mark) {
+        return (setup.files + "/a.txt\t" + setup.files + "/b.txt\t" + mark + "\n" + setup.files + "/c.txt\t"
+                + setup.files + "/d.txt\t" + mark + "\n")
+            .toUtf8();
+    };
 
     const CliRun shown = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath});
     EXPECT_EQ(shown.status, 0);
-    EXPECT_EQ(shown.out, plan);
+    EXPECT_EQ(shown.out, plan("ready"));
     EXPECT_EQ(setup.onDisk(), (QStringList{"a.txt", "c.txt"}));
 
     const CliRun made = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath, QStringLiteral("--yes")});
     EXPECT_EQ(made.status, 0) << made.err.toStdString();
-    EXPECT_EQ(made.out, plan);
+    EXPECT_EQ(made.out, plan("ready"));
     EXPECT_EQ(setup.onDisk(), (QStringList{"b.txt", "d.txt"}));
 
     const CliRun again = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath, QStringLiteral("--yes")});
-    EXPECT_EQ(again.status, 3);
-    EXPECT_TRUE(again.out.isEmpty());
-    EXPECT_TRUE(QString::fromLocal8Bit(again.err).contains(QStringLiteral("ファイルがありません")));
+    EXPECT_EQ(again.status, 3) << "rows that could not be made";
+    EXPECT_EQ(again.out, plan("source-missing"));
+    EXPECT_TRUE(again.err.contains("0 renamed, 2 not")) << again.err.toStdString();
 }

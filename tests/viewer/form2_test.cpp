@@ -3,6 +3,7 @@
 #include "testfiles.h"
 #include "viewerfixtures.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -46,7 +47,8 @@ struct Window {
     ScriptedDialogs dialogs;
     ProbeRunner runner;
     RecordingServices services;
-    Form2 form{{&dialogs, &runner, &services}};
+    ScriptedPreview preview;
+    Form2 form{{&dialogs, &runner, &services, &preview}};
     int requests = 0;
 
     Window()
@@ -75,7 +77,11 @@ TEST(Form2, OpensWithItsLayout)
 {
     Window w;
     EXPECT_EQ(w.form.windowTitle(), QStringLiteral("ZorvikVer1.12"));
-    EXPECT_EQ(w.form.size(), QSize(815, 378));
+    // The designed client area lies below the menu bar.
+    const int top = w.child("MenuBar")->height();
+    EXPECT_GT(top, 10);
+    EXPECT_EQ(w.child("MenuBar")->geometry(), QRect(0, 0, 815, top));
+    EXPECT_EQ(w.form.size(), QSize(815, 378 + top));
     const struct {
         const char *name;
         QRect geometry;
@@ -86,8 +92,12 @@ TEST(Form2, OpensWithItsLayout)
         {"Text1", QRect(464, 32, 329, 18)},   {"MSFlexGrid1", QRect(8, 72, 801, 289)},
         {"StatusBar1", QRect(0, 361, 815, 17)},
     };
-    for (const auto &c : controls)
-        EXPECT_EQ(w.child(c.name)->geometry(), c.geometry) << c.name;
+    for (const auto &c : controls) {
+        // The buttons, label and text box sit on the frame, which moves for them.
+        const bool onFrame = QByteArray(c.name).startsWith("Command") || QByteArray(c.name).startsWith("Label")
+            || QByteArray(c.name) == "Text1";
+        EXPECT_EQ(w.child(c.name)->geometry(), c.geometry.translated(0, onFrame ? 0 : top)) << c.name;
+    }
     EXPECT_EQ(w.child<QLabel>("Label1")->text(), QStringLiteral("新しいファイル名　（出来るのは拡張子付きリストのみです）"));
     EXPECT_TRUE(w.child<QLineEdit>("Text1")->text().isEmpty());
     EXPECT_FALSE(w.child("Command9")->isEnabled());
@@ -119,7 +129,8 @@ TEST(Form2, ResizeRuleWidensTheGridAndColumnsTwoAndFour)
     EXPECT_EQ(w.form.grid().columnWidthTwips(2), 5330);
     EXPECT_EQ(w.form.grid().columnWidthTwips(4), 2865);
     EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(2), 355);
-    EXPECT_EQ(w.view()->geometry(), QRect(8, 72, 814, 311));
+    const int top = w.child("MenuBar")->height();
+    EXPECT_EQ(w.view()->geometry(), QRect(8, 72 + top, 814, 311 - top));
     EXPECT_EQ(w.child("Frame1")->width(), 814);
     EXPECT_EQ(w.child("Command5")->pos(), QPoint(416, 11)) << "the buttons keep their places";
     w.form.resize(700, 400);
@@ -128,7 +139,7 @@ TEST(Form2, ResizeRuleWidensTheGridAndColumnsTwoAndFour)
     w.form.resize(10, 10); // a tiny window keeps running
     EXPECT_EQ(w.view()->height(), 0);
     w.form.resize(1600, 900);
-    EXPECT_GT(w.view()->height(), 800);
+    EXPECT_GT(w.view()->height(), 800 - top);
     EXPECT_GT(w.form.grid().columnWidthTwips(2), 5200);
 }
 
@@ -342,10 +353,50 @@ TEST(Form2, CompareEnablesCommand9WhichRenamesFromThePairRows)
     EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(1), pixelsFromTwips(2700));
     EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(2), pixelsFromTwips(2000));
 
+    w.services.taken = {QStringLiteral("/data/a.txt")};
+    w.preview.answer(true);
     w.dialogs.answerMessage(MessageAnswer::Yes);
     w.press("Command9");
     ASSERT_EQ(w.services.calls.size(), 1);
     EXPECT_EQ(w.services.calls[0], (QStringList{"/data/a.txt", "/data/b.txt"}));
     EXPECT_EQ(w.dialogs.messages().last(), (RecordedMessage{QStringLiteral("ファイル名を変更しました"), QStringLiteral("完了")}));
     EXPECT_TRUE(command9->isEnabled()) << "the same pairs may be renamed again";
+}
+
+TEST(Form2, TheCompareMenuShowsWhatIsOnlyInOneListAfterAComparison)
+{
+    TempFolder folder;
+    Window w;
+    auto *onlyBase = w.form.findChild<QAction *>(QStringLiteral("OnlyInBase"));
+    auto *onlyOther = w.form.findChild<QAction *>(QStringLiteral("OnlyInOther"));
+    auto *undo = w.form.findChild<QAction *>(QStringLiteral("UndoRename"));
+    ASSERT_TRUE(onlyBase && onlyOther && undo);
+    EXPECT_FALSE(onlyBase->isEnabled());
+    EXPECT_FALSE(onlyOther->isEnabled());
+    EXPECT_TRUE(undo->isEnabled());
+
+    ListRecord lone = numberedRecord(2, QStringLiteral("lone.txt"));
+    lone.CrcText = QStringLiteral("FFFF");
+    const QString base = folder.write(QStringLiteral("base.csv"),
+                                      listLine(numberedRecord(1, QStringLiteral("a.txt"))) + listLine(lone));
+    const QString other
+        = folder.write(QStringLiteral("other.csv"), listLine(numberedRecord(1, QStringLiteral("b.txt"), QStringLiteral("/cd"))));
+    w.dialogs.answerOpenFile(base).answerOpenFile(other);
+    w.press("Command8");
+    ASSERT_TRUE(w.child("Command9")->isEnabled());
+    EXPECT_TRUE(onlyBase->isEnabled());
+    EXPECT_TRUE(onlyOther->isEnabled());
+
+    onlyBase->trigger();
+    EXPECT_EQ(w.form.grid().rows(), 1);
+    EXPECT_EQ(w.form.grid().text(0, 2), QStringLiteral("lone.txt"));
+    EXPECT_EQ(w.form.grid().text(headingRow, 2), listLayout().headings[2]);
+    EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QStringLiteral("1 個のオブジェクト"));
+    EXPECT_FALSE(w.child("Command9")->isEnabled()) << "the pair rows are gone";
+    EXPECT_TRUE(onlyOther->isEnabled()) << "the other side can still be shown";
+
+    w.dialogs.answerOpenFile(base);
+    w.press("Command1");
+    EXPECT_FALSE(onlyBase->isEnabled()) << "a new list ends the comparison";
+    EXPECT_FALSE(onlyOther->isEnabled());
 }

@@ -1,6 +1,42 @@
 #include "viewerfixtures.h"
 
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
 namespace zorvik::test {
+
+CliRun cli(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(ZORVIK_CLI), args);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QByteArray gridLines(const GridModel &grid, int fromColumn)
+{
+    QByteArray out;
+    for (int r = 0; r < grid.rows(); ++r) {
+        QStringList cells;
+        for (int c = fromColumn; c < gridColumnCount; ++c)
+            cells << grid.text(r, c);
+        out += cells.join(QLatin1Char('\t')).toUtf8() + '\n';
+    }
+    return out;
+}
+
+bool ScriptedPreview::confirm(const RenamePlan &plan, const QString &title)
+{
+    shown.push_back({plan, title});
+    if (m_answers.empty()) {
+        ADD_FAILURE() << "a rename preview was shown with no answer queued: " << title.toStdString();
+        return false;
+    }
+    const bool start = m_answers.front();
+    m_answers.pop_front();
+    return start;
+}
 
 QByteArray listLine(const ListRecord &r)
 {

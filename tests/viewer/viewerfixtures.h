@@ -2,12 +2,17 @@
 
 #include "listfile/listrecord.h"
 #include "platform/platformservices.h"
+#include "viewer/gridmodel.h"
+#include "viewer/renameplan.h"
 #include "viewer/viewersurface.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QSet>
 #include <QStringList>
+
+#include <deque>
 
 #include <vector>
 
@@ -53,9 +58,12 @@ public:
     int firstVisibleRow = -1;
 };
 
-/// Services whose rename records its paths and answers as told.
+/// Services whose rename records its paths and answers as told; the names
+/// it calls taken are those in `taken`.
 class RecordingServices final : public PlatformServices {
 public:
+    bool nameTaken(const QString &path) override { return taken.contains(path); }
+    QSet<QString> taken;
     Status rename(const QString &from, const QString &to) override
     {
         calls.append({from, to});
@@ -63,6 +71,40 @@ public:
     }
     QList<QStringList> calls;
     Status answer;
+};
+
+/// What a run of the command line gave.
+struct CliRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+/// Runs zorvik-cli with these arguments and waits for it.
+CliRun cli(const QStringList &args);
+
+/// The grid's data rows from `fromColumn` on as the command line prints rows:
+/// cells tab-separated, one line each.
+QByteArray gridLines(const GridModel &grid, int fromColumn);
+
+/// A preview that answers start or cancel as scripted and keeps every plan it was shown.
+/// A preview with no answer queued fails the running test and cancels.
+class ScriptedPreview final : public RenamePreview {
+public:
+    ScriptedPreview &answer(bool start)
+    {
+        m_answers.push_back(start);
+        return *this;
+    }
+    bool confirm(const RenamePlan &plan, const QString &title) override;
+
+    struct Shown {
+        RenamePlan plan;
+        QString title;
+    };
+    std::vector<Shown> shown;
+
+private:
+    std::deque<bool> m_answers;
 };
 
 } // namespace zorvik::test

@@ -1,0 +1,430 @@
+#include "viewer/comparelists.h"
+#include "viewer/renamefromcomparison.h"
+#include "viewer/renameplan.h"
+#include "viewer/viewertexts.h"
+#include "filesizelimit.h"
+#include "scripteddialogs.h"
+#include "testfiles.h"
+#include "viewerfixtures.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace zorvik;
+using namespace zorvik::test;
+
+namespace {
+
+/// A disk of names only: what is taken, and renames that never replace.
+class NameDisk final : public PlatformServices {
+public:
+    explicit NameDisk(QStringList names) : m_names(names.begin(), names.end()) {}
+    bool nameTaken(const QString &path) override { return m_names.contains(path); }
+    Status rename(const QString &from, const QString &to) override
+    {
+        if (!m_names.contains(from))
+            return Failure{FailureNumber::FileNotFound, from};
+        if (m_names.contains(to))
+            return Failure{FailureNumber::Other, to + QStringLiteral(" exists")};
+        m_names.remove(from);
+        m_names.insert(to);
+        renames << from + QStringLiteral(">") + to;
+        return {};
+    }
+    QStringList names() const
+    {
+        QStringList out(m_names.begin(), m_names.end());
+        out.sort();
+        return out;
+    }
+    QStringList renames;
+
+private:
+    QSet<QString> m_names;
+};
+
+/// "a>b" in folder F, or "G:a>b" in folder G.
+PairRename row(const char *text)
+{
+    QString t = QString::fromUtf8(text);
+    QString folder = QStringLiteral("F");
+    if (const qsizetype colon = t.indexOf(QLatin1Char(':')); colon >= 0) {
+        folder = t.left(colon);
+        t = t.mid(colon + 1);
+    }
+    const qsizetype arrow = t.indexOf(QLatin1Char('>'));
+    return {folder, t.left(arrow), t.mid(arrow + 1)};
+}
+
+/// Names on the disk, each in folder F unless it names its own.
+QStringList disk(std::initializer_list<const char *> names)
+{
+    QStringList out;
+    for (const char *name : names) {
+        const QString n = QString::fromUtf8(name);
+        out << (n.contains(QLatin1Char('/')) ? n : QStringLiteral("F/") + n);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RenamePlan, MarksEachRowThatCannotBeMade)
+{
+    using M = RenameMark;
+    const QString nul = QString(QChar(u'\0'));
+    const struct {
+        const char *what;
+        std::vector<PairRename> rows;
+        QStringList onDisk;
+        std::vector<RenameMark> marks;
+        std::vector<std::size_t> order;
+    } cases[] = {
+        {"a plain rename", {row("a>b")}, disk({"a"}), {M::Ready}, {0}},
+        {"the source is missing", {row("a>b")}, disk({}), {M::SourceMissing}, {}},
+        {"the target exists", {row("a>b")}, disk({"a", "b"}), {M::TargetExists}, {}},
+        {"the same name already", {row("a>a")}, disk({"a"}), {M::Unchanged}, {}},
+        {"one file to two names", {row("a>b"), row("a>c")}, disk({"a"}), {M::SameSource, M::SameSource}, {}},
+        {"one file to one name twice", {row("a>b"), row("a>b")}, disk({"a"}), {M::Ready, M::SameSource}, {0}},
+        {"one file kept and renamed", {row("a>a"), row("a>b")}, disk({"a"}), {M::Unchanged, M::SameSource}, {}},
+        {"two files to one name", {row("a>c"), row("b>c")}, disk({"a", "b"}), {M::SameTarget, M::SameTarget}, {}},
+        {"one name in two folders", {row("F:a>c"), row("G:b>c")}, disk({"a", "G/b"}), {M::Ready, M::Ready}, {0, 1}},
+        {"a swap", {row("a>b"), row("b>a")}, disk({"a", "b"}), {M::Cycle, M::Cycle}, {}},
+        {"a cycle of three", {row("a>b"), row("b>c"), row("c>a")}, disk({"a", "b", "c"}),
+         {M::Cycle, M::Cycle, M::Cycle}, {}},
+        {"a chain is made from its end", {row("a>b"), row("b>c"), row("x>y")}, disk({"a", "b", "x"}),
+         {M::Ready, M::Ready, M::Ready}, {1, 0, 2}},
+        {"a chain whose end is taken", {row("a>b"), row("b>c")}, disk({"a", "b", "c"}),
+         {M::TargetExists, M::TargetExists}, {}},
+        {"a third file into a swap: two rows to one name", {row("x>a"), row("a>b"), row("b>a")},
+         disk({"x", "a", "b"}), {M::SameTarget, M::TargetExists, M::SameTarget}, {}},
+        {"a rename into a file that stays", {row("x>a"), row("a>b"), row("a>c")}, disk({"x", "a"}),
+         {M::TargetExists, M::SameSource, M::SameSource}, {}},
+        {"a missing source frees nothing", {row("a>b"), row("b>c")}, disk({"a"}), {M::Ready, M::SourceMissing}, {0}},
+    };
+    for (const auto &c : cases) {
+        NameDisk names(c.onDisk);
+        const RenamePlan plan = planRenames(c.rows, names);
+        ASSERT_EQ(plan.rows.size(), c.rows.size()) << c.what;
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            EXPECT_EQ(plan.rows[i].rename, c.rows[i]) << c.what;
+            EXPECT_EQ(plan.rows[i].mark, c.marks[i]) << c.what << ", row " << i;
+        }
+        EXPECT_EQ(plan.order, c.order) << c.what;
+        EXPECT_TRUE(names.renames.isEmpty()) << c.what << ": planning renames nothing";
+    }
+
+    const std::vector<PairRename> refused = {
+        {QStringLiteral("F"), QStringLiteral("a"), QString()},
+        {QStringLiteral("F"), QStringLiteral("a"), QStringLiteral(".")},
+        {QStringLiteral("F"), QStringLiteral("a"), QStringLiteral("..")},
+        {QStringLiteral("F"), QStringLiteral("a"), QStringLiteral("sub/b")},
+        {QStringLiteral("F"), QStringLiteral("a"), QStringLiteral("/etc/passwd")},
+        {QStringLiteral("F"), QStringLiteral("a"), nul + QStringLiteral("b")},
+        {QStringLiteral("F"), QStringLiteral("../a"), QStringLiteral("b")},
+    };
+    NameDisk names(disk({"a", "../a"}));
+    const RenamePlan plan = planRenames(refused, names);
+    for (const PlannedRename &p : plan.rows)
+        EXPECT_EQ(p.mark, RenameMark::RefusedName) << p.rename.newName.toStdString();
+    EXPECT_TRUE(plan.order.empty());
+}
+
+TEST(RenamePlan, ARunMakesTheReadyRowsInOrderAndGoesOnPastAFailure)
+{
+    // The disk changes between the plan and the run: c goes away.
+    NameDisk names(disk({"a", "b", "c", "taken"}));
+    const RenamePlan plan = planRenames({row("a>b"), row("b>bb"), row("c>d"), row("x>y"), row("e>taken")}, names);
+    EXPECT_EQ(plan.readyCount(), 3u);
+    EXPECT_EQ(plan.markedCount(), 2u);
+    ASSERT_TRUE(names.rename(QStringLiteral("F/c"), QStringLiteral("F/gone")));
+    names.renames.clear();
+
+    const RenameRun run = runRenamePlan(plan, names);
+    EXPECT_EQ(names.renames, (QStringList{"F/b>F/bb", "F/a>F/b"}));
+    EXPECT_EQ(run.done, (std::vector<PairRename>{row("b>bb"), row("a>b")}));
+    ASSERT_EQ(run.failed.size(), 1u);
+    EXPECT_EQ(run.failed[0].first, 2u);
+    EXPECT_EQ(run.skipped, 2u);
+    EXPECT_EQ(run.notDone(), 3u);
+}
+
+TEST(RenamePlan, ASwapAndAChainOnTheDisk)
+{
+    TempFolder folder;
+    const QString f = folder.path();
+    for (const char *name : {"a", "b", "c", "d"})
+        folder.write(QString::fromLatin1(name), QByteArray(name));
+    // a and b swap; c takes d's name while d moves on to e.
+    const RenamePlan plan = planRenames({{f, "a", "b"}, {f, "b", "a"}, {f, "c", "d"}, {f, "d", "e"}}, systemServices());
+    EXPECT_EQ(plan.rows[0].mark, RenameMark::Cycle);
+    EXPECT_EQ(plan.rows[1].mark, RenameMark::Cycle);
+    EXPECT_EQ(plan.rows[2].after, 3u) << "c→d waits for d→e";
+    EXPECT_EQ(plan.rows[3].after, PlannedRename::noRow);
+    const RenameRun run = runRenamePlan(plan, systemServices());
+    EXPECT_TRUE(run.failed.empty());
+    EXPECT_EQ(QDir(f).entryList(QDir::Files, QDir::Name), (QStringList{"a", "b", "d", "e"}));
+    for (const auto &[name, content] : {std::pair{"a", "a"}, {"b", "b"}, {"d", "c"}, {"e", "d"}})
+        EXPECT_EQ(readAll(f + QLatin1Char('/') + QLatin1String(name)), QByteArray(content)) << name;
+}
+
+TEST(UndoFile, NamedBesideTheBaseListWithoutItsSuffix)
+{
+    const struct {
+        const char *base;
+        const char *undo;
+    } cases[] = {
+        {"/lists/disc1.csv", "/lists/disc1.undo"},
+        {"/lists/disc1.CSV", "/lists/disc1.undo"},
+        {"/lists/disc1", "/lists/disc1.undo"},
+        {"/lists.d/disc1", "/lists.d/disc1.undo"},
+        {"/lists/.hidden", "/lists/.hidden.undo"},
+        {"/lists/disc1.undo", "/lists/disc1.undo.undo"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(undoFilePath(QString::fromUtf8(c.base)), QString::fromUtf8(c.undo)) << c.base;
+}
+
+TEST(UndoFile, ReadsBackAsTheRenamesThatPutTheNamesBackLastFirst)
+{
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("disc.undo"));
+    const std::vector<PairRename> done = {{"/d", "a.txt", "b.txt"}, {"/写真", "写真1.jpg", "旅行 1.jpg"}};
+    ASSERT_TRUE(writeUndoFile(path, done));
+    const Result<std::vector<PairRename>> back = readUndoFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, (std::vector<PairRename>{{"/写真", "旅行 1.jpg", "写真1.jpg"}, {"/d", "b.txt", "a.txt"}}));
+
+    // A list file, or a file that is no list at all, is not taken for an undo file.
+    const QString list = folder.write(QStringLiteral("l.csv"), listLine(numberedRecord(1)));
+    EXPECT_FALSE(readUndoFile(list));
+    EXPECT_FALSE(readUndoFile(folder.write(QStringLiteral("e.undo"), QByteArray())));
+    EXPECT_FALSE(readUndoFile(folder.file(QStringLiteral("missing.undo"))));
+}
+
+TEST(UndoFile, IsWrittenWholeOrNotAtAll)
+{
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("disc.undo"));
+    std::vector<PairRename> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back({folder.path(), QStringLiteral("old%1.txt").arg(i), QStringLiteral("new%1.txt").arg(i)});
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(writeUndoFile(path, many));
+    }
+    EXPECT_FALSE(QFile::exists(path)) << "no part file where there was none";
+
+    const std::vector<PairRename> earlier = {{"/d", "a", "b"}};
+    ASSERT_TRUE(writeUndoFile(path, earlier));
+    const QByteArray before = readAll(path);
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(writeUndoFile(path, many));
+    }
+    EXPECT_EQ(readAll(path), before) << "the earlier undo file stays whole";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"disc.undo"})
+        << "no unfinished file is left beside it";
+}
+
+namespace {
+
+/// Files on disk, a base list naming them and a compared list of new names, compared in the viewer.
+struct RenameBench {
+    TempFolder folder;
+    QString files;
+    QString basePath;
+    ScriptedDialogs dialogs;
+    InlineWorkRunner runner;
+    ViewerState state;
+    GridModel grid;
+    RecordingSurface surface;
+    ScriptedPreview preview;
+    ViewerContext context() { return {dialogs, runner, systemServices(), state, grid, surface}; }
+
+    /// `pairs`: base name, new name, each pair of its own content; `onDisk` the files there.
+    RenameBench(const QStringList &onDisk, const std::vector<std::pair<QString, QString>> &pairs)
+    {
+        files = folder.path() + QStringLiteral("/files");
+        QDir().mkpath(files);
+        for (const QString &name : onDisk)
+            folder.write(QStringLiteral("files/") + name, name.toUtf8());
+        QByteArray base, other;
+        int key = 0;
+        for (const auto &[from, to] : pairs) {
+            ListRecord b = numberedRecord(key, from, files);
+            b.CrcText = QString::number(++key, 16);
+            ListRecord o = b;
+            o.FileName = to;
+            o.Folder = QStringLiteral("/elsewhere");
+            base += listLine(b);
+            other += listLine(o);
+        }
+        basePath = folder.write(QStringLiteral("disc.csv"), base);
+        const QString otherPath = folder.write(QStringLiteral("other.csv"), other);
+        dialogs.answerOpenFile(basePath).answerOpenFile(otherPath);
+        ViewerContext c = context();
+        EXPECT_TRUE(CompareLists(c));
+    }
+    QStringList onDisk() const { return QDir(files).entryList(QDir::Files, QDir::Name); }
+    QString content(const QString &name) const { return QString::fromUtf8(readAll(files + QLatin1Char('/') + name)); }
+    QString undoPath() const { return folder.file(QStringLiteral("disc.undo")); }
+    void rename(bool start, MessageAnswer answer = MessageAnswer::Yes)
+    {
+        preview.answer(start);
+        if (start)
+            dialogs.answerMessage(answer);
+        ViewerContext c = context();
+        RenameFromComparison(c, preview);
+    }
+    void undo(bool start)
+    {
+        dialogs.answerOpenFile(undoPath());
+        preview.answer(start);
+        ViewerContext c = context();
+        UndoRenames(c, preview);
+    }
+    RecordedMessage lastMessage() const { return dialogs.messages().isEmpty() ? RecordedMessage{} : dialogs.messages().last(); }
+};
+
+} // namespace
+
+TEST(RenameFromComparison, ThePreviewComesBeforeTheWarningAndACancelEndsEverything)
+{
+    RenameBench bench({"a.txt"}, {{"a.txt", "b.txt"}});
+    bench.dialogs.clearRecords();
+    bench.rename(false);
+    ASSERT_EQ(bench.preview.shown.size(), 1u);
+    EXPECT_EQ(bench.preview.shown[0].title, QStringLiteral("名前の変更の確認"));
+    EXPECT_TRUE(bench.dialogs.messages().isEmpty()) << "no warning after a cancel";
+    EXPECT_EQ(bench.onDisk(), QStringList{"a.txt"});
+    EXPECT_FALSE(QFile::exists(bench.undoPath()));
+
+    bench.rename(true, MessageAnswer::No);
+    ASSERT_EQ(bench.dialogs.messages().size(), 1);
+    EXPECT_EQ(bench.dialogs.messages()[0].title, QStringLiteral("警告"));
+    EXPECT_EQ(bench.onDisk(), QStringList{"a.txt"});
+    EXPECT_FALSE(QFile::exists(bench.undoPath()));
+}
+
+TEST(RenameFromComparison, SkipsAndReportsTheMarkedRowsThenUndoPutsTheNamesBack)
+{
+    // a→b runs after b→c frees b; x→y has no x; p↔q is a swap; s→t finds t taken.
+    RenameBench bench({"a", "b", "p", "q", "s", "t"},
+                      {{"a", "b"}, {"b", "c"}, {"x", "y"}, {"p", "q"}, {"q", "p"}, {"s", "t"}});
+    bench.dialogs.clearRecords();
+    bench.rename(true);
+    const RenamePlan &plan = bench.preview.shown.at(0).plan;
+    std::vector<RenameMark> marks;
+    for (const PlannedRename &p : plan.rows)
+        marks.push_back(p.mark);
+    EXPECT_EQ(marks, (std::vector<RenameMark>{RenameMark::Ready, RenameMark::Ready, RenameMark::SourceMissing,
+                                              RenameMark::Cycle, RenameMark::Cycle, RenameMark::TargetExists}));
+    EXPECT_EQ(bench.onDisk(), (QStringList{"b", "c", "p", "q", "s", "t"}));
+    EXPECT_EQ(bench.content("b"), QStringLiteral("a"));
+    EXPECT_EQ(bench.content("c"), QStringLiteral("b"));
+    EXPECT_EQ(bench.content("t"), QStringLiteral("t"));
+    EXPECT_EQ(bench.lastMessage(),
+              (RecordedMessage{QStringLiteral("ファイル名を変更しました\r2 件を変更し、変更できない 4 件は変更しませんでした"),
+                               QStringLiteral("完了")}));
+    ASSERT_TRUE(QFile::exists(bench.undoPath()));
+
+    bench.dialogs.clearRecords();
+    bench.undo(true);
+    EXPECT_EQ(bench.preview.shown.back().title, QStringLiteral("名前を元に戻す確認"));
+    EXPECT_EQ(bench.preview.shown.back().plan.readyCount(), 2u);
+    EXPECT_EQ(bench.onDisk(), (QStringList{"a", "b", "p", "q", "s", "t"}));
+    EXPECT_EQ(bench.content("a"), QStringLiteral("a"));
+    EXPECT_EQ(bench.content("b"), QStringLiteral("b"));
+    EXPECT_EQ(bench.lastMessage(), (RecordedMessage{QStringLiteral("ファイル名を元に戻しました"), QStringLiteral("完了")}));
+}
+
+TEST(RenameFromComparison, UndoNeverReplacesANameTakenMeanwhile)
+{
+    RenameBench bench({"a", "c"}, {{"a", "b"}, {"c", "d"}});
+    bench.rename(true);
+    ASSERT_EQ(bench.onDisk(), (QStringList{"b", "d"}));
+    // Meanwhile a new file takes the old name a, and d goes away.
+    bench.folder.write(QStringLiteral("files/a"), "new");
+    QFile::remove(bench.files + QStringLiteral("/d"));
+
+    bench.dialogs.clearRecords();
+    bench.undo(true);
+    const RenamePlan &plan = bench.preview.shown.back().plan;
+    ASSERT_EQ(plan.rows.size(), 2u);
+    EXPECT_EQ(plan.rows[0].mark, RenameMark::SourceMissing) << "d→c, last done, comes first";
+    EXPECT_EQ(plan.rows[1].mark, RenameMark::TargetExists) << "b→a";
+    EXPECT_EQ(bench.onDisk(), (QStringList{"a", "b"}));
+    EXPECT_EQ(bench.content("a"), QStringLiteral("new"));
+    EXPECT_EQ(bench.lastMessage().text,
+              QStringLiteral("ファイル名を元に戻しました\r0 件を変更し、変更できない 2 件は変更しませんでした"));
+
+    // A file that is no undo file is refused with its reason.
+    bench.dialogs.clearRecords();
+    bench.dialogs.answerOpenFile(bench.basePath);
+    ViewerContext c = bench.context();
+    UndoRenames(c, bench.preview);
+    ASSERT_EQ(bench.dialogs.messages().size(), 1);
+    EXPECT_EQ(bench.dialogs.messages()[0].title, QStringLiteral("エラー"));
+    EXPECT_TRUE(bench.dialogs.messages()[0].text.startsWith(QStringLiteral("元に戻すためのファイルを読み込めません")));
+}
+
+TEST(RenameFromComparison, AnUndoFileThatCannotBeWrittenIsSaidAndTheRenamesStay)
+{
+    RenameBench bench({"a"}, {{"a", "b"}});
+    // A folder where the undo file should go makes its writing fail.
+    QDir().mkpath(bench.undoPath());
+    bench.dialogs.clearRecords();
+    bench.rename(true);
+    EXPECT_EQ(bench.onDisk(), QStringList{"b"});
+    const QList<RecordedMessage> &messages = bench.dialogs.messages();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[1].title, QStringLiteral("エラー"));
+    EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("元に戻すためのファイルを書き込めませんでした")));
+    EXPECT_EQ(messages[2], (RecordedMessage{QStringLiteral("ファイル名を変更しました"), QStringLiteral("完了")}));
+}
+
+TEST(CommandLine, RenamePairsPrintsThePlanAndUndoRenamePutsTheNamesBack)
+{
+    RenameBench bench({"a", "b", "s", "t"}, {{"a", "b"}, {"b", "c"}, {"s", "t"}});
+    const QString f = bench.files;
+    const QString other = bench.folder.file(QStringLiteral("other.csv"));
+    const QByteArray plan = (f + "/a\t" + f + "/b\tready\n" + f + "/b\t" + f + "/c\tready\n" + f + "/s\t" + f
+                             + "/t\ttarget-exists\n")
+                                .toUtf8();
+    const CliRun shown = cli({QStringLiteral("rename-pairs"), bench.basePath, other});
+    EXPECT_EQ(shown.status, 0) << shown.err.toStdString();
+    EXPECT_EQ(shown.out, plan);
+    EXPECT_EQ(bench.onDisk(), (QStringList{"a", "b", "s", "t"}));
+    EXPECT_FALSE(QFile::exists(bench.undoPath()));
+
+    const CliRun made = cli({QStringLiteral("rename-pairs"), bench.basePath, other, QStringLiteral("--yes")});
+    EXPECT_EQ(made.status, 3) << "one row was not made";
+    EXPECT_EQ(made.out, plan);
+    EXPECT_TRUE(made.err.contains("2 renamed, 1 not")) << made.err.toStdString();
+    EXPECT_EQ(bench.onDisk(), (QStringList{"b", "c", "s", "t"}));
+    ASSERT_TRUE(QFile::exists(bench.undoPath()));
+
+    const CliRun dry = cli({QStringLiteral("undo-rename"), QStringLiteral("--dry-run"), bench.undoPath()});
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(dry.out, (f + "/b\t" + f + "/a\tready\n" + f + "/c\t" + f + "/b\tready\n").toUtf8());
+    EXPECT_EQ(bench.onDisk(), (QStringList{"b", "c", "s", "t"}));
+
+    const CliRun undone = cli({QStringLiteral("undo-rename"), bench.undoPath()});
+    EXPECT_EQ(undone.status, 0) << undone.err.toStdString();
+    EXPECT_EQ(bench.onDisk(), (QStringList{"a", "b", "s", "t"}));
+    EXPECT_EQ(bench.content("a"), QStringLiteral("a"));
+    EXPECT_EQ(bench.content("b"), QStringLiteral("b"));
+
+    const CliRun again = cli({QStringLiteral("undo-rename"), bench.undoPath()});
+    EXPECT_EQ(again.status, 3) << "nothing left to put back";
+    EXPECT_EQ(bench.onDisk(), (QStringList{"a", "b", "s", "t"}));
+    EXPECT_EQ(bench.content("b"), QStringLiteral("b")) << "b was not replaced by c's old name";
+
+    const CliRun notUndo = cli({QStringLiteral("undo-rename"), bench.basePath});
+    EXPECT_EQ(notUndo.status, 3);
+    EXPECT_TRUE(notUndo.err.contains("not an undo file")) << notUndo.err.toStdString();
+    EXPECT_EQ(cli({QStringLiteral("undo-rename")}).status, 2);
+}
