@@ -12,9 +12,11 @@
 
 #include <memory>
 
+class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QModelIndex;
 class QProgressBar;
 class QTableView;
@@ -49,6 +51,9 @@ public:
     const ViewerState &state() const { return m_state; }
     /// Runs the resize rule for the window's present size.
     void applyResizeRule();
+    /// The menu bar at the top, made on first use; the designed layout of
+    /// the controls stands below it.
+    QMenuBar *menus();
 
 signals:
     void mainWindowRequested();
@@ -67,6 +72,10 @@ private:
     void showModelCurrentCell();
     void applyRowHeight();
     void layOutPanels();
+    void layOutClient();
+    void buildSearchMenu();
+    void openFoundList(int row);
+    void updateOpenFoundList();
 
     void placeProgressBar() override;
     void setProgress(qint64 value, qint64 maximum) override;
@@ -83,6 +92,10 @@ private:
     ViewerState m_state;
     GridModel *m_grid = nullptr;
 
+    QMenuBar *m_menuBar = nullptr;
+    /// Holds every designed control, so their twips stand from the menu bar's foot.
+    QWidget *m_client = nullptr;
+    QAction *m_openFoundList = nullptr;
     QFrame *m_frame = nullptr;
     QToolButton *m_command1 = nullptr;
     QToolButton *m_command2 = nullptr;

@@ -12,4 +12,7 @@ namespace zorvik {
 /// dialog or a file that could not be read leaves them).
 bool LoadList(ViewerContext &context);
 
+/// LoadList after its dialog: reads and shows the list at `path`.
+bool loadListFile(ViewerContext &context, const QString &path);
+
 } // namespace zorvik

@@ -2,6 +2,7 @@
 
 #include "viewer/gridlayout.h"
 #include "viewer/recordstore.h"
+#include "viewer/searchmatcher.h"
 
 #include <QtGlobal>
 
@@ -18,6 +19,8 @@ struct ViewerState {
     std::shared_ptr<const RecordStore> List1 = RecordStore::empty(); ///< the loaded list (a comparison's base list)
     std::shared_ptr<const RecordStore> List2 = RecordStore::empty(); ///< a comparison's compared list
     qsizetype PairCount = 0;
+    /// How Command2 and the find in every list match names; all off is the plain search.
+    SearchOptions searchOptions;
 
     qsizetype List1Count() const { return qsizetype(List1->count()); }
     qsizetype List2Count() const { return qsizetype(List2->count()); }

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QTableView>
 #include <QToolButton>
@@ -61,6 +62,9 @@ struct Window {
     }
     void press(const char *button) { child<QToolButton>(button)->click(); }
     QTableView *view() const { return child<QTableView>("MSFlexGrid1"); }
+    /// The designed layout stands below the menu bar.
+    int menuHeight() const { return child<QMenuBar>("MenuBar")->height(); }
+    QAction *action(const char *name) const { return child<QAction>(name); }
     void click(int row, int column) { emit view()->clicked(form.grid().index(row, column)); }
     void key(Qt::Key key)
     {
@@ -75,7 +79,10 @@ TEST(Form2, OpensWithItsLayout)
 {
     Window w;
     EXPECT_EQ(w.form.windowTitle(), QStringLiteral("ZorvikVer1.12"));
-    EXPECT_EQ(w.form.size(), QSize(815, 378));
+    ASSERT_GT(w.menuHeight(), 10);
+    EXPECT_EQ(w.child("MenuBar")->geometry(), QRect(0, 0, 815, w.menuHeight()));
+    EXPECT_EQ(w.child("Client")->geometry(), QRect(0, w.menuHeight(), 815, 378));
+    EXPECT_EQ(w.form.size(), QSize(815, 378 + w.menuHeight()));
     const struct {
         const char *name;
         QRect geometry;
@@ -115,19 +122,20 @@ TEST(Form2, ResizeRuleWidensTheGridAndColumnsTwoAndFour)
     Window w;
     w.form.show(); // a hidden window gets its resize events only when shown
     // 828 px of client give an outer width of 12610 twips: grid 12210, extra 65.
-    w.form.resize(828, 400);
+    const int menu = w.menuHeight();
+    w.form.resize(828, 400 + menu);
     EXPECT_EQ(w.form.grid().columnWidthTwips(2), 5330);
     EXPECT_EQ(w.form.grid().columnWidthTwips(4), 2865);
     EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(2), 355);
     EXPECT_EQ(w.view()->geometry(), QRect(8, 72, 814, 311));
     EXPECT_EQ(w.child("Frame1")->width(), 814);
     EXPECT_EQ(w.child("Command5")->pos(), QPoint(416, 11)) << "the buttons keep their places";
-    w.form.resize(700, 400);
+    w.form.resize(700, 400 + menu);
     EXPECT_EQ(w.form.grid().columnWidthTwips(2), 5200);
     EXPECT_EQ(w.form.grid().columnWidthTwips(4), 2800);
     w.form.resize(10, 10); // a tiny window keeps running
     EXPECT_EQ(w.view()->height(), 0);
-    w.form.resize(1600, 900);
+    w.form.resize(1600, 900 + menu);
     EXPECT_GT(w.view()->height(), 800);
     EXPECT_GT(w.form.grid().columnWidthTwips(2), 5200);
 }
@@ -136,7 +144,7 @@ TEST(Form2, LoadShowsTheProgressBarOverPanelTwoThenTheList)
 {
     TempFolder folder;
     Window w;
-    w.form.resize(1200, 600);
+    w.form.resize(1200, 600 + w.menuHeight());
     w.form.show();
     w.dialogs.answerOpenFile(folder.write(QStringLiteral("l.csv"), numberedList(3)));
     w.press("Command1");
