@@ -356,3 +356,124 @@ TEST(Form2, CompareEnablesCommand9WhichRenamesFromThePairRows)
     EXPECT_EQ(w.dialogs.messages().last(), (RecordedMessage{QStringLiteral("ファイル名を変更しました"), QStringLiteral("完了")}));
     EXPECT_TRUE(command9->isEnabled()) << "the same pairs may be renamed again";
 }
+
+TEST(Form2, TheSearchMenuHoldsTheOptionsAllOffAtFirst)
+{
+    TempFolder folder;
+    Window w;
+    const char *options[] = {"IgnoreCase", "IgnoreWidth", "IgnoreKana", "Wildcards"};
+    for (const char *name : options) {
+        ASSERT_TRUE(w.action(name)) << name;
+        EXPECT_TRUE(w.action(name)->isCheckable());
+        EXPECT_FALSE(w.action(name)->isChecked()) << "the plain search is the default";
+    }
+    EXPECT_EQ(w.form.state().searchOptions, SearchOptions{});
+    EXPECT_FALSE(w.action("OpenFoundList")->isEnabled());
+
+    QByteArray list;
+    for (const QString &name : {QStringLiteral("File1.TXT"), QStringLiteral("file2.txt"), QStringLiteral("b.txt")})
+        list += listLine(numberedRecord(0, name));
+    w.dialogs.answerOpenFile(folder.write(QStringLiteral("l.csv"), list));
+    w.press("Command1");
+    w.dialogs.answerInput(QStringLiteral("file"));
+    w.press("Command2");
+    EXPECT_EQ(w.form.grid().rows(), 1);
+
+    w.action("IgnoreCase")->trigger();
+    w.action("Wildcards")->trigger();
+    EXPECT_TRUE(w.form.state().searchOptions.ignoreCase);
+    EXPECT_TRUE(w.form.state().searchOptions.wildcards);
+    w.dialogs.answerInput(QStringLiteral("file?.txt"));
+    w.press("Command2");
+    EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QStringLiteral("2 個のオブジェクト"));
+    EXPECT_EQ(w.dialogs.questions().last().prompt, QStringLiteral("検索文字列を入力してください"));
+    EXPECT_EQ(w.dialogs.questions().last().title, QStringLiteral("Zorvik"));
+
+    w.action("IgnoreCase")->trigger();
+    w.action("Wildcards")->trigger();
+    EXPECT_EQ(w.form.state().searchOptions, SearchOptions{});
+}
+
+TEST(Form2, FindInEveryListThenOpenAHitsListByDoubleClickOrMenu)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("disc1.csv"), listLine(numberedRecord(0, QStringLiteral("a.jpg")))
+                                                  + listLine(numberedRecord(1, QStringLiteral("b.txt"))));
+    folder.write(QStringLiteral("disc2.CSV"), listLine(numberedRecord(0, QStringLiteral("c.txt")))
+                                                  + listLine(numberedRecord(1, QStringLiteral("d.jpg"))));
+    Window w;
+    w.form.show();
+    QWidget *command9 = w.child("Command9");
+    command9->setEnabled(true);
+    w.dialogs.answerFolder(folder.path()).answerInput(QStringLiteral(".jpg"));
+    w.action("FindInLists")->trigger();
+    EXPECT_EQ(w.dialogs.questions()[0].kind, RecordedQuestion::Folder);
+    GridModel &grid = w.form.grid();
+    ASSERT_EQ(grid.rows(), 2);
+    EXPECT_EQ(grid.text(0, 0), QStringLiteral("disc1.csv"));
+    EXPECT_EQ(grid.text(1, 0), QStringLiteral("disc2.CSV"));
+    EXPECT_EQ(grid.text(1, 2), QStringLiteral("d.jpg"));
+    EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QStringLiteral("2 個のオブジェクト"));
+    EXPECT_FALSE(command9->isEnabled()) << "the pair rows are gone";
+    EXPECT_TRUE(w.runner.barVisible);
+    EXPECT_TRUE(w.action("OpenFoundList")->isEnabled());
+
+    emit w.view()->doubleClicked(grid.index(1, 3));
+    EXPECT_EQ(w.form.state().List1Count(), 2);
+    EXPECT_EQ(grid.text(headingRow, 0), QStringLiteral("No"));
+    EXPECT_EQ(grid.text(1, 2), QStringLiteral("d.jpg"));
+    EXPECT_EQ(grid.currentRow(), 1) << "the hit's record is the current row";
+    EXPECT_FALSE(w.action("OpenFoundList")->isEnabled()) << "a loaded list's rows are no find's";
+    emit w.view()->doubleClicked(grid.index(0, 2));
+    EXPECT_EQ(grid.text(0, 2), QStringLiteral("c.txt")) << "a double click elsewhere opens nothing";
+
+    w.dialogs.answerFolder(folder.path()).answerInput(QStringLiteral(".jpg"));
+    w.action("FindInLists")->trigger();
+    w.click(0, 2);
+    w.action("OpenFoundList")->trigger();
+    EXPECT_EQ(grid.text(0, 2), QStringLiteral("a.jpg"));
+    EXPECT_EQ(grid.text(1, 2), QStringLiteral("b.txt"));
+    EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QStringLiteral("2 個のオブジェクト"));
+    EXPECT_TRUE(w.dialogs.allAnswersUsed());
+}
+
+TEST(Form2, AHeadingClickSortsItsColumnAscendingThenDescending)
+{
+    TempFolder folder;
+    const QString sizes[] = {QStringLiteral("2MB"), QStringLiteral("512B"), QStringLiteral("3KB")};
+    QByteArray list;
+    for (int i = 0; i < 3; ++i) {
+        ListRecord r = numberedRecord(i);
+        r.SizeText = sizes[i];
+        list += listLine(r);
+    }
+    Window w;
+    w.dialogs.answerOpenFile(folder.write(QStringLiteral("l.csv"), list));
+    w.press("Command1");
+    GridModel &grid = w.form.grid();
+    QHeaderView *header = w.view()->horizontalHeader();
+    EXPECT_TRUE(header->sectionsClickable());
+    auto sizesShown = [&] { return QStringList{grid.text(0, 3), grid.text(1, 3), grid.text(2, 3)}; };
+
+    emit header->sectionClicked(3);
+    EXPECT_EQ(sizesShown(), (QStringList{"512B", "3KB", "2MB"}));
+    EXPECT_EQ(grid.currentColumn(), 3);
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), 3);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    emit header->sectionClicked(3);
+    EXPECT_EQ(sizesShown(), (QStringList{"2MB", "3KB", "512B"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(grid.text(0, 0), QStringLiteral("1")) << "the numbers move with their rows";
+
+    // The buttons still sort on column 2 by the generic comparison.
+    w.press("Command7");
+    EXPECT_EQ(grid.text(0, 2), QStringLiteral("file2.txt"));
+    EXPECT_EQ(header->sortIndicatorSection(), 2);
+    emit header->sectionClicked(2);
+    EXPECT_EQ(grid.text(0, 2), QStringLiteral("file0.txt"));
+
+    w.dialogs.answerOpenFile(folder.file(QStringLiteral("l.csv")));
+    w.press("Command1");
+    EXPECT_FALSE(header->isSortIndicatorShown()) << "rows written anew are in no sorted order";
+}
