@@ -34,7 +34,7 @@ const GridLayout &foundLayout()
         {QStringLiteral("リスト"), QStringLiteral("Drive/ラベル名"), QStringLiteral("ファイル名"), QStringLiteral("サイズ"),
          QStringLiteral("保存場所"), QStringLiteral("日付"), QStringLiteral("CRC")},
         {A::Left, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},
-        {1800, 1200, 5200, 800, 2800, 1200, 800}};
+        {1800, 1500, 5200, 800, 2800, 1200, 800}};
     return layout;
 }
 
