@@ -1,6 +1,9 @@
 // Sorts 1,000,000 rows of a list by each column, ascending, on one core,
 // against GNU sort (C locale, stable, one thread) ordering the same rows as
-// tab-separated lines by the same column. Both best of the same runs.
+// tab-separated lines by the same column: the sort cores alone, and the
+// grid model's sort as a heading click runs it (rows in list order before
+// each run). All best of the same runs.
+#include "viewer/gridmodel.h"
 #include "viewer/sortkeys.h"
 
 #include "benchclock.h"
@@ -11,6 +14,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <string>
@@ -107,7 +111,9 @@ int main(int argc, char **argv)
     double worst = 0;
     for (const Column &column : columns) {
         double ours = 1e9;
+        double model = 1e9;
         double reference = 1e9;
+        const int gridColumn = int(&column - columns);
         for (int round = 0; round < runs; ++round) {
             std::vector<std::uint32_t> rows(rowCount);
             std::iota(rows.begin(), rows.end(), 0u);
@@ -117,6 +123,11 @@ int main(int argc, char **argv)
                 else
                     rows = sortedOrderByNumber(numbers, Qt::AscendingOrder);
             }));
+            GridModel grid;
+            grid.writeRows(RowWriting::listRows(store, true), GridModel::consecutiveRows(rowCount));
+            if (!column.field) // "No" as it stands after a sort on the name
+                grid.sortRows(columnIndex(ListColumn::FileName), Qt::AscendingOrder);
+            model = std::min(model, timed([&] { grid.sortRows(gridColumn, Qt::AscendingOrder); }));
             QProcess sort;
             sort.setProcessEnvironment(env);
             sort.setStandardOutputFile(QProcess::nullDevice());
@@ -128,9 +139,10 @@ int main(int argc, char **argv)
                 sort.waitForFinished(600'000);
             }));
         }
-        worst = std::max(worst, ours);
-        std::printf("sort 1M rows by %-12s %.3f s; GNU sort -s -k: %.3f s; ratio %.1fx faster\n", column.name, ours,
-                    reference, reference / ours);
+        worst = std::max({worst, ours, model});
+        std::printf("sort 1M rows by %-12s %.3f s, through the grid model %.3f s; GNU sort -s -k: %.3f s; "
+                    "ratio %.1fx / %.1fx faster\n",
+                    column.name, ours, model, reference, reference / ours, reference / model);
     }
     QFile::remove(tsv);
     std::printf("slowest column: %.3f s for 1M rows on one core (target under 1 s)\n", worst);

@@ -17,6 +17,8 @@ int convertCommand(const QStringList &arguments);
 int compareCommand(const QStringList &arguments);
 /// The records whose file name holds a text, tab-separated, in the list's field order.
 int searchCommand(const QStringList &arguments);
+/// The records of every list of a folder whose file name holds a text, each after its list's path.
+int findCommand(const QStringList &arguments);
 /// Renames each pair row's base file to its partner's name; only shows the renames without --yes.
 int renamePairsCommand(const QStringList &arguments);
 /// Puts back the names an undo file records.

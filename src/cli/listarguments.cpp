@@ -66,4 +66,47 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
 
 void writeOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
+void appendEscaped(std::string &line, std::string_view field)
+{
+    for (const char c : field) {
+        switch (c) {
+        case '\\': line += "\\\\"; break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        default: line += c;
+        }
+    }
+}
+
+void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record)
+{
+    for (int field = 0; field < listRecordFieldCount; ++field) {
+        if (field > 0)
+            line += '\t';
+        appendEscaped(line, store.field(record, ListField(field)));
+    }
+}
+
+SearchOptionArguments::SearchOptionArguments(CommandLine &line)
+    : m_ignoreCase(QStringLiteral("ignore-case"), QStringLiteral("Letters match whatever their case."))
+    , m_ignoreWidth(QStringLiteral("ignore-width"), QStringLiteral("Full-width and half-width forms match."))
+    , m_ignoreKana(QStringLiteral("ignore-kana"), QStringLiteral("Hiragana and katakana match."))
+    , m_wildcards(QStringLiteral("wildcards"),
+                  QStringLiteral("TEXT is a pattern for the whole name: * any run of characters, ? one."))
+{
+    for (const QCommandLineOption &option : {m_ignoreCase, m_ignoreWidth, m_ignoreKana, m_wildcards})
+        line.addOption(option);
+}
+
+SearchOptions SearchOptionArguments::options(const CommandLine &line) const
+{
+    SearchOptions o;
+    o.ignoreCase = line.isSet(m_ignoreCase);
+    o.ignoreWidth = line.isSet(m_ignoreWidth);
+    o.ignoreKana = line.isSet(m_ignoreKana);
+    o.wildcards = line.isSet(m_wildcards);
+    return o;
+}
+
 } // namespace zorvik::cli

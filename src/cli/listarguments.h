@@ -2,12 +2,15 @@
 
 #include "viewer/pairing.h"
 #include "listfile/recordstore.h"
+#include "viewer/searchmatcher.h"
 
+#include <QCommandLineOption>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zorvik::cli {
@@ -33,5 +36,27 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
 
 /// Writes bytes to standard output as they are.
 void writeOut(std::string_view bytes);
+
+/// A field as one tab-separated column: a tab, line end or backslash inside
+/// it is written as its escape, so every record stays one line.
+void appendEscaped(std::string &line, std::string_view field);
+/// The record's six fields in the list's order, escaped, tab-separated (no line end).
+void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record);
+
+class CommandLine;
+
+/// The search options of the commands that search names.
+class SearchOptionArguments {
+public:
+    /// Adds the options to the command's line.
+    explicit SearchOptionArguments(CommandLine &line);
+    SearchOptions options(const CommandLine &line) const;
+
+private:
+    QCommandLineOption m_ignoreCase;
+    QCommandLineOption m_ignoreWidth;
+    QCommandLineOption m_ignoreKana;
+    QCommandLineOption m_wildcards;
+};
 
 } // namespace zorvik::cli

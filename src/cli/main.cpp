@@ -29,6 +29,7 @@ constexpr Command commands[] = {
     {"convert", "convert a list of an older layout in place", convertCommand},
     {"compare", "print the pair rows of two lists", compareCommand},
     {"search", "print the records whose file name holds a text", searchCommand},
+    {"find", "print the records of every list of a folder whose file name holds a text", findCommand},
     {"rename-pairs", "rename the base files of a comparison to their partners' names", renamePairsCommand},
     {"undo-rename", "put back the names an undo file of rename-pairs records", undoRenameCommand},
 };

@@ -9,6 +9,7 @@
 #include "viewer/renamefromcomparison.h"
 #include "viewer/renamepreviewdialog.h"
 #include "viewer/renameselectedfile.h"
+#include "viewer/searchalllists.h"
 #include "viewer/searchlist.h"
 #include "viewer/viewertexts.h"
 
@@ -114,19 +115,6 @@ QToolButton *Form2::addButton(const char *name, int left, const char *icon)
     return button;
 }
 
-QMenuBar *Form2::menus()
-{
-    if (!m_menuBar) {
-        m_menuBar = new QMenuBar(this);
-        m_menuBar->setObjectName(QStringLiteral("MenuBar"));
-        m_menuBar->setNativeMenuBar(false);
-        m_menuBar->setGeometry(0, 0, width(), m_menuBar->sizeHint().height());
-    }
-    return m_menuBar;
-}
-
-int Form2::menuBarHeight() const { return m_menuBar ? m_menuBar->sizeHint().height() : 0; }
-
 void Form2::buildCompareMenu()
 {
     QMenu *menu = menus()->addMenu(viewertexts::compareMenu());
@@ -166,7 +154,13 @@ void Form2::build()
     setWindowTitle(QStringLiteral("ZorvikVer1.12"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
-    resize(px(clientWidthTwips), px(clientHeightTwips));
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("Client"));
+    buildSearchMenu();
+    buildCompareMenu();
+    layOutClient();
+    resize(px(clientWidthTwips), px(clientHeightTwips) + m_client->y());
+    layOutClient();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect r(QPoint(), size());
         r.moveCenter(screen->availableGeometry().center());
@@ -174,11 +168,8 @@ void Form2::build()
     }
 
     m_grid = new GridModel(this);
-    buildCompareMenu();
-    // The designed client area lies below the menu bar.
-    resize(width(), height() + menuBarHeight());
 
-    m_frame = new QFrame(this);
+    m_frame = new QFrame(m_client);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setFrameShape(QFrame::StyledPanel);
     m_frame->setFrameShadow(QFrame::Sunken);
@@ -215,7 +206,7 @@ void Form2::build()
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setGeometry(twipsRect(6960, 480, 4935, 270));
 
-    auto *view = new GridView(this);
+    auto *view = new GridView(m_client);
     view->movedByKeyboard = [this](const QModelIndex &index) { gridClicked(index); };
     m_view = view;
     m_view->setObjectName(QStringLiteral("MSFlexGrid1"));
@@ -233,17 +224,18 @@ void Form2::build()
     m_view->verticalHeader()->setMinimumSectionSize(1);
     // The user may drag a column wider; the window still sets the widths its layouts give.
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_view->horizontalHeader()->setSectionsClickable(false);
+    // A click on a heading sorts on its column.
+    m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->horizontalHeader()->setMinimumSectionSize(1);
     m_view->horizontalHeader()->setStretchLastSection(false);
 
-    m_progressBar = new QProgressBar(this);
+    m_progressBar = new QProgressBar(m_client);
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
     m_progressBar->setTextVisible(false);
     m_progressBar->setGeometry(twipsRect(7440, 4920, 2295, 255));
 
-    m_statusBar = new QFrame(this);
+    m_statusBar = new QFrame(m_client);
     m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
     m_statusBar->setAutoFillBackground(true);
     m_panel1 = new QLabel(m_statusBar);
@@ -297,15 +289,31 @@ void Form2::build()
     connect(m_command7, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::DescendingOrder); });
 
     connect(m_view, &QTableView::clicked, this, &Form2::gridClicked);
+    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            openFoundList(index.row());
+    });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { SortOnHeading(*m_grid, column); });
+    connect(m_grid, &GridModel::sortChanged, this, [this](int column, Qt::SortOrder order) {
+        QHeaderView *header = m_view->horizontalHeader();
+        header->setSortIndicatorShown(column >= 0);
+        if (column >= 0)
+            header->setSortIndicator(column, order);
+    });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (!m_syncingCurrent && current.isValid())
                     m_grid->setCurrentCell(current.row(), current.column());
             });
-    connect(m_grid, &GridModel::currentCellChanged, this, [this] { showModelCurrentCell(); });
+    connect(m_grid, &GridModel::currentCellChanged, this, [this] {
+        showModelCurrentCell();
+        updateOpenFoundList();
+    });
     connect(m_grid, &QAbstractItemModel::modelReset, this, [this] {
         showModelCurrentCell();
         applyRowHeight();
+        updateOpenFoundList();
     });
     connect(m_grid, &GridModel::columnWidthChanged, this, [this](int column) {
         m_view->horizontalHeader()->resizeSection(column, px(m_grid->columnWidthTwips(column)));
@@ -313,6 +321,81 @@ void Form2::build()
     connect(m_grid, &GridModel::rowHeightsChanged, this, [this] { applyRowHeight(); });
 
     windowLoad();
+}
+
+QMenuBar *Form2::menus()
+{
+    if (!m_menuBar) {
+        m_menuBar = new QMenuBar(this);
+        m_menuBar->setObjectName(QStringLiteral("MenuBar"));
+        m_menuBar->setNativeMenuBar(false);
+        layOutClient();
+    }
+    return m_menuBar;
+}
+
+void Form2::layOutClient()
+{
+    const int top = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    if (m_menuBar)
+        m_menuBar->setGeometry(0, 0, width(), top);
+    m_client->setGeometry(0, top, width(), std::max(height() - top, 0));
+}
+
+void Form2::buildSearchMenu()
+{
+    QMenu *menu = menus()->addMenu(viewertexts::searchMenu());
+    menu->setObjectName(QStringLiteral("SearchMenu"));
+    // Each option changes how Command2 and the find match names; all off is the plain search.
+    const struct {
+        const char *name;
+        QString text;
+        bool SearchOptions::*option;
+    } options[] = {
+        {"IgnoreCase", viewertexts::ignoreCaseOption(), &SearchOptions::ignoreCase},
+        {"IgnoreWidth", viewertexts::ignoreWidthOption(), &SearchOptions::ignoreWidth},
+        {"IgnoreKana", viewertexts::ignoreKanaOption(), &SearchOptions::ignoreKana},
+        {"Wildcards", viewertexts::wildcardsOption(), &SearchOptions::wildcards},
+    };
+    for (const auto &o : options) {
+        QAction *action = menu->addAction(o.text);
+        action->setObjectName(QLatin1String(o.name));
+        action->setCheckable(true);
+        action->setChecked(m_state.searchOptions.*o.option);
+        connect(action, &QAction::toggled, this,
+                [this, option = o.option](bool on) { m_state.searchOptions.*option = on; });
+    }
+    menu->addSeparator();
+    QAction *find = menu->addAction(viewertexts::findInListsItem());
+    find->setObjectName(QStringLiteral("FindInLists"));
+    connect(find, &QAction::triggered, this, [this] {
+        ViewerContext c = context();
+        if (SearchAllLists(c)) {
+            applyResizeRule();
+            m_command9->setEnabled(false);
+        }
+    });
+    m_openFoundList = menu->addAction(viewertexts::openFoundListItem());
+    m_openFoundList->setObjectName(QStringLiteral("OpenFoundList"));
+    m_openFoundList->setEnabled(false);
+    connect(m_openFoundList, &QAction::triggered, this, [this] { openFoundList(m_grid->currentRow()); });
+}
+
+void Form2::openFoundList(int row)
+{
+    ViewerContext c = context();
+    if (!m_grid->foundHit(row))
+        return;
+    const bool rowsReplaced = OpenFoundList(c, row);
+    applyResizeRule();
+    if (rowsReplaced)
+        m_command9->setEnabled(false);
+}
+
+void Form2::updateOpenFoundList()
+{
+    if (m_openFoundList)
+        m_openFoundList->setEnabled(m_grid->foundHit(m_grid->currentRow()).has_value());
 }
 
 void Form2::windowLoad()
@@ -353,18 +436,16 @@ void Form2::applyRowHeight()
 
 void Form2::applyResizeRule()
 {
-    const float outerWidth = float(width() * twipsPerPixel + frameWidthTwips);
-    const int top = menuBarHeight();
-    const float outerHeight = float((height() - top) * twipsPerPixel + frameHeightTwips);
+    // The designed layout stands below the menu bar: the client widget is its window.
+    const float outerWidth = float(m_client->width() * twipsPerPixel + frameWidthTwips);
+    const float outerHeight = float(m_client->height() * twipsPerPixel + frameHeightTwips);
     const ResizeGeometry g = resizeGeometry(outerWidth, outerHeight);
-    if (m_menuBar)
-        m_menuBar->setGeometry(0, 0, width(), top);
-    m_view->setGeometry(px(120), top + px(1080), px(g.gridWidth), px(g.gridHeight));
-    m_frame->setGeometry(px(120), top + px(120), px(g.frameWidth), px(855));
+    m_view->setGeometry(px(120), px(1080), px(g.gridWidth), px(g.gridHeight));
+    m_frame->setGeometry(px(120), px(120), px(g.frameWidth), px(855));
     m_grid->setColumnWidthTwips(2, g.fileNameColumnWidth);
     m_grid->setColumnWidthTwips(4, g.folderColumnWidth);
     const int statusHeight = px(statusBarHeightTwips);
-    m_statusBar->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    m_statusBar->setGeometry(0, m_client->height() - statusHeight, m_client->width(), statusHeight);
     if (m_progressBar->isVisible())
         placeProgressBar();
 }
@@ -372,6 +453,7 @@ void Form2::applyResizeRule()
 void Form2::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    layOutClient();
     applyResizeRule();
 }
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -53,6 +54,9 @@ public:
     const ViewerState &state() const { return m_state; }
     /// Runs the resize rule for the window's present size.
     void applyResizeRule();
+    /// The menu bar at the top, made on first use; the designed layout of
+    /// the controls stands below it.
+    QMenuBar *menus();
 
 signals:
     void mainWindowRequested();
@@ -62,10 +66,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    /// The menu bar at the top, made at the first call; the designed layout
-    /// below it moves down by its height.
-    QMenuBar *menus();
-    int menuBarHeight() const;
     void buildCompareMenu();
     void setComparedViewsEnabled(bool enabled);
     void build();
@@ -77,6 +77,10 @@ private:
     void showModelCurrentCell();
     void applyRowHeight();
     void layOutPanels();
+    void layOutClient();
+    void buildSearchMenu();
+    void openFoundList(int row);
+    void updateOpenFoundList();
 
     void placeProgressBar() override;
     void setProgress(qint64 value, qint64 maximum) override;
@@ -99,6 +103,9 @@ private:
     QAction *m_onlyInBase = nullptr;
     QAction *m_onlyInOther = nullptr;
     QAction *m_undoRename = nullptr;
+    /// Holds every designed control, so their twips stand from the menu bar's foot.
+    QWidget *m_client = nullptr;
+    QAction *m_openFoundList = nullptr;
     QFrame *m_frame = nullptr;
     QToolButton *m_command1 = nullptr;
     QToolButton *m_command2 = nullptr;

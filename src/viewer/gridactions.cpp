@@ -21,11 +21,18 @@ QString CopySelectedCell(const ViewerState &state, GridModel &grid, Dialogs &dia
     return text;
 }
 
-void SortOnFileNames(GridModel &grid, Qt::SortOrder order)
+namespace {
+
+void sortOnColumn(GridModel &grid, int column, Qt::SortOrder order)
 {
-    constexpr int fileNameColumn = columnIndex(ListColumn::FileName);
-    grid.setCurrentCell(grid.currentRow(), fileNameColumn);
-    grid.sortRows(fileNameColumn, order);
+    grid.setCurrentCell(grid.currentRow(), column);
+    grid.sortRows(column, order);
 }
+
+} // namespace
+
+void SortOnFileNames(GridModel &grid, Qt::SortOrder order) { sortOnColumn(grid, columnIndex(ListColumn::FileName), order); }
+
+void SortOnHeading(GridModel &grid, int column) { sortOnColumn(grid, column, grid.nextSortOrder(column)); }
 
 } // namespace zorvik

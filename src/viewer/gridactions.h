@@ -22,4 +22,8 @@ QString CopySelectedCell(const ViewerState &state, GridModel &grid, Dialogs &dia
 /// Command6 and Command7: sorts the data rows on column 2, which becomes the current column.
 void SortOnFileNames(GridModel &grid, Qt::SortOrder order);
 
+/// A click on a column's heading: sorts on that column, which becomes the current
+/// column, ascending, or descending when it was just sorted ascending.
+void SortOnHeading(GridModel &grid, int column);
+
 } // namespace zorvik

@@ -27,6 +27,17 @@ const GridLayout &comparisonLayout()
     return layout;
 }
 
+const GridLayout &foundLayout()
+{
+    using A = CellAlignment;
+    static const GridLayout layout{
+        {QStringLiteral("リスト"), QStringLiteral("Drive/ラベル名"), QStringLiteral("ファイル名"), QStringLiteral("サイズ"),
+         QStringLiteral("保存場所"), QStringLiteral("日付"), QStringLiteral("CRC")},
+        {A::Left, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},
+        {1800, 1500, 5200, 800, 2800, 1200, 800}};
+    return layout;
+}
+
 ResizeGeometry resizeGeometry(float outerWidthTwips, float outerHeightTwips)
 {
     constexpr float designedGridWidth = 12015.0f;

@@ -18,9 +18,12 @@ inline constexpr int headingRow = -1;
 enum class ListColumn : int { No, DriveLabel, FileName, SizeText, Folder, DateText, CrcText };
 /// The grid's columns in the comparison layout.
 enum class PairColumn : int { No, FileName1, Folder1, FileName2, Folder2, DateText, CrcText };
+/// The grid's columns showing a find in every list: the list, then the hit's fields.
+enum class FoundColumn : int { List, DriveLabel, FileName, SizeText, Folder, DateText, CrcText };
 
 constexpr int columnIndex(ListColumn c) { return static_cast<int>(c); }
 constexpr int columnIndex(PairColumn c) { return static_cast<int>(c); }
+constexpr int columnIndex(FoundColumn c) { return static_cast<int>(c); }
 
 /// How a cell's text sits in it; all of them vertically centred. General is
 /// the grid's own: text that reads as a number to the right, other text left.
@@ -40,6 +43,8 @@ struct GridLayout {
 const GridLayout &listLayout();
 /// The layout of a comparison's pair rows.
 const GridLayout &comparisonLayout();
+/// The layout of a find's rows.
+const GridLayout &foundLayout();
 
 /// What the window's resize rule gives for an outer size in twips.
 struct ResizeGeometry {

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <numeric>
+#include <unordered_map>
 
 namespace zorvik {
 
@@ -32,48 +33,7 @@ bool textReadsAsNumber(const QString &text)
     return readsAsNumber(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
-/// The key a row is sorted by.
-struct SortKey {
-    std::string_view text;
-    double number = 0;
-    bool numeric = false;
-};
-
-/// Numbers before other texts, numbers by value, texts in code order.
-int compareKeys(const SortKey &a, const SortKey &b)
-{
-    if (a.numeric != b.numeric)
-        return a.numeric ? -1 : 1;
-    if (a.numeric)
-        return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
-    return a.text.compare(b.text);
-}
-
 } // namespace
-
-bool readsAsNumber(std::string_view text, double *value)
-{
-    auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    // from_chars would also take "inf" and "nan"; a number starts with a digit or a point.
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
-        return false;
-    double v = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (error != std::errc() || end != text.data() + text.size())
-        return false;
-    if (value)
-        *value = negative ? -v : v;
-    return true;
-}
 
 void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn)
 {
@@ -83,22 +43,32 @@ void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &o
         if (row.first == GridRow::blank)
             continue;
         const ColumnSource source = writing.columns[c];
-        switch (source.kind) {
-        case ColumnSource::Number: {
+        if (source.kind == ColumnSource::Number) {
             char digits[16];
             const auto end = std::to_chars(digits, digits + sizeof digits, row.number).ptr;
             out.append(digits, end);
-            break;
-        }
-        case ColumnSource::First:
-            out += writing.first->field(row.first, source.field);
-            break;
-        case ColumnSource::Second:
-            out += writing.second->field(row.second, source.field);
-            break;
+        } else {
+            out += writing.bytes(row, source);
         }
     }
     out += '\n';
+}
+
+std::string_view RowWriting::bytes(const GridRow &row, const ColumnSource &source) const
+{
+    switch (source.kind) {
+    case ColumnSource::First:
+        return first->field(row.first, source.field);
+    case ColumnSource::Second:
+        return second->field(row.second, source.field);
+    case ColumnSource::Found:
+        return (*found)[row.second].hits->field(row.first, source.field);
+    case ColumnSource::ListName:
+        return (*found)[row.second].name;
+    case ColumnSource::Number:
+        break;
+    }
+    return {};
 }
 
 void writeRowLines(const RowWriting &writing, std::span<const GridRow> rows, int fromColumn,
@@ -155,6 +125,19 @@ RowWriting RowWriting::pairRows(std::shared_ptr<const RecordStore> base, std::sh
     return w;
 }
 
+RowWriting RowWriting::foundRows(std::shared_ptr<const FoundLists> lists)
+{
+    using C = ColumnSource;
+    using A = CellAlignment;
+    RowWriting w;
+    w.found = std::move(lists);
+    w.columns = {C{C::ListName}, C{C::Found, ListField::DriveLabel}, C{C::Found, ListField::FileName},
+                 C{C::Found, ListField::SizeText}, C{C::Found, ListField::Folder}, C{C::Found, ListField::DateText},
+                 C{C::Found, ListField::CrcText}};
+    w.style.alignments = {A::Left, A::Left, A::Left, A::General, A::Left, A::Left, A::Left};
+    return w;
+}
+
 GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent), m_rows(emptyRowCount)
 {
     m_widths = listLayout().widths;
@@ -181,6 +164,12 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(displayAlignment(row, index.column()));
     case Qt::BackgroundRole:
         return QBrush(background(row, index.column()));
+    case Qt::ToolTipRole:
+        // The list column shows a list's name; its whole path is a pointer's rest away.
+        if (m_writing.columns[std::size_t(index.column())].kind == ColumnSource::ListName)
+            if (const std::optional<FoundHit> hit = foundHit(row))
+                return hit->path;
+        return {};
     default:
         return {};
     }
@@ -247,15 +236,10 @@ QString GridModel::sourceText(int row, int column) const
     if (r.first == GridRow::blank)
         return {};
     const ColumnSource source = m_writing.columns[std::size_t(column)];
-    switch (source.kind) {
-    case ColumnSource::Number:
+    if (source.kind == ColumnSource::Number)
         return QString::number(r.number);
-    case ColumnSource::First:
-        return m_writing.first->text(r.first, source.field);
-    case ColumnSource::Second:
-        return m_writing.second->text(r.second, source.field);
-    }
-    return {};
+    const std::string_view bytes = m_writing.bytes(r, source);
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
 QString GridModel::text(int row, int column) const
@@ -390,6 +374,46 @@ void GridModel::clear()
     m_headingAlignments = {};
     endResetModel();
     emit headerDataChanged(Qt::Horizontal, 0, gridColumnCount - 1);
+    forgetSort();
+}
+
+void GridModel::forgetSort()
+{
+    if (m_sortedColumn == -1)
+        return;
+    m_sortedColumn = -1;
+    m_sortedOrder = Qt::AscendingOrder;
+    emit sortChanged(m_sortedColumn, m_sortedOrder);
+}
+
+Qt::SortOrder GridModel::nextSortOrder(int column) const
+{
+    return column == m_sortedColumn && m_sortedOrder == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                           : Qt::AscendingOrder;
+}
+
+std::vector<GridRow> GridModel::foundRows(const FoundLists &lists)
+{
+    std::size_t total = 0;
+    for (const FoundList &list : lists)
+        total += list.hits->count();
+    std::vector<GridRow> rows;
+    rows.reserve(total);
+    for (std::size_t l = 0; l < lists.size(); ++l)
+        for (std::size_t h = 0; h < lists[l].hits->count(); ++h)
+            rows.push_back({std::uint32_t(h), std::uint32_t(l), std::uint32_t(rows.size() + 1)});
+    return rows;
+}
+
+std::optional<FoundHit> GridModel::foundHit(int row) const
+{
+    if (!m_writing.found || row < 0 || row >= rows())
+        return std::nullopt;
+    const GridRow &r = m_rows[std::size_t(row)];
+    if (r.first == GridRow::blank)
+        return std::nullopt;
+    const FoundList &list = (*m_writing.found)[r.second];
+    return FoundHit{list.path, list.records[r.first]};
 }
 
 std::vector<GridRow> GridModel::consecutiveRows(std::size_t count)
@@ -414,63 +438,76 @@ void GridModel::writeRows(RowWriting writing, std::vector<GridRow> rows)
         setHeightTwips(height, height);
     else
         setHeightTwips(m_firstRowHeightTwips, defaultRowHeightTwips);
+    forgetSort();
+}
+
+std::vector<std::uint32_t> GridModel::sortOrder(int column, Qt::SortOrder order) const
+{
+    const std::size_t n = m_rows.size();
+    const ColumnSource source = m_writing.columns[std::size_t(column)];
+    // Cells written one by one sort by the text they show.
+    std::unordered_map<std::size_t, std::string> written;
+    for (auto it = m_overrides.cbegin(); it != m_overrides.cend(); ++it)
+        if (int(it.key() & 0xFF) == column && it.value().text)
+            written.emplace(std::size_t(it.key() >> 8), it.value().text->toStdString());
+
+    if (source.kind == ColumnSource::Number && written.empty()) {
+        std::vector<std::uint32_t> numbers(n);
+        for (std::size_t i = 0; i < n; ++i)
+            numbers[i] = m_rows[i].first == GridRow::blank ? noNumber : m_rows[i].number;
+        return zorvik::sortedOrderByNumber(numbers, order);
+    }
+    const bool fromField = source.kind != ColumnSource::Number && source.kind != ColumnSource::ListName;
+    const SortKind kind = fromField ? sortKindOf(source.field) : SortKind::Generic;
+    std::vector<std::string> numberTexts(source.kind == ColumnSource::Number ? n : 0);
+    for (std::size_t i = 0; i < numberTexts.size(); ++i)
+        numberTexts[i] = std::to_string(m_rows[i].number);
+    return zorvik::sortedOrder(
+        n, kind,
+        [&](std::size_t i) -> std::string_view {
+            if (!written.empty())
+                if (const auto it = written.find(i); it != written.end())
+                    return it->second;
+            const GridRow &r = m_rows[i];
+            if (r.first == GridRow::blank)
+                return {};
+            if (source.kind == ColumnSource::Number)
+                return numberTexts[i];
+            return m_writing.bytes(r, source);
+        },
+        order);
 }
 
 void GridModel::sortRows(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= gridColumnCount || m_rows.size() < 2)
+    if (column < 0 || column >= gridColumnCount)
         return;
-    const std::size_t n = m_rows.size();
-    std::vector<SortKey> keys(n);
-    std::vector<std::string> written; // UTF-8 of cells written one by one
-    written.reserve(std::size_t(m_overrides.size()));
-    const ColumnSource source = m_writing.columns[std::size_t(column)];
-    for (std::size_t i = 0; i < n; ++i) {
-        const GridRow &r = m_rows[i];
-        SortKey &k = keys[i];
-        if (const CellOverride *o = overrideAt(int(i), column); o && o->text) {
-            written.push_back(o->text->toStdString());
-            k.text = written.back();
-        } else if (r.first == GridRow::blank) {
-            continue;
-        } else if (source.kind == ColumnSource::Number) {
-            k.numeric = true;
-            k.number = r.number;
-            continue;
-        } else {
-            const RecordStore &store = source.kind == ColumnSource::First ? *m_writing.first : *m_writing.second;
-            k.text = store.field(source.kind == ColumnSource::First ? r.first : r.second, source.field);
+    if (m_rows.size() >= 2) {
+        const std::vector<std::uint32_t> placed = sortOrder(column, order);
+        const std::size_t n = m_rows.size();
+        beginResetModel();
+        std::vector<GridRow> sorted(n);
+        std::vector<std::uint32_t> newPlace(m_overrides.isEmpty() ? 0 : n);
+        for (std::size_t i = 0; i < n; ++i) {
+            sorted[i] = m_rows[placed[i]];
+            if (!newPlace.empty())
+                newPlace[placed[i]] = std::uint32_t(i);
         }
-        k.numeric = readsAsNumber(k.text, &k.number);
-    }
-
-    std::vector<std::uint32_t> order_(n);
-    std::iota(order_.begin(), order_.end(), 0u);
-    const bool ascending = order == Qt::AscendingOrder;
-    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const int c = compareKeys(keys[a], keys[b]);
-        return ascending ? c < 0 : c > 0;
-    });
-
-    beginResetModel();
-    std::vector<GridRow> sorted(n);
-    std::vector<std::uint32_t> newPlace(m_overrides.isEmpty() ? 0 : n);
-    for (std::size_t i = 0; i < n; ++i) {
-        sorted[i] = m_rows[order_[i]];
-        if (!newPlace.empty())
-            newPlace[order_[i]] = std::uint32_t(i);
-    }
-    m_rows = std::move(sorted);
-    if (!m_overrides.isEmpty()) {
-        QHash<quint64, CellOverride> moved;
-        for (auto it = m_overrides.cbegin(); it != m_overrides.cend(); ++it) {
-            const int row = int(it.key() >> 8);
-            const int col = int(it.key() & 0xFF);
-            moved.insert(key(int(newPlace[std::size_t(row)]), col), it.value());
+        m_rows = std::move(sorted);
+        if (!m_overrides.isEmpty()) {
+            QHash<quint64, CellOverride> moved;
+            for (auto it = m_overrides.cbegin(); it != m_overrides.cend(); ++it) {
+                const int row = int(it.key() >> 8);
+                const int col = int(it.key() & 0xFF);
+                moved.insert(key(int(newPlace[std::size_t(row)]), col), it.value());
+            }
+            m_overrides = std::move(moved);
         }
-        m_overrides = std::move(moved);
+        endResetModel();
     }
-    endResetModel();
+    m_sortedColumn = column;
+    m_sortedOrder = order;
+    emit sortChanged(column, order);
 }
 
 } // namespace zorvik

@@ -2,6 +2,7 @@
 
 #include "viewer/gridlayout.h"
 #include "listfile/recordstore.h"
+#include "viewer/sortkeys.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -19,9 +20,11 @@
 
 namespace zorvik {
 
-/// Where a column of written rows takes its text from.
+/// Where a column of written rows takes its text from. Found and ListName
+/// columns read a find's rows: the row's `second` names its list, `first`
+/// the hit in that list's store.
 struct ColumnSource {
-    enum Kind : unsigned char { Number, First, Second };
+    enum Kind : unsigned char { Number, First, Second, Found, ListName };
     Kind kind = Number;
     ListField field = ListField::DriveLabel;
 };
@@ -43,10 +46,28 @@ struct GridRow {
     std::uint32_t number = 0;
 };
 
+/// One list a find's rows come from.
+struct FoundList {
+    QString path;
+    /// The list column's text (UTF-8): the list's file name, its folder being the one searched.
+    std::string name;
+    std::shared_ptr<const RecordStore> hits = RecordStore::empty();
+    /// Each hit's index in its list.
+    std::vector<std::uint32_t> records;
+};
+using FoundLists = std::vector<FoundList>;
+
+/// A find's hit, as a row of the grid names it.
+struct FoundHit {
+    QString path;
+    std::uint32_t record = 0;
+};
+
 /// A writing of data rows: the stores, where each column comes from, the look.
 struct RowWriting {
     std::shared_ptr<const RecordStore> first;
     std::shared_ptr<const RecordStore> second;
+    std::shared_ptr<const FoundLists> found;
     std::array<ColumnSource, gridColumnCount> columns{};
     RowStyle style;
 
@@ -54,6 +75,11 @@ struct RowWriting {
     static RowWriting listRows(std::shared_ptr<const RecordStore> store, bool striped);
     /// Comparison rows: base name and folder, compared name and folder, base date and CRC.
     static RowWriting pairRows(std::shared_ptr<const RecordStore> base, std::shared_ptr<const RecordStore> compared);
+    /// A find's rows: the list, then the hit's six fields in order.
+    static RowWriting foundRows(std::shared_ptr<const FoundLists> lists);
+
+    /// The bytes a column shows for a row that is not blank, for every source but Number.
+    std::string_view bytes(const GridRow &row, const ColumnSource &source) const;
 };
 
 /// The viewer's grid: a heading row (headingRow) over data rows 0 to
@@ -115,14 +141,25 @@ public:
     void writeRows(RowWriting writing, std::vector<GridRow> rows);
     /// Rows showing records 0..n-1 of the store, numbered 1..n.
     static std::vector<GridRow> consecutiveRows(std::size_t count);
+    /// Rows of every hit of the lists, list by list, numbered 1..n.
+    static std::vector<GridRow> foundRows(const FoundLists &lists);
+    /// The list and record a find's row shows; nothing for other rows.
+    std::optional<FoundHit> foundHit(int row) const;
 
-    /// Sorts the data rows on a column with the grid's generic comparison:
-    /// numbers as numbers, before any other text, which compares in code
-    /// order. Whole rows move, written cells with them; equal keys keep their
-    /// order.
+    /// Sorts the data rows stably on a column: sizes by their bytes, dates as
+    /// dates, row numbers as numbers, every other column by the grid's generic
+    /// comparison (compareGridTexts). Whole rows move, written cells with them.
     void sortRows(int column, Qt::SortOrder order);
+    /// The column the rows were last sorted on (-1 when they were written
+    /// since) and the order it was.
+    int sortedColumn() const { return m_sortedColumn; }
+    Qt::SortOrder sortedOrder() const { return m_sortedOrder; }
+    /// A heading click's order: ascending, descending once the column was just sorted ascending.
+    Qt::SortOrder nextSortOrder(int column) const;
 
 signals:
+    /// After a sort, and with -1 after rows were written or cleared.
+    void sortChanged(int column, Qt::SortOrder order);
     void currentCellChanged(int row, int column);
     void columnWidthChanged(int column);
     void rowHeightsChanged();
@@ -139,6 +176,8 @@ private:
     QString sourceText(int row, int column) const;
     void cellChanged(int row, int column, int role);
     void setHeightTwips(int firstRow, int otherRows);
+    std::vector<std::uint32_t> sortOrder(int column, Qt::SortOrder order) const;
+    void forgetSort();
 
     RowWriting m_writing;
     std::vector<GridRow> m_rows;
@@ -148,6 +187,8 @@ private:
     std::array<int, gridColumnCount> m_widths{};
     int m_firstRowHeightTwips = defaultRowHeightTwips;
     int m_rowHeightTwips = defaultRowHeightTwips;
+    int m_sortedColumn = -1;
+    Qt::SortOrder m_sortedOrder = Qt::AscendingOrder;
     int m_currentRow = headingRow;
     int m_currentColumn = 0;
 };
@@ -159,8 +200,5 @@ void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &o
 /// row order, block by block; the blocks are made on several threads.
 void writeRowLines(const RowWriting &writing, std::span<const GridRow> rows, int fromColumn,
                    const std::function<void(std::string_view)> &sink);
-
-/// True when the text reads as a number (spaces around it allowed), giving its value.
-bool readsAsNumber(std::string_view text, double *value = nullptr);
 
 } // namespace zorvik

@@ -4,25 +4,6 @@
 
 namespace zorvik {
 
-namespace {
-
-/// Feeds the window's progress bar from the same steps the runner sees.
-class SurfaceProgress final : public Progress {
-public:
-    SurfaceProgress(Progress &inner, ViewerSurface &surface) : m_inner(inner), m_surface(surface) {}
-    bool step(qint64 done, qint64 total, const QString &currentName) override
-    {
-        m_surface.setProgress(done, total);
-        return m_inner.step(done, total, currentName);
-    }
-
-private:
-    Progress &m_inner;
-    ViewerSurface &m_surface;
-};
-
-} // namespace
-
 ListReadOutcome readListFile(const QString &path, Progress &progress)
 {
     return readList(path, listRecordFieldCount, progress);

@@ -17,6 +17,21 @@ namespace zorvik {
 /// for a failed read the failure (InputPastEnd for a record cut short).
 using ListReadOutcome = ListRead;
 
+/// Feeds the window's progress bar from the same steps the runner sees.
+class SurfaceProgress final : public Progress {
+public:
+    SurfaceProgress(Progress &inner, ViewerSurface &surface) : m_inner(inner), m_surface(surface) {}
+    bool step(qint64 done, qint64 total, const QString &currentName) override
+    {
+        m_surface.setProgress(done, total);
+        return m_inner.step(done, total, currentName);
+    }
+
+private:
+    Progress &m_inner;
+    ViewerSurface &m_surface;
+};
+
 /// Reads a list of six-field records. Every list the viewer and the command
 /// line read comes through here.
 ListReadOutcome readListFile(const QString &path, Progress &progress);

@@ -9,6 +9,11 @@ bool LoadList(ViewerContext &c)
     const QString path = trimSpaces(c.dialogs.openFileName(listFileDialogRequest()));
     if (path.isEmpty())
         return false;
+    return loadListFile(c, path);
+}
+
+bool loadListFile(ViewerContext &c, const QString &path)
+{
     c.state.List1 = RecordStore::empty();
     // The grid lets go of the old list's rows too, so a reload never holds two lists.
     c.grid.clear();

@@ -13,4 +13,7 @@ namespace zorvik {
 /// Returns true when the grid's rows were replaced (not for a cancelled dialog).
 bool LoadList(ViewerContext &context);
 
+/// LoadList after its dialog: reads and shows the list at `path`.
+bool loadListFile(ViewerContext &context, const QString &path);
+
 } // namespace zorvik

@@ -5,13 +5,12 @@
 
 namespace zorvik {
 
-std::vector<GridRow> findFileNames(const RecordStore &store, const QString &text)
+std::vector<GridRow> findFileNames(const RecordStore &store, const QString &text, SearchOptions options)
 {
-    const std::vector<std::uint32_t> records = filterFileNames(store, SearchMatcher(text, SearchOptions{}));
-    std::vector<GridRow> hits;
-    hits.reserve(records.size());
-    for (const std::uint32_t record : records)
-        hits.push_back({record, GridRow::blank, std::uint32_t(hits.size() + 1)});
+    const std::vector<std::uint32_t> records = filterFileNames(store, SearchMatcher(text, options));
+    std::vector<GridRow> hits(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        hits[i] = {records[i], GridRow::blank, std::uint32_t(i + 1)};
     return hits;
 }
 
@@ -20,7 +19,7 @@ bool SearchList(ViewerContext &c)
     const QString text = c.dialogs.inputText(viewertexts::searchPrompt(), programName());
     c.grid.clear();
     c.grid.setHeadings(listLayout());
-    std::vector<GridRow> hits = findFileNames(*c.state.List1, text);
+    std::vector<GridRow> hits = findFileNames(*c.state.List1, text, c.state.searchOptions);
     const std::size_t count = hits.size();
     if (count > 0) {
         c.grid.writeRows(RowWriting::listRows(c.state.List1, false), std::move(hits));

@@ -1,9 +1,8 @@
 #include "viewer/sortkeys.h"
 
-#include "viewer/gridmodel.h"
-
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -122,6 +121,30 @@ std::uint32_t digitsValue(std::string_view s)
 }
 
 } // namespace
+
+bool readsAsNumber(std::string_view text, double *value)
+{
+    auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    // from_chars would also take "inf" and "nan"; a number starts with a digit or a point.
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
+        return false;
+    double v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc() || end != text.data() + text.size())
+        return false;
+    if (value)
+        *value = negative ? -v : v;
+    return true;
+}
 
 SortKind sortKindOf(ListField field)
 {

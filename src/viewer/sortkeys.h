@@ -23,6 +23,9 @@ enum class SortKind : std::uint8_t {
     Date,
 };
 
+/// True when the text reads as a number (spaces around it allowed), giving its value.
+bool readsAsNumber(std::string_view text, double *value = nullptr);
+
 /// Sizes and dates by their values, every other field by the generic comparison.
 SortKind sortKindOf(ListField field);
 

@@ -2,6 +2,7 @@
 
 #include "listfile/recordstore.h"
 #include "viewer/gridlayout.h"
+#include "viewer/searchmatcher.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -20,6 +21,8 @@ struct ViewerState {
     std::shared_ptr<const RecordStore> List2 = RecordStore::empty(); ///< a comparison's compared list
     qsizetype PairCount = 0;
     QString BaseListPath; ///< the last comparison's base list, beside which its renames' undo file goes
+    /// How Command2 and the find in every list match names; all off is the plain search.
+    SearchOptions searchOptions;
 
     qsizetype List1Count() const { return qsizetype(List1->count()); }
     qsizetype List2Count() const { return qsizetype(List2->count()); }

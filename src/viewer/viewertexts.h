@@ -14,6 +14,26 @@ inline QString errorTitle() { return brokenListTitle(); }
 inline QString loadingTitle() { return QStringLiteral("読み込み"); }
 inline QString searchPrompt() { return QStringLiteral("検索文字列を入力してください"); }
 
+inline QString searchMenu() { return QStringLiteral("検索(&S)"); }
+inline QString ignoreCaseOption() { return QStringLiteral("大文字と小文字を区別しない(&C)"); }
+inline QString ignoreWidthOption() { return QStringLiteral("全角と半角を区別しない(&W)"); }
+inline QString ignoreKanaOption() { return QStringLiteral("ひらがなとカタカナを区別しない(&K)"); }
+inline QString wildcardsOption() { return QStringLiteral("ワイルドカード（* と ?）を使う(&D)"); }
+inline QString findInListsItem() { return QStringLiteral("フォルダのすべてのリストから検索(&F)..."); }
+inline QString openFoundListItem() { return QStringLiteral("このリストを開く(&O)"); }
+inline QString chooseFindFolder() { return QStringLiteral("検索するリストのあるフォルダを選んでください"); }
+inline QString findingTitle() { return QStringLiteral("検索"); }
+inline QString folderUnreadable(const QString &reason)
+{
+    return QStringLiteral("フォルダを読めません\r%1").arg(reason);
+}
+/// The lists of a find that were not read to their end, one a line; their
+/// records read whole were searched.
+inline QString listsNotReadWhole(const QString &names)
+{
+    return QStringLiteral("次のリストは最後まで読めませんでした（読めた所までを検索しました）\r%1").arg(names);
+}
+
 inline QString fileMissingOrNoExtension() { return QStringLiteral("ファイルが無いか、拡張子リストではありません"); }
 inline QString oneFileRenamed()
 {

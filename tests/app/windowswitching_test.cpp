@@ -78,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Windows, EveryPictureButtonSaysWhatItDoes)
 {
     Form2 viewer;
-    // The button bar's own buttons; the menu bar's overflow button is Qt's.
-    const QList<QToolButton *> buttons = viewer.findChild<QWidget *>(QStringLiteral("Frame1"))->findChildren<QToolButton *>();
+    // The button bar's buttons; the menu bar's own overflow button is Qt's.
+    const QList<QToolButton *> buttons
+        = viewer.findChild<QWidget *>(QStringLiteral("Frame1"))->findChildren<QToolButton *>();
     ASSERT_FALSE(buttons.isEmpty());
     QStringList tips;
     for (const QToolButton *button : buttons) {

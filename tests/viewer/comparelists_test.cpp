@@ -524,6 +524,90 @@ TEST(CommandLine, ComparisonCommandsExitStatuses)
     }
 }
 
+namespace {
+
+ListRecord namedIn(const QString &name, const QString &folder = QStringLiteral("/d"))
+{
+    return {QStringLiteral("HDD"), name, QStringLiteral("1KB"), folder, QStringLiteral("2003/02/05"), QStringLiteral("A1")};
+}
+
+} // namespace
+
+TEST(CommandLine, SearchTakesTheViewersOptions)
+{
+    TempFolder folder;
+    const QString list = folder.write(
+        QStringLiteral("l.csv"),
+        linesOf({namedIn("Photo.JPG"), namedIn("ｼｬｼﾝ.jpg"), namedIn("しゃしん.png"), namedIn("a\tb.jpg")}, true));
+    const struct {
+        QStringList options;
+        QString text;
+        QByteArray out;
+    } cases[] = {
+        {{}, "photo", ""},
+        {{"--ignore-case"}, "photo", "HDD\tPhoto.JPG\t1KB\t/d\t2003/02/05\tA1\n"},
+        {{"--ignore-width", "--ignore-kana"}, "シャシン", "HDD\tｼｬｼﾝ.jpg\t1KB\t/d\t2003/02/05\tA1\n"
+                                                           "HDD\tしゃしん.png\t1KB\t/d\t2003/02/05\tA1\n"},
+        {{"--wildcards"}, "*.jpg", "HDD\tｼｬｼﾝ.jpg\t1KB\t/d\t2003/02/05\tA1\n"
+                                   "HDD\ta\\tb.jpg\t1KB\t/d\t2003/02/05\tA1\n"},
+        {{"--wildcards", "--ignore-case"}, "*.jpg", "HDD\tPhoto.JPG\t1KB\t/d\t2003/02/05\tA1\n"
+                                                    "HDD\tｼｬｼﾝ.jpg\t1KB\t/d\t2003/02/05\tA1\n"
+                                                    "HDD\ta\\tb.jpg\t1KB\t/d\t2003/02/05\tA1\n"},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = cli(QStringList{QStringLiteral("search")} + c.options + QStringList{list, c.text});
+        EXPECT_EQ(run.status, 0) << c.options.join(' ').toStdString() << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out) << c.options.join(' ').toStdString();
+    }
+}
+
+TEST(CommandLine, FindPrintsEachHitAfterItsListAndNamesTheListsItCouldNotReadWhole)
+{
+    TempFolder folder;
+    const QString one = folder.write(QStringLiteral("one.csv"), linesOf({namedIn("写真1.jpg"), namedIn("b.txt")}, true));
+    const QString two = folder.write(QStringLiteral("Two.CSV"),
+                                     linesOf({namedIn("写真2.JPG", "/x")}, true) + "\"HDD\",\"写真3.jpg\"\r\n");
+    folder.write(QStringLiteral("skip.txt"), linesOf({namedIn("写真4.jpg")}, true));
+    const QByteArray oneLine = one.toUtf8() + "\tHDD\t写真1.jpg\t1KB\t/d\t2003/02/05\tA1\n";
+    const QByteArray twoLine = two.toUtf8() + "\tHDD\t写真2.JPG\t1KB\t/x\t2003/02/05\tA1\n";
+    const QByteArray brokenText = QString(brokenListMessage()).replace('\r', '\n').toLocal8Bit();
+    const QString dir = folder.path();
+    const struct {
+        QStringList args;
+        int status;
+        QByteArray out;
+        bool broken;
+    } cases[] = {
+        // The lists in the file list's order.
+        {{"find", dir, "写真"}, 3, oneLine + twoLine, true},
+        {{"find", "--ignore-case", "--wildcards", dir, "*.jpg"}, 3, oneLine + twoLine, true},
+        {{"find", "--wildcards", dir, "*.jpg"}, 3, oneLine, true},
+        {{"find", dir, "b.txt"}, 3, one.toUtf8() + "\tHDD\tb.txt\t1KB\t/d\t2003/02/05\tA1\n", true},
+        {{"find", dir}, 2, "", false},
+        {{"find", "--bogus", dir, "x"}, 2, "", false},
+        {{"find", folder.file("missing"), "x"}, 3, "", false},
+        {{"find", "--help"}, 0, {}, false},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = cli(c.args);
+        const std::string name = c.args.join(' ').toStdString();
+        EXPECT_EQ(run.status, c.status) << name << "\n" << run.err.toStdString();
+        if (!c.out.isNull()) {
+            EXPECT_EQ(run.out, c.out) << name;
+        }
+        EXPECT_EQ(run.err.contains(brokenText), c.broken) << name;
+        if (c.broken) {
+            EXPECT_TRUE(run.err.contains(two.toLocal8Bit())) << "the broken list is named";
+        }
+    }
+
+    QFile::remove(two);
+    const CliRun whole = cli({QStringLiteral("find"), dir, QStringLiteral("写真")});
+    EXPECT_EQ(whole.status, 0) << whole.err.toStdString();
+    EXPECT_EQ(whole.out, oneLine);
+    EXPECT_TRUE(whole.err.isEmpty());
+}
+
 TEST(CommandLine, RenamePairsShowsTheRenamesAndMakesThemOnlyWithYes)
 {
     RenameSetup setup({QStringLiteral("a.txt"), QStringLiteral("c.txt")}, {}, {});

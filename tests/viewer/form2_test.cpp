@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QTableView>
 #include <QToolButton>
@@ -63,6 +64,9 @@ struct Window {
     }
     void press(const char *button) { child<QToolButton>(button)->click(); }
     QTableView *view() const { return child<QTableView>("MSFlexGrid1"); }
+    /// The designed layout stands below the menu bar.
+    int menuHeight() const { return child<QMenuBar>("MenuBar")->height(); }
+    QAction *action(const char *name) const { return child<QAction>(name); }
     void click(int row, int column) { emit view()->clicked(form.grid().index(row, column)); }
     void key(Qt::Key key)
     {
@@ -77,11 +81,10 @@ TEST(Form2, OpensWithItsLayout)
 {
     Window w;
     EXPECT_EQ(w.form.windowTitle(), QStringLiteral("ZorvikVer1.12"));
-    // The designed client area lies below the menu bar.
-    const int top = w.child("MenuBar")->height();
-    EXPECT_GT(top, 10);
-    EXPECT_EQ(w.child("MenuBar")->geometry(), QRect(0, 0, 815, top));
-    EXPECT_EQ(w.form.size(), QSize(815, 378 + top));
+    ASSERT_GT(w.menuHeight(), 10);
+    EXPECT_EQ(w.child("MenuBar")->geometry(), QRect(0, 0, 815, w.menuHeight()));
+    EXPECT_EQ(w.child("Client")->geometry(), QRect(0, w.menuHeight(), 815, 378));
+    EXPECT_EQ(w.form.size(), QSize(815, 378 + w.menuHeight()));
     const struct {
         const char *name;
         QRect geometry;
@@ -92,12 +95,8 @@ TEST(Form2, OpensWithItsLayout)
         {"Text1", QRect(464, 32, 329, 18)},   {"MSFlexGrid1", QRect(8, 72, 801, 289)},
         {"StatusBar1", QRect(0, 361, 815, 17)},
     };
-    for (const auto &c : controls) {
-        // The buttons, label and text box sit on the frame, which moves for them.
-        const bool onFrame = QByteArray(c.name).startsWith("Command") || QByteArray(c.name).startsWith("Label")
-            || QByteArray(c.name) == "Text1";
-        EXPECT_EQ(w.child(c.name)->geometry(), c.geometry.translated(0, onFrame ? 0 : top)) << c.name;
-    }
+    for (const auto &c : controls)
+        EXPECT_EQ(w.child(c.name)->geometry(), c.geometry) << c.name;
     EXPECT_EQ(w.child<QLabel>("Label1")->text(), QStringLiteral("新しいファイル名　（出来るのは拡張子付きリストのみです）"));
     EXPECT_TRUE(w.child<QLineEdit>("Text1")->text().isEmpty());
     EXPECT_FALSE(w.child("Command9")->isEnabled());
@@ -125,21 +124,21 @@ TEST(Form2, ResizeRuleWidensTheGridAndColumnsTwoAndFour)
     Window w;
     w.form.show(); // a hidden window gets its resize events only when shown
     // 828 px of client give an outer width of 12610 twips: grid 12210, extra 65.
-    w.form.resize(828, 400);
+    const int menu = w.menuHeight();
+    w.form.resize(828, 400 + menu);
     EXPECT_EQ(w.form.grid().columnWidthTwips(2), 5330);
     EXPECT_EQ(w.form.grid().columnWidthTwips(4), 2865);
     EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(2), 355);
-    const int top = w.child("MenuBar")->height();
-    EXPECT_EQ(w.view()->geometry(), QRect(8, 72 + top, 814, 311 - top));
+    EXPECT_EQ(w.view()->geometry(), QRect(8, 72, 814, 311));
     EXPECT_EQ(w.child("Frame1")->width(), 814);
     EXPECT_EQ(w.child("Command5")->pos(), QPoint(416, 11)) << "the buttons keep their places";
-    w.form.resize(700, 400);
+    w.form.resize(700, 400 + menu);
     EXPECT_EQ(w.form.grid().columnWidthTwips(2), 5200);
     EXPECT_EQ(w.form.grid().columnWidthTwips(4), 2800);
     w.form.resize(10, 10); // a tiny window keeps running
     EXPECT_EQ(w.view()->height(), 0);
-    w.form.resize(1600, 900);
-    EXPECT_GT(w.view()->height(), 800 - top);
+    w.form.resize(1600, 900 + menu);
+    EXPECT_GT(w.view()->height(), 800);
     EXPECT_GT(w.form.grid().columnWidthTwips(2), 5200);
 }
 
@@ -147,7 +146,7 @@ TEST(Form2, LoadShowsTheProgressBarOverPanelTwoThenTheList)
 {
     TempFolder folder;
     Window w;
-    w.form.resize(1200, 600);
+    w.form.resize(1200, 600 + w.menuHeight());
     w.form.show();
     w.dialogs.answerOpenFile(folder.write(QStringLiteral("l.csv"), numberedList(3)));
     w.press("Command1");
@@ -399,4 +398,125 @@ TEST(Form2, TheCompareMenuShowsWhatIsOnlyInOneListAfterAComparison)
     w.press("Command1");
     EXPECT_FALSE(onlyBase->isEnabled()) << "a new list ends the comparison";
     EXPECT_FALSE(onlyOther->isEnabled());
+}
+
+TEST(Form2, TheSearchMenuHoldsTheOptionsAllOffAtFirst)
+{
+    TempFolder folder;
+    Window w;
+    const char *options[] = {"IgnoreCase", "IgnoreWidth", "IgnoreKana", "Wildcards"};
+    for (const char *name : options) {
+        ASSERT_TRUE(w.action(name)) << name;
+        EXPECT_TRUE(w.action(name)->isCheckable());
+        EXPECT_FALSE(w.action(name)->isChecked()) << "the plain search is the default";
+    }
+    EXPECT_EQ(w.form.state().searchOptions, SearchOptions{});
+    EXPECT_FALSE(w.action("OpenFoundList")->isEnabled());
+
+    QByteArray list;
+    for (const QString &name : {QStringLiteral("File1.TXT"), QStringLiteral("file2.txt"), QStringLiteral("b.txt")})
+        list += listLine(numberedRecord(0, name));
+    w.dialogs.answerOpenFile(folder.write(QStringLiteral("l.csv"), list));
+    w.press("Command1");
+    w.dialogs.answerInput(QStringLiteral("file"));
+    w.press("Command2");
+    EXPECT_EQ(w.form.grid().rows(), 1);
+
+    w.action("IgnoreCase")->trigger();
+    w.action("Wildcards")->trigger();
+    EXPECT_TRUE(w.form.state().searchOptions.ignoreCase);
+    EXPECT_TRUE(w.form.state().searchOptions.wildcards);
+    w.dialogs.answerInput(QStringLiteral("file?.txt"));
+    w.press("Command2");
+    EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QStringLiteral("2 個のオブジェクト"));
+    EXPECT_EQ(w.dialogs.questions().last().prompt, QStringLiteral("検索文字列を入力してください"));
+    EXPECT_EQ(w.dialogs.questions().last().title, QStringLiteral("Zorvik"));
+
+    w.action("IgnoreCase")->trigger();
+    w.action("Wildcards")->trigger();
+    EXPECT_EQ(w.form.state().searchOptions, SearchOptions{});
+}
+
+TEST(Form2, FindInEveryListThenOpenAHitsListByDoubleClickOrMenu)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("disc1.csv"), listLine(numberedRecord(0, QStringLiteral("a.jpg")))
+                                                  + listLine(numberedRecord(1, QStringLiteral("b.txt"))));
+    folder.write(QStringLiteral("disc2.CSV"), listLine(numberedRecord(0, QStringLiteral("c.txt")))
+                                                  + listLine(numberedRecord(1, QStringLiteral("d.jpg"))));
+    Window w;
+    w.form.show();
+    QWidget *command9 = w.child("Command9");
+    command9->setEnabled(true);
+    w.dialogs.answerFolder(folder.path()).answerInput(QStringLiteral(".jpg"));
+    w.action("FindInLists")->trigger();
+    EXPECT_EQ(w.dialogs.questions()[0].kind, RecordedQuestion::Folder);
+    GridModel &grid = w.form.grid();
+    ASSERT_EQ(grid.rows(), 2);
+    EXPECT_EQ(grid.text(0, 0), QStringLiteral("disc1.csv"));
+    EXPECT_EQ(grid.text(1, 0), QStringLiteral("disc2.CSV"));
+    EXPECT_EQ(grid.text(1, 2), QStringLiteral("d.jpg"));
+    EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QStringLiteral("2 個のオブジェクト"));
+    EXPECT_FALSE(command9->isEnabled()) << "the pair rows are gone";
+    EXPECT_TRUE(w.runner.barVisible);
+    EXPECT_TRUE(w.action("OpenFoundList")->isEnabled());
+
+    emit w.view()->doubleClicked(grid.index(1, 3));
+    EXPECT_EQ(w.form.state().List1Count(), 2);
+    EXPECT_EQ(grid.text(headingRow, 0), QStringLiteral("No"));
+    EXPECT_EQ(grid.text(1, 2), QStringLiteral("d.jpg"));
+    EXPECT_EQ(grid.currentRow(), 1) << "the hit's record is the current row";
+    EXPECT_FALSE(w.action("OpenFoundList")->isEnabled()) << "a loaded list's rows are no find's";
+    emit w.view()->doubleClicked(grid.index(0, 2));
+    EXPECT_EQ(grid.text(0, 2), QStringLiteral("c.txt")) << "a double click elsewhere opens nothing";
+
+    w.dialogs.answerFolder(folder.path()).answerInput(QStringLiteral(".jpg"));
+    w.action("FindInLists")->trigger();
+    w.click(0, 2);
+    w.action("OpenFoundList")->trigger();
+    EXPECT_EQ(grid.text(0, 2), QStringLiteral("a.jpg"));
+    EXPECT_EQ(grid.text(1, 2), QStringLiteral("b.txt"));
+    EXPECT_EQ(w.child<QLabel>("Panel1")->text(), QStringLiteral("2 個のオブジェクト"));
+    EXPECT_TRUE(w.dialogs.allAnswersUsed());
+}
+
+TEST(Form2, AHeadingClickSortsItsColumnAscendingThenDescending)
+{
+    TempFolder folder;
+    const QString sizes[] = {QStringLiteral("2MB"), QStringLiteral("512B"), QStringLiteral("3KB")};
+    QByteArray list;
+    for (int i = 0; i < 3; ++i) {
+        ListRecord r = numberedRecord(i);
+        r.SizeText = sizes[i];
+        list += listLine(r);
+    }
+    Window w;
+    w.dialogs.answerOpenFile(folder.write(QStringLiteral("l.csv"), list));
+    w.press("Command1");
+    GridModel &grid = w.form.grid();
+    QHeaderView *header = w.view()->horizontalHeader();
+    EXPECT_TRUE(header->sectionsClickable());
+    auto sizesShown = [&] { return QStringList{grid.text(0, 3), grid.text(1, 3), grid.text(2, 3)}; };
+
+    emit header->sectionClicked(3);
+    EXPECT_EQ(sizesShown(), (QStringList{"512B", "3KB", "2MB"}));
+    EXPECT_EQ(grid.currentColumn(), 3);
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), 3);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    emit header->sectionClicked(3);
+    EXPECT_EQ(sizesShown(), (QStringList{"2MB", "3KB", "512B"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(grid.text(0, 0), QStringLiteral("1")) << "the numbers move with their rows";
+
+    // The buttons still sort on column 2 by the generic comparison.
+    w.press("Command7");
+    EXPECT_EQ(grid.text(0, 2), QStringLiteral("file2.txt"));
+    EXPECT_EQ(header->sortIndicatorSection(), 2);
+    emit header->sectionClicked(2);
+    EXPECT_EQ(grid.text(0, 2), QStringLiteral("file0.txt"));
+
+    w.dialogs.answerOpenFile(folder.file(QStringLiteral("l.csv")));
+    w.press("Command1");
+    EXPECT_FALSE(header->isSortIndicatorShown()) << "rows written anew are in no sorted order";
 }

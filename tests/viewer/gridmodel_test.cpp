@@ -147,3 +147,96 @@ TEST(GridModel, NumbersReadByTheGenericRule)
     for (const auto &c : cases)
         EXPECT_EQ(readsAsNumber(c.text), c.number) << c.text;
 }
+
+namespace {
+
+ListRecord sized(const QString &name, const QString &size, const QString &date, const QString &drive = QStringLiteral("HDD"))
+{
+    return {drive, name, size, QStringLiteral("/data"), date, QStringLiteral("1")};
+}
+
+} // namespace
+
+TEST(GridModel, EachColumnSortsByItsKindStablyBothWays)
+{
+    const std::vector<ListRecord> records{
+        sized("a", "1.5MB", "2003/2/5"),  sized("b", "512B", "2003/02/10", "CD"), sized("c", "2GB", "1999/12/31"),
+        sized("d", "1000KB", "2003/02/05", "CD"), sized("e", "?", "2003/13/01"), sized("f", "12KB", "2004/1/1 1"),
+    };
+    const struct {
+        int column;
+        Qt::SortOrder order;
+        QStringList names;
+    } cases[] = {
+        // 1000KB and 1.5MB: 1,024,000 and 1,536,000 bytes; a text that is no size follows every size.
+        {3, Qt::AscendingOrder, {"b", "f", "d", "a", "c", "e"}},
+        {3, Qt::DescendingOrder, {"e", "c", "a", "d", "f", "b"}},
+        // 2003/2/5 and 2003/02/05 are one day: they keep their order both ways.
+        {5, Qt::AscendingOrder, {"c", "a", "d", "b", "f", "e"}},
+        {5, Qt::DescendingOrder, {"e", "f", "b", "a", "d", "c"}},
+        {1, Qt::AscendingOrder, {"b", "d", "a", "c", "e", "f"}},
+        {1, Qt::DescendingOrder, {"a", "c", "e", "f", "b", "d"}},
+        {0, Qt::DescendingOrder, {"f", "e", "d", "c", "b", "a"}},
+    };
+    for (const auto &c : cases) {
+        GridModel grid;
+        showLoaded(grid, RecordStore::fromRecords(records));
+        grid.sortRows(c.column, c.order);
+        EXPECT_EQ(column(grid, 2), c.names) << c.column << " " << int(c.order);
+        EXPECT_EQ(grid.sortedColumn(), c.column);
+        EXPECT_EQ(grid.sortedOrder(), c.order);
+    }
+}
+
+TEST(GridModel, AHeadingSortsAscendingThenDescendingUntilRowsAreWrittenAgain)
+{
+    GridModel grid;
+    const auto store = storeOfNames({"b", "a"});
+    showLoaded(grid, store);
+    EXPECT_EQ(grid.sortedColumn(), -1);
+    EXPECT_EQ(grid.nextSortOrder(2), Qt::AscendingOrder);
+    grid.sortRows(2, Qt::AscendingOrder);
+    EXPECT_EQ(grid.nextSortOrder(2), Qt::DescendingOrder);
+    EXPECT_EQ(grid.nextSortOrder(3), Qt::AscendingOrder) << "another column starts ascending";
+    grid.sortRows(2, Qt::DescendingOrder);
+    EXPECT_EQ(grid.nextSortOrder(2), Qt::AscendingOrder);
+    grid.sortRows(2, Qt::AscendingOrder);
+    showLoaded(grid, store);
+    EXPECT_EQ(grid.sortedColumn(), -1);
+    EXPECT_EQ(grid.nextSortOrder(2), Qt::AscendingOrder);
+    grid.sortRows(2, Qt::AscendingOrder);
+    grid.clear();
+    EXPECT_EQ(grid.sortedColumn(), -1);
+}
+
+TEST(GridModel, FoundRowsShowTheListThenTheHitsFieldsAndNameTheirRecord)
+{
+    auto lists = std::make_shared<FoundLists>();
+    lists->push_back({QStringLiteral("/lists/disc2.csv"), "disc2.csv", storeOfNames({"x.jpg", "y.jpg"}), {4, 9}});
+    lists->push_back({QStringLiteral("/lists/disc1.csv"), "disc1.csv", storeOfNames({"z.jpg"}), {0}});
+    GridModel grid;
+    grid.writeRows(RowWriting::foundRows(lists), GridModel::foundRows(*lists));
+    ASSERT_EQ(grid.rows(), 3);
+    EXPECT_EQ(column(grid, 0), (QStringList{"disc2.csv", "disc2.csv", "disc1.csv"}));
+    EXPECT_EQ(column(grid, 2), (QStringList{"x.jpg", "y.jpg", "z.jpg"}));
+    EXPECT_EQ(grid.text(1, 3), QStringLiteral("1KB"));
+    EXPECT_EQ(grid.data(grid.index(2, 0), Qt::ToolTipRole).toString(), QStringLiteral("/lists/disc1.csv"));
+    EXPECT_FALSE(grid.data(grid.index(2, 2), Qt::ToolTipRole).isValid());
+    EXPECT_EQ(grid.background(1, 2), QColor(Qt::white)) << "no stripes, as a search writes";
+
+    grid.sortRows(0, Qt::AscendingOrder);
+    EXPECT_EQ(column(grid, 2), (QStringList{"z.jpg", "x.jpg", "y.jpg"}));
+    const std::optional<FoundHit> hit = grid.foundHit(2);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->path, QStringLiteral("/lists/disc2.csv"));
+    EXPECT_EQ(hit->record, 9u);
+    EXPECT_FALSE(grid.foundHit(3));
+    EXPECT_FALSE(grid.foundHit(headingRow));
+
+    std::string line;
+    appendRowLine(RowWriting::foundRows(lists), GridModel::foundRows(*lists)[2], line);
+    EXPECT_EQ(line, "disc1.csv\tHDD\tz.jpg\t0KB\t/data\t2003/02/05\t0\n");
+
+    showLoaded(grid, storeOfNames({"a"}));
+    EXPECT_FALSE(grid.foundHit(0)) << "a loaded list's rows are no find's";
+}

@@ -2,6 +2,7 @@
 #include "viewer/loadlist.h"
 #include "viewer/renameselectedfile.h"
 #include "scripteddialogs.h"
+#include "viewer/searchalllists.h"
 #include "viewer/searchlist.h"
 #include "testfiles.h"
 #include "platform/textcodec.h"
@@ -40,6 +41,14 @@ struct Viewer {
         dialogs.answerInput(text);
         ViewerContext c = context();
         SearchList(c);
+    }
+    bool findAll(const QString &folder, const QString &text)
+    {
+        dialogs.answerFolder(folder);
+        if (!folder.isEmpty())
+            dialogs.answerInput(text);
+        ViewerContext c = context();
+        return SearchAllLists(c);
     }
     void rename(const QString &newName)
     {
@@ -413,6 +422,150 @@ TEST(LoadList, AListTooLargeToHoldIsRefusedWithItsMessage)
     EXPECT_EQ(v.dialogs.messages()[0].text, listTooLargeMessage());
     EXPECT_EQ(v.dialogs.messages()[0].title, QStringLiteral("エラー"));
     EXPECT_EQ(v.state.List1Count(), 0);
-    EXPECT_EQ(v.grid.text(1, 2), QString());
+    EXPECT_EQ(v.grid.text(0, 2), QString());
     EXPECT_EQ(v.surface.countText, QStringLiteral("3 個のオブジェクト")) << "panel 1 keeps its earlier text";
+}
+
+TEST(SearchList, TheOptionsChangeHowNamesMatchAndAllOffIsThePlainSearch)
+{
+    const QStringList names{"Photo.JPG", "photo.jpg", "ｼｬｼﾝ.jpg", "しゃしん.jpg", "シャシン.txt", "ＡＢＣ.txt", "a.mp3.bak"};
+    SearchOptions ignoreCase, ignoreWidth, ignoreKana, wildcards, widthAndKana;
+    ignoreCase.ignoreCase = true;
+    ignoreWidth.ignoreWidth = true;
+    ignoreKana.ignoreKana = true;
+    wildcards.wildcards = true;
+    widthAndKana.ignoreWidth = widthAndKana.ignoreKana = true;
+    const struct {
+        SearchOptions options;
+        QString text;
+        QStringList hits;
+    } cases[] = {
+        {{}, "photo", {"photo.jpg"}},
+        {{}, "シャシン", {"シャシン.txt"}},
+        {ignoreCase, "PHOTO", {"Photo.JPG", "photo.jpg"}},
+        {ignoreWidth, "シャシン", {"ｼｬｼﾝ.jpg", "シャシン.txt"}},
+        {ignoreWidth, "ABC", {"ＡＢＣ.txt"}},
+        {ignoreKana, "シャシン", {"しゃしん.jpg", "シャシン.txt"}},
+        {widthAndKana, "しゃしん", {"ｼｬｼﾝ.jpg", "しゃしん.jpg", "シャシン.txt"}},
+        {wildcards, "*.jpg", {"photo.jpg", "ｼｬｼﾝ.jpg", "しゃしん.jpg"}},
+        {wildcards, "?hoto.*", {"Photo.JPG", "photo.jpg"}},
+        {wildcards, "a.mp3", {}},
+        {wildcards, "", names},
+    };
+    TempFolder folder;
+    const QString path = folder.write(QStringLiteral("l.csv"), "\xEF\xBB\xBF" + listOf(names));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Viewer v;
+        v.load(path);
+        v.state.searchOptions = c.options;
+        v.search(c.text);
+        EXPECT_EQ(v.dialogs.questions().last().prompt, QStringLiteral("検索文字列を入力してください"));
+        EXPECT_EQ(v.dialogs.questions().last().title, QStringLiteral("Zorvik"));
+        EXPECT_EQ(v.surface.countText, QStringLiteral("%1 個のオブジェクト").arg(c.hits.size()));
+        if (!c.hits.isEmpty()) {
+            EXPECT_EQ(v.column(2), c.hits);
+        }
+    }
+}
+
+namespace {
+
+QByteArray cp932Of(const QStringList &names, const QString &folder)
+{
+    return encodeCp932(QString::fromUtf8(listOf(names, folder))).value();
+}
+
+/// Two lists and a broken one in a folder, and a file that is no list.
+struct FindFolder {
+    TempFolder folder;
+    QString disc1 = folder.write(QStringLiteral("disc1.csv"), cp932Of({"写真1.jpg", "memo.txt", "写真2.jpg"}, "/a"));
+    QString disc2 = folder.write(QStringLiteral("DISC2.CSV"), cp932Of({"x.txt", "旅行の写真.png"}, "/b"));
+    QString broken = folder.write(QStringLiteral("disc3.csv"),
+                                  cp932Of({"写真3.jpg"}, "/c") + "\"HDD\",\"x.jpg\",\"1KB\"\r\n");
+    QString other = folder.write(QStringLiteral("notes.txt"), cp932Of({"写真5.jpg"}, "/d"));
+};
+
+} // namespace
+
+TEST(SearchAllLists, ShowsEveryListsHitsBesideTheirListAndKeepsTheLoadedList)
+{
+    FindFolder f;
+    Viewer v;
+    v.load(f.disc2);
+    ASSERT_TRUE(v.findAll(f.folder.path(), QStringLiteral("写真")));
+    EXPECT_EQ(v.dialogs.questions()[1].kind, RecordedQuestion::Folder);
+    EXPECT_EQ(v.dialogs.questions()[2].prompt, QStringLiteral("検索文字列を入力してください"));
+    EXPECT_EQ(v.dialogs.questions()[2].title, QStringLiteral("Zorvik"));
+    EXPECT_EQ(v.column(0), (QStringList{"disc1.csv", "disc1.csv", "DISC2.CSV", "disc3.csv"}));
+    EXPECT_EQ(v.column(2), (QStringList{"写真1.jpg", "写真2.jpg", "旅行の写真.png", "写真3.jpg"}));
+    EXPECT_EQ(v.column(4), (QStringList{"/a", "/a", "/b", "/c"}));
+    EXPECT_EQ(v.grid.text(headingRow, 0), QStringLiteral("リスト"));
+    EXPECT_EQ(v.grid.columnWidthTwips(0), foundLayout().widths[0]);
+    EXPECT_EQ(v.surface.countText, QStringLiteral("4 個のオブジェクト"));
+    EXPECT_EQ(v.surface.placed, 2) << "the progress bar, as for a load";
+    EXPECT_FALSE(v.surface.barVisible);
+    ASSERT_EQ(v.dialogs.messages().size(), 1) << "the broken list is named after its hits are shown";
+    EXPECT_TRUE(v.dialogs.messages()[0].text.endsWith(QStringLiteral("\rdisc3.csv")));
+    EXPECT_EQ(v.dialogs.messages()[0].title, QStringLiteral("エラー"));
+    EXPECT_EQ(v.state.List1Count(), 2) << "the loaded list stays what Command2 searches";
+
+    // Opening a hit loads its list as LoadList does, at the hit's record.
+    ViewerContext c = v.context();
+    ASSERT_TRUE(OpenFoundList(c, 1));
+    EXPECT_EQ(v.state.List1Count(), 3);
+    EXPECT_EQ(v.column(2), (QStringList{"写真1.jpg", "memo.txt", "写真2.jpg"}));
+    EXPECT_EQ(v.grid.text(headingRow, 0), QStringLiteral("No"));
+    EXPECT_EQ(v.grid.currentRow(), 2);
+    EXPECT_EQ(v.grid.currentColumn(), 2);
+    EXPECT_EQ(v.surface.firstVisibleRow, 2);
+    EXPECT_EQ(v.surface.countText, QStringLiteral("3 個のオブジェクト"));
+    EXPECT_FALSE(OpenFoundList(c, 0)) << "a loaded list's row is no find's";
+}
+
+TEST(SearchAllLists, TakesTheSearchOptions)
+{
+    FindFolder f;
+    Viewer v;
+    v.state.searchOptions.wildcards = true;
+    ASSERT_TRUE(v.findAll(f.folder.path(), QStringLiteral("*.jpg")));
+    EXPECT_EQ(v.column(2), (QStringList{"写真1.jpg", "写真2.jpg", "写真3.jpg"}));
+}
+
+TEST(SearchAllLists, ACancelAnEmptyTextOrAnUnreadableFolderChangesNothing)
+{
+    FindFolder f;
+    Viewer v;
+    v.load(f.disc1);
+    EXPECT_FALSE(v.findAll(QString(), {}));
+    EXPECT_FALSE(v.findAll(f.folder.path(), QString())) << "a cancelled input box reads no list";
+    EXPECT_EQ(v.surface.placed, 1);
+    EXPECT_FALSE(v.findAll(f.folder.file(QStringLiteral("missing")), QStringLiteral("写真")));
+    ASSERT_EQ(v.dialogs.messages().size(), 1);
+    EXPECT_TRUE(v.dialogs.messages()[0].text.startsWith(QStringLiteral("フォルダを読めません\r")));
+
+    class Stop final : public Progress {
+    public:
+        bool step(qint64, qint64, const QString &) override { return false; }
+    } stop;
+    InlineWorkRunner cancelling(stop);
+    v.dialogs.answerFolder(f.folder.path()).answerInput(QStringLiteral("写真"));
+    ViewerContext c{v.dialogs, cancelling, *v.services, v.state, v.grid, v.surface};
+    EXPECT_FALSE(SearchAllLists(c));
+    EXPECT_FALSE(v.surface.barVisible);
+    EXPECT_EQ(v.column(2), (QStringList{"写真1.jpg", "memo.txt", "写真2.jpg"}));
+    EXPECT_EQ(v.surface.countText, QStringLiteral("3 個のオブジェクト"));
+    EXPECT_EQ(v.dialogs.messages().size(), 1);
+}
+
+TEST(SearchAllLists, NothingFoundKeepsTheRowsEmpty)
+{
+    FindFolder f;
+    Viewer v;
+    v.load(f.disc1);
+    ASSERT_TRUE(v.findAll(f.folder.path(), QStringLiteral("nothing")));
+    EXPECT_EQ(v.column(2), QStringList(3, QString()));
+    EXPECT_EQ(v.surface.countText, QStringLiteral("0 個のオブジェクト"));
+    ViewerContext c = v.context();
+    EXPECT_FALSE(OpenFoundList(c, 0));
 }

@@ -1,0 +1,64 @@
+#include "cli/cliparse.h"
+#include "cli/commands.h"
+#include "cli/listarguments.h"
+#include "cli/terminalprogress.h"
+#include "viewer/findinlists.h"
+
+#include <string>
+
+namespace zorvik::cli {
+
+int findCommand(const QStringList &arguments)
+{
+    CommandLine line(QStringLiteral("find"), QStringLiteral("[options] DIR TEXT"),
+                     QStringLiteral("Searches every list file of DIR (*.csv, any letter case), several at a "
+                                    "time, and prints each record whose file name holds TEXT: the list's path, "
+                                    "then the record's six fields, tab-separated and escaped as show prints "
+                                    "them, list by list in name order. A list that cannot be read to its end "
+                                    "is named on standard error; the records before the break are searched."));
+    line.addArgument(QStringLiteral("DIR"), QStringLiteral("the folder of the lists"));
+    line.addArgument(QStringLiteral("TEXT"), QStringLiteral("the text a file name must hold"));
+    const SearchOptionArguments searchOptions(line);
+    if (const std::optional<int> end = line.parse(arguments, 2, 2))
+        return *end;
+    const QString folder = line.positional().at(0);
+    const SearchMatcher matcher(line.positional().at(1), searchOptions.options(line));
+    FindResult found;
+    {
+        TerminalProgress progress(QStringLiteral("find"));
+        found = findInLists(folder, matcher, progress);
+    }
+    if (found.end != WorkEnd::Done) {
+        printError(line.prefix() + QStringLiteral(": ")
+                   + (found.failure ? failureText(folder, *found.failure) : folder));
+        return ExitFailed;
+    }
+    bool whole = true;
+    std::string out;
+    for (const ListHits &list : found.lists) {
+        std::string path;
+        appendEscaped(path, list.path.toStdString());
+        for (std::size_t hit = 0; hit < list.hits->count(); ++hit) {
+            out += path;
+            out += '\t';
+            appendRecordFields(out, *list.hits, hit);
+            out += '\n';
+            if (out.size() > 1 << 16) {
+                writeOut(out);
+                out.clear();
+            }
+        }
+        if (!list.failure)
+            continue;
+        whole = false;
+        if (list.failure->is(FailureNumber::InputPastEnd))
+            printError(line.prefix() + QStringLiteral(": ") + list.path + QStringLiteral(": ")
+                       + QString(brokenListMessage()).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        else
+            printError(line.prefix() + QStringLiteral(": ") + failureText(list.path, *list.failure));
+    }
+    writeOut(out);
+    return whole ? ExitOk : ExitFailed;
+}
+
+} // namespace zorvik::cli
