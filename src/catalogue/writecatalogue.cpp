@@ -1,6 +1,7 @@
 #include "catalogue/writecatalogue.h"
 
 #include "platform/crc16.h"
+#include "platform/crcpool.h"
 #include "listfile/listfilewriter.h"
 #include "catalogue/sizetext.h"
 
@@ -64,6 +65,7 @@ struct RecordLoop {
     QStringList damageLines;
     QList<QByteArray> leftOut;
     std::optional<Failure> failure;
+    int crcWorkers = 0; ///< files summed at once ahead of the record being written
 
     /// Done, or Cancelled when the user stopped it; a failure is in `failure`.
     WorkEnd run(Progress &progress)
@@ -87,6 +89,8 @@ struct RecordLoop {
         QString name;
         // A single large file must not hold a stop back until it is summed or tested.
         const CancelCheck cancelled = [&] { return !throttle.step(p - first, total, name); };
+        CrcAhead crcAhead(services, request.crcOutput ? crcWorkers : 0);
+        qint64 crcFed = first; ///< the next entry handed to `crcAhead`
         for (; p <= last; ++p) {
             const qint64 index = p - 1;
             if (index < 0 || index >= request.entries.size()) {
@@ -112,7 +116,9 @@ struct RecordLoop {
             record.DateText = facts->dateText.left(10);
 
             if (request.crcOutput) {
-                const std::optional<Result<std::uint16_t>> crc = services.crcOfFile(path, cancelled);
+                for (; crcAhead.wantsMore() && crcFed <= last; ++crcFed)
+                    crcAhead.submit(joinPath(request.fileFolder, request.entries.value(crcFed - 1)));
+                const std::optional<Result<std::uint16_t>> crc = crcAhead.take(path, cancelled);
                 if (!crc)
                     return WorkEnd::Cancelled;
                 if (!*crc) {
@@ -243,7 +249,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         return fail(status.failure());
 
     // 5. The records.
-    RecordLoop loop{request, services, writer, drive, first, last, -1, 0, {}, {}, std::nullopt};
+    RecordLoop loop{request, services, writer, drive, first, last, -1, 0, {}, {}, std::nullopt, services.crcWorkers(kind)};
     const WorkEnd end = runner.run(QStringLiteral("書き出し"), [&loop](Progress &progress) { return loop.run(progress); });
     outcome.lastSelectedIndex = loop.lastSelected;
     if (selectEntry && loop.lastSelected >= 0)
