@@ -9,7 +9,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
 DEBIAN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools \
 	libgl-dev libzip-dev libgtest-dev libgmock-dev zip fonts-noto-cjk libicu-dev qt6-translations-l10n
 # The benchmarks also run these reference tools (cksum and grep come with every system).
-BENCH_PACKAGES := python3 time
+BENCH_PACKAGES := python3 time unzip
 
 .PHONY: all deps bench-deps configure build run test test-tsan bench install clean
 

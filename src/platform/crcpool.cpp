@@ -16,7 +16,7 @@ int crcWorkersForDrive(int driveKind)
 }
 
 CrcAhead::CrcAhead(PlatformServices &services, int workers)
-    : m_services(services), m_lookAhead(workers > 0 ? 2 * std::size_t(workers) : 0)
+    : m_services(services), m_lookAhead(workers > 0 ? 4 * std::size_t(workers) : 0)
 {
     m_workers.reserve(std::size_t(std::max(workers, 0)));
     for (int i = 0; i < workers; ++i)
@@ -37,7 +37,8 @@ void CrcAhead::stop()
         m_stopping = true;
         m_stopped = true;
     }
-    m_changed.notify_all();
+    m_jobGiven.notify_all();
+    m_answerDone.notify_all();
 }
 
 bool CrcAhead::wantsMore() const
@@ -56,7 +57,7 @@ void CrcAhead::submit(const QString &path)
         job->path = path;
         m_jobs.push_back(std::move(job));
     }
-    m_changed.notify_all();
+    m_jobGiven.notify_one();
 }
 
 void CrcAhead::work()
@@ -65,7 +66,7 @@ void CrcAhead::work()
     std::unique_lock lock(m_mutex);
     for (;;) {
         std::shared_ptr<Job> job;
-        m_changed.wait(lock, [&] {
+        m_jobGiven.wait(lock, [&] {
             if (m_stopping)
                 return true;
             const auto waiting = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &j) { return !j->started; });
@@ -82,7 +83,9 @@ void CrcAhead::work()
         lock.lock();
         job->answer = std::move(answer);
         job->done = true;
-        m_changed.notify_all();
+        // Waking the caller only matters for the answer it waits for; a
+        // notify with nobody waiting costs no system call.
+        m_answerDone.notify_one();
     }
 }
 
@@ -100,7 +103,7 @@ std::optional<Result<std::uint16_t>> CrcAhead::take(const QString &path, const C
     const std::shared_ptr<Job> job = m_jobs.front();
     // The caller's check may only be asked on the caller's thread, so it is
     // asked here while the workers run, often enough for a prompt stop.
-    while (!m_changed.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done; })) {
+    while (!m_answerDone.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done; })) {
         lock.unlock();
         const bool stopNow = cancelled && cancelled();
         lock.lock();
@@ -112,7 +115,6 @@ std::optional<Result<std::uint16_t>> CrcAhead::take(const QString &path, const C
     }
     m_jobs.pop_front();
     lock.unlock();
-    m_changed.notify_all();
     return std::move(job->answer);
 }
 

@@ -52,7 +52,8 @@ private:
     PlatformServices &m_services;
     const std::size_t m_lookAhead;
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_jobGiven;   ///< workers wait here, woken one per job
+    std::condition_variable m_answerDone; ///< only the caller waits here
     std::deque<std::shared_ptr<Job>> m_jobs; ///< in the order given; workers hold the ones they sum
     bool m_stopping = false;
     std::atomic<bool> m_stopped{false};

@@ -143,7 +143,7 @@ TEST_F(CrcAheadTest, TheLookAheadIsBounded)
     int given = 0;
     for (; ahead.wantsMore() && given < paths.size(); ++given)
         ahead.submit(paths.at(given));
-    EXPECT_EQ(given, 6);
+    EXPECT_EQ(given, 12);
     ASSERT_TRUE(ahead.take(paths.at(0), {}).has_value());
     EXPECT_TRUE(ahead.wantsMore());
 }
