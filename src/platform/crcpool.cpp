@@ -3,7 +3,37 @@
 #include <algorithm>
 #include <chrono>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace zorvik {
+
+namespace {
+
+/// Small files are summed in a few tens of microseconds, less than putting a
+/// thread to sleep and waking it again costs: a thread that runs out of work
+/// first watches for more for about this long.
+constexpr auto kSpinFor = std::chrono::microseconds(20);
+
+template <typename Ready>
+bool spinUntil(Ready &&ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpinFor;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready())
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            _mm_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return ready();
+    }
+}
+
+} // namespace
 
 int crcWorkersForDrive(int driveKind)
 {
@@ -12,7 +42,9 @@ int crcWorkersForDrive(int driveKind)
     if (driveKind != DriveFixed && driveKind != DriveRamDisk)
         return 0;
     const unsigned cores = std::thread::hardware_concurrency();
-    return int(std::clamp(cores, 2u, 8u));
+    // More measured slower over many small files: the threads then contend
+    // for the queue and for the cores, and a disk gains nothing past a few.
+    return int(std::clamp(cores, 1u, 4u));
 }
 
 CrcAhead::CrcAhead(PlatformServices &services, int workers)
@@ -56,6 +88,7 @@ void CrcAhead::submit(const QString &path)
         auto job = std::make_shared<Job>();
         job->path = path;
         m_jobs.push_back(std::move(job));
+        m_given.fetch_add(1, std::memory_order_release);
     }
     m_jobGiven.notify_one();
 }
@@ -65,18 +98,19 @@ void CrcAhead::work()
     const CancelCheck stopped = [this] { return m_stopped.load(std::memory_order_relaxed); };
     std::unique_lock lock(m_mutex);
     for (;;) {
-        std::shared_ptr<Job> job;
-        m_jobGiven.wait(lock, [&] {
-            if (m_stopping)
-                return true;
-            const auto waiting = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &j) { return !j->started; });
-            if (waiting == m_jobs.end())
-                return false;
-            job = *waiting;
-            return true;
-        });
         if (m_stopping)
             return;
+        const auto waiting = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &j) { return !j->started; });
+        if (waiting == m_jobs.end()) {
+            const std::uint64_t seen = m_given.load(std::memory_order_acquire);
+            lock.unlock();
+            const bool more = spinUntil([&] { return m_given.load(std::memory_order_acquire) != seen || m_stopped.load(); });
+            lock.lock();
+            if (!more)
+                m_jobGiven.wait(lock, [&] { return m_stopping || m_given.load(std::memory_order_acquire) != seen; });
+            continue;
+        }
+        const std::shared_ptr<Job> job = *waiting;
         job->started = true;
         lock.unlock();
         std::optional<Result<std::uint16_t>> answer = m_services.crcOfFile(job->path, stopped);
@@ -101,9 +135,14 @@ std::optional<Result<std::uint16_t>> CrcAhead::take(const QString &path, const C
     }
     m_jobs.erase(m_jobs.begin(), given);
     const std::shared_ptr<Job> job = m_jobs.front();
+    if (!job->done) {
+        lock.unlock();
+        (void)spinUntil([&] { return job->done.load(); });
+        lock.lock();
+    }
     // The caller's check may only be asked on the caller's thread, so it is
     // asked here while the workers run, often enough for a prompt stop.
-    while (!m_answerDone.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done; })) {
+    while (!m_answerDone.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done.load(); })) {
         lock.unlock();
         const bool stopNow = cancelled && cancelled();
         lock.lock();

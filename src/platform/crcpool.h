@@ -42,7 +42,7 @@ private:
     struct Job {
         QString path;
         bool started = false;
-        bool done = false;
+        std::atomic<bool> done{false};
         std::optional<Result<std::uint16_t>> answer;
     };
 
@@ -57,6 +57,7 @@ private:
     std::deque<std::shared_ptr<Job>> m_jobs; ///< in the order given; workers hold the ones they sum
     bool m_stopping = false;
     std::atomic<bool> m_stopped{false};
+    std::atomic<std::uint64_t> m_given{0}; ///< paths ever given, so an idle worker sees a new one without the lock
     std::vector<std::thread> m_workers;
 };
 
