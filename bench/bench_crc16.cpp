@@ -2,6 +2,7 @@
 // `cat FILE > /dev/null` (the speed of the disk, here of the page cache) and
 // against a plain read() loop with the same block size.
 
+#include "benchprocess.h"
 #include "platform/crc16.h"
 
 #include <QString>
@@ -19,13 +20,9 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -136,23 +133,7 @@ std::optional<std::uint16_t> readLoop(const char *path, const zorvik::Crc16Kerne
 /// Runs `PROGRAM FILE` with its output thrown away; false when it cannot run or fails.
 bool runTool(const char *name, const char *path)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string program = name;
-    std::string file = path;
-    char *argv[] = {program.data(), file.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return runQuiet({name, path});
 }
 
 template <typename Work>

@@ -380,9 +380,12 @@ public:
             return std::nullopt;
         if (m_error != 0)
             return m_error;
+        // A stripe read whole after a shorter one found the end (the file
+        // shrank meanwhile) is past the end and left out.
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(m_last.load(), std::int64_t(m_stripes.size()) - 1) + 1);
         std::uint16_t crc = 0;
-        for (const Stripe &stripe : m_stripes)
-            crc = crc16ArcCombine(crc, stripe.crc, static_cast<std::uint64_t>(stripe.length));
+        for (std::size_t i = 0; i < count; ++i)
+            crc = crc16ArcCombine(crc, m_stripes[i].crc, static_cast<std::uint64_t>(m_stripes[i].length));
         return crc;
     }
 
@@ -436,7 +439,6 @@ private:
                 // The end: stripes after this one read nothing and are left out.
                 if (index < m_last.load())
                     m_last = index;
-                m_stripes.resize(static_cast<std::size_t>(m_last.load()) + 1);
                 return;
             }
         }
