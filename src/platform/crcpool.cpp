@@ -14,7 +14,7 @@ namespace {
 /// Small files are summed in a few tens of microseconds, less than putting a
 /// thread to sleep and waking it again costs: a thread that runs out of work
 /// first watches for more for about this long.
-constexpr auto kSpinFor = std::chrono::microseconds(20);
+constexpr auto kSpinFor = std::chrono::microseconds(50);
 
 template <typename Ready>
 bool spinUntil(Ready &&ready)
