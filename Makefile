@@ -11,7 +11,7 @@ DEBIAN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools \
 	libgl-dev libzip-dev zlib1g-dev libgtest-dev libgmock-dev zip fonts-noto-cjk libicu-dev qt6-translations-l10n
 # The benchmarks also run these reference tools (cksum, find and grep come with
 # every system); GNU time reads peak memory.
-BENCH_PACKAGES := python3 time
+BENCH_PACKAGES := python3 time unzip
 
 .PHONY: all deps bench-deps configure build run test test-tsan test-asan fuzz bench install clean
 

@@ -1,6 +1,8 @@
-// CRC-16 of a page-cached 1 GiB file against GNU cksum on the same file and
-// against a plain read() loop with the same block size (the I/O floor).
+// CRC-16 of a page-cached 2 GiB file against GNU cksum on the same file, against
+// `cat FILE > /dev/null` (the speed of the disk, here of the page cache) and
+// against a plain read() loop with the same block size.
 
+#include "benchprocess.h"
 #include "platform/crc16.h"
 
 #include <QString>
@@ -18,19 +20,15 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint64_t kFileSize = std::uint64_t{1} << 30;
+constexpr std::uint64_t kFileSize = std::uint64_t{2} << 30;
 constexpr int kRuns = 5;
 
 /// Set once the file exists, so an interrupted run still removes it.
@@ -132,26 +130,10 @@ std::optional<std::uint16_t> readLoop(const char *path, const zorvik::Crc16Kerne
     return crc;
 }
 
-/// Runs `cksum FILE` with its output thrown away; false when it cannot run or fails.
-bool runCksum(const char *path)
+/// Runs `PROGRAM FILE` with its output thrown away; false when it cannot run or fails.
+bool runTool(const char *name, const char *path)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    char program[] = "cksum";
-    std::string file = path;
-    char *argv[] = {program, file.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return runQuiet({name, path});
 }
 
 template <typename Work>
@@ -207,12 +189,12 @@ int main()
     }
     const std::uint64_t freeBytes = std::uint64_t{volume.f_bavail} * volume.f_frsize;
     if (freeBytes < kFileSize + (std::uint64_t{256} << 20)) {
-        std::printf("skipped: %s has %llu MiB free, the 1 GiB test file needs 1280 MiB\n", folder.c_str(),
+        std::printf("skipped: %s has %llu MiB free, the 2 GiB test file needs 2304 MiB\n", folder.c_str(),
                     static_cast<unsigned long long>(freeBytes >> 20));
         return 0;
     }
     if (availableMemory() < kFileSize + (std::uint64_t{512} << 20))
-        std::printf("warning: under 1.5 GiB of memory available; the file may not stay in the page cache\n");
+        std::printf("warning: under 2.5 GiB of memory available; the file may not stay in the page cache\n");
 
     const std::string pattern = folder + "/zorvik-bench-crc16-XXXXXX";
     std::snprintf(g_benchFile, sizeof g_benchFile, "%s", pattern.c_str());
@@ -228,7 +210,7 @@ int main()
     const bool written = writeRandomFile(fd);
     ::close(fd);
     if (!written) {
-        std::printf("skipped: writing the 1 GiB test file failed: %s\n", std::strerror(errno));
+        std::printf("skipped: writing the 2 GiB test file failed: %s\n", std::strerror(errno));
         return 0;
     }
     const char *path = g_benchFile;
@@ -244,30 +226,40 @@ int main()
         return 1;
     }
 
-    const bool haveCksum = runCksum(path);
+    const bool haveCksum = runTool("cksum", path);
     if (!haveCksum)
         std::printf("note: `cksum` could not be run; its column is left out\n");
+    const bool haveCat = runTool("cat", path);
+    if (!haveCat)
+        std::printf("note: `cat` could not be run; its column is left out\n");
 
     double oursBest = 1e9;
     double cksumBest = 1e9;
+    double catBest = 1e9;
     double readBest = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         oursBest = bestSeconds(oursBest, [&] { (void)zorvik::CrcOfFile(qpath); });
         if (haveCksum)
-            cksumBest = bestSeconds(cksumBest, [&] { runCksum(path); });
+            cksumBest = bestSeconds(cksumBest, [&] { runTool("cksum", path); });
+        if (haveCat)
+            catBest = bestSeconds(catBest, [&] { runTool("cat", path); });
         readBest = bestSeconds(readBest, [&] { (void)readLoop(path, nullptr); });
     }
 
     const double oursRate = megabytesPerSecond(kFileSize, oursBest);
     const double readRate = megabytesPerSecond(kFileSize, readBest);
-    std::printf("1 GiB page-cached file, best of %d runs (MB = 10^6 bytes):\n", kRuns);
+    std::printf("2 GiB page-cached file, best of %d runs (MB = 10^6 bytes):\n", kRuns);
     std::printf("  CrcOfFile (%s)  %8.0f MB/s   CRC %s\n", zorvik::crc16ArcImplementation(), oursRate,
                 qPrintable(zorvik::crcText(*ours)));
     if (haveCksum)
         std::printf("  cksum              %8.0f MB/s\n", megabytesPerSecond(kFileSize, cksumBest));
+    if (haveCat)
+        std::printf("  cat > /dev/null    %8.0f MB/s\n", megabytesPerSecond(kFileSize, catBest));
     std::printf("  read() loop        %8.0f MB/s\n", readRate);
     if (haveCksum)
-        std::printf("ratio ours/cksum     %.2f  (target >= 1.00)\n", cksumBest / oursBest);
-    std::printf("ratio ours/read-loop %.2f  (target >= 0.60)\n", readBest / oursBest);
+        std::printf("ratio ours/cksum     %.2f  (target >= 1.50)\n", cksumBest / oursBest);
+    if (haveCat)
+        std::printf("ratio ours/cat       %.2f  (target >= 0.90)\n", catBest / oursBest);
+    std::printf("ratio ours/read-loop %.2f\n", readBest / oursBest);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "catalogue/writecatalogue.h"
 
 #include "platform/crc16.h"
+#include "platform/crcpool.h"
 #include "listfile/listfilewriter.h"
 #include "catalogue/sizetext.h"
 
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -124,8 +127,9 @@ private:
 /// The middle of the write-out: one record for every chosen position, then
 /// (with sub-folders) for every file below, on the worker.
 struct RecordLoop {
-    RecordLoop(const CatalogueRequest &r, PlatformServices &s, ListFileWriter &w, const QString &drive, int from, int to)
-        : request(r), services(s), writer(w), driveText(drive), first(from), last(to)
+    RecordLoop(const CatalogueRequest &r, PlatformServices &s, ListFileWriter &w, const QString &drive, int from, int to,
+               int workers)
+        : request(r), services(s), writer(w), driveText(drive), first(from), last(to), crcWorkers(workers)
     {
     }
 
@@ -135,6 +139,7 @@ struct RecordLoop {
     const QString &driveText;
     int first = 0; ///< 1-based
     int last = 0;
+    int crcWorkers = 0; ///< files summed at once ahead of the record being written
 
     int lastSelected = -1;
     int written = 0;
@@ -150,6 +155,10 @@ struct RecordLoop {
     qint64 bytesFound = 0;
     QString walkFolder; ///< the folder the walk reads, for its progress text
     ListRecord record;
+
+    std::optional<CrcAhead> crcAhead;
+    /// Hands the files that come next to `crcAhead`, from whichever folder is being written.
+    std::function<void()> feedAhead;
 
     ProgressThrottle *throttle = nullptr;
     /// What the dialog was last told, for a stop asked inside one large file.
@@ -186,7 +195,9 @@ struct RecordLoop {
         record.DateText = facts->dateText.left(10);
 
         if (request.crcOutput) {
-            const std::optional<Result<std::uint16_t>> crc = services.crcOfFile(path, cancelCheck);
+            if (feedAhead)
+                feedAhead();
+            const std::optional<Result<std::uint16_t>> crc = crcAhead->take(path, cancelCheck);
             if (!crc) {
                 cancelled = true;
                 return false;
@@ -259,6 +270,14 @@ struct RecordLoop {
         const int topFd = top.isOpen() ? top.fd() : AT_FDCWD;
         if (walk)
             walkFolder = request.fileFolder;
+        if (request.crcOutput)
+            crcAhead.emplace(services, crcWorkers);
+        qint64 fed = first; ///< the next entry handed to `crcAhead`
+        feedAhead = [&] {
+            // Handing on an entry left out later is harmless: its answer is dropped.
+            for (; crcAhead->wantsMore() && fed <= last; ++fed)
+                crcAhead->submit(joinPath(request.fileFolder, request.entries.value(fed - 1)));
+        };
         for (qint64 p = first; p <= last; ++p) {
             const qint64 index = p - 1;
             if (index < 0 || index >= request.entries.size()) {
@@ -329,6 +348,11 @@ struct RecordLoop {
                 leftOut.append(childOf(rawPath, unnamable));
             record.Folder = text;
             walkFolder = readText;
+            qsizetype fedInFolder = 0;
+            feedAhead = [&] {
+                for (; crcAhead->wantsMore() && fedInFolder < inside.files.size(); ++fedInFolder)
+                    crcAhead->submit(joinPath(readText, inside.files.at(fedInFolder)));
+            };
             for (qsizetype i = 0; i < inside.files.size(); ++i) {
                 const QString fileName = inside.files.at(i);
                 if (stopped(found, -1, fileName))
@@ -453,7 +477,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         return fail(status.failure());
 
     // 5. The records.
-    RecordLoop loop{request, services, writer, drive, first, last};
+    RecordLoop loop{request, services, writer, drive, first, last, services.crcWorkers(kind)};
     const WorkEnd end = runner.run(QStringLiteral("書き出し"), [&loop](Progress &progress) { return loop.run(progress); });
     outcome.lastSelectedIndex = loop.lastSelected;
     if (selectEntry && loop.lastSelected >= 0)

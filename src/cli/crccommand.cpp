@@ -1,8 +1,36 @@
 #include "cli/cliparse.h"
 #include "cli/commands.h"
 #include "platform/crc16.h"
+#include "platform/crcpool.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 namespace zorvik::cli {
+
+namespace {
+
+/// Files summed at once: as many as the slowest kind of drive among the
+/// files' folders allows, each folder asked once.
+int crcWorkersFor(const QStringList &files, PlatformServices &services)
+{
+    QHash<QString, int> workersOfFolder;
+    int workers = -1;
+    for (const QString &file : files) {
+        const QString folder = QFileInfo(file).absolutePath();
+        auto found = workersOfFolder.find(folder);
+        if (found == workersOfFolder.end())
+            found = workersOfFolder.insert(folder, services.crcWorkers(services.driveKind(folder)));
+        workers = workers < 0 ? *found : std::min(workers, *found);
+        if (workers == 0)
+            break;
+    }
+    return std::max(workers, 0);
+}
+
+} // namespace
 
 int crcCommand(const QStringList &arguments)
 {
@@ -13,9 +41,15 @@ int crcCommand(const QStringList &arguments)
     if (const std::optional<int> end = line.parse(arguments, 1))
         return *end;
 
+    const QStringList files = line.positional();
+    PlatformServices &services = systemServices();
+    CrcAhead ahead(services, files.size() > 1 ? crcWorkersFor(files, services) : 0);
+    qsizetype fed = 0;
     int status = ExitOk;
-    for (const QString &file : line.positional()) {
-        const Result<std::uint16_t> crc = CrcOfFile(file);
+    for (const QString &file : files) {
+        for (; ahead.wantsMore() && fed < files.size(); ++fed)
+            ahead.submit(files.at(fed));
+        const Result<std::uint16_t> crc = *ahead.take(file, CancelCheck());
         if (!crc) {
             printError(line.prefix() + QStringLiteral(": ") + failureText(file, crc.failure()));
             status = ExitFailed;

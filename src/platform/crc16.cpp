@@ -1,5 +1,6 @@
 #include "platform/crc16.h"
 
+#include "platform/drivetype.h"
 #include "platform/regularfile.h"
 
 #include <array>
@@ -7,9 +8,18 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+#include <vector>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <variant>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -321,6 +331,173 @@ std::span<const Crc16Kernel> crc16ArcKernels()
     return {list.items.data(), list.count};
 }
 
+namespace {
+
+/// A file this large is summed in stripes by several threads at once, each
+/// reading and summing its own stripe in its own cache, and the stripes'
+/// CRCs joined in order: reading and summing overlap without handing blocks
+/// from one core to another.
+constexpr std::int64_t kStripeSize = std::int64_t{4} << 20;
+constexpr std::int64_t kStripedFrom = 2 * kStripeSize;
+constexpr unsigned kStripeThreads = 3;
+
+/// Whether files on the device may be read in stripes at once: not on a
+/// removable or optical drive, where the seeks would cost more than they save.
+/// Asked once per device and kept, as the drive lookup reads the mount table.
+bool stripesSuitDevice(int fd, const QString &path)
+{
+    struct stat facts {};
+    if (::fstat(fd, &facts) != 0)
+        return false;
+    static std::mutex mutex;
+    static std::unordered_map<dev_t, bool> known;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = known.find(facts.st_dev); found != known.end())
+            return found->second;
+    }
+    const int kind = driveKindOf(path);
+    const bool suits = kind == DriveFixed || kind == DriveRamDisk;
+    const std::lock_guard lock(mutex);
+    known.emplace(facts.st_dev, suits);
+    return suits;
+}
+
+class StripedSum {
+public:
+    explicit StripedSum(int fd) : m_fd(fd) {}
+
+    /// The CRC of the whole file, or an errno value; nothing once `cancelled` said yes.
+    std::optional<std::variant<std::uint16_t, int>> run(const CancelCheck &cancelled)
+    {
+        std::vector<std::thread> helpers;
+        for (unsigned i = 1; i < kStripeThreads; ++i)
+            helpers.emplace_back([this] { sumStripes(CancelCheck()); });
+        sumStripes(cancelled);
+        for (std::thread &helper : helpers)
+            helper.join();
+        if (m_cancelled)
+            return std::nullopt;
+        if (m_error != 0)
+            return m_error;
+        // A stripe read whole after a shorter one found the end (the file
+        // shrank meanwhile) is past the end and left out.
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(m_last.load(), std::int64_t(m_stripes.size()) - 1) + 1);
+        std::uint16_t crc = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            crc = crc16ArcCombine(crc, m_stripes[i].crc, static_cast<std::uint64_t>(m_stripes[i].length));
+        return crc;
+    }
+
+private:
+    struct Stripe {
+        std::uint16_t crc = 0;
+        std::int64_t length = 0;
+    };
+
+    /// Takes stripes until the end is found; only the caller's thread asks `cancelled`.
+    void sumStripes(const CancelCheck &cancelled)
+    {
+        unsigned char *block = readBlock();
+        if (!block) {
+            fail(ENOMEM);
+            return;
+        }
+        for (;;) {
+            const std::int64_t index = m_next.fetch_add(1);
+            if (index > m_last.load() || m_stop.load())
+                return;
+            Stripe stripe;
+            auto offset = static_cast<off_t>(index * kStripeSize);
+            while (stripe.length < kStripeSize) {
+                if (cancelled && cancelled()) {
+                    m_cancelled = true;
+                    m_stop = true;
+                    return;
+                }
+                if (m_stop.load())
+                    return;
+                const std::size_t want = std::min(kCrcFileBlockSize, static_cast<std::size_t>(kStripeSize - stripe.length));
+                const ssize_t got = ::pread(m_fd, block, want, offset);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0) {
+                    fail(errno);
+                    return;
+                }
+                if (got == 0)
+                    break;
+                stripe.crc = crc16Arc(block, static_cast<std::size_t>(got), stripe.crc);
+                stripe.length += got;
+                offset += got;
+            }
+            const std::lock_guard lock(m_mutex);
+            if (m_stripes.size() <= static_cast<std::size_t>(index))
+                m_stripes.resize(static_cast<std::size_t>(index) + 1);
+            m_stripes[static_cast<std::size_t>(index)] = stripe;
+            if (stripe.length < kStripeSize) {
+                // The end: stripes after this one read nothing and are left out.
+                if (index < m_last.load())
+                    m_last = index;
+                return;
+            }
+        }
+    }
+
+    void fail(int error)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_error == 0)
+            m_error = error;
+        m_stop = true;
+    }
+
+    const int m_fd;
+    std::atomic<std::int64_t> m_next{0};
+    std::atomic<std::int64_t> m_last{std::numeric_limits<std::int64_t>::max()}; ///< the stripe the file ends in
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_cancelled{false};
+    std::mutex m_mutex;
+    std::vector<Stripe> m_stripes;
+    int m_error = 0;
+};
+
+} // namespace
+
+std::uint16_t crc16ArcCombine(std::uint16_t first, std::uint16_t second, std::uint64_t secondLength)
+{
+    // Appending zero bytes is linear in the CRC: a 16x16 bit matrix per step,
+    // squared for each doubling of the length (column i is the image of bit i).
+    using Matrix = std::array<std::uint16_t, 16>;
+    const auto times = [](const Matrix &m, std::uint16_t v) {
+        std::uint16_t out = 0;
+        for (std::size_t i = 0; v != 0; ++i, v = static_cast<std::uint16_t>(v >> 1)) {
+            if (v & 1)
+                out = static_cast<std::uint16_t>(out ^ m[i]);
+        }
+        return out;
+    };
+    const auto square = [&](const Matrix &m) {
+        Matrix out{};
+        for (std::size_t i = 0; i < 16; ++i)
+            out[i] = times(m, m[i]);
+        return out;
+    };
+    Matrix step{}; // one zero bit
+    for (std::size_t i = 0; i < 16; ++i) {
+        const auto bit = static_cast<std::uint16_t>(1u << i);
+        step[i] = (bit & 1) ? static_cast<std::uint16_t>((bit >> 1) ^ kPolyReflected) : static_cast<std::uint16_t>(bit >> 1);
+    }
+    step = square(square(square(step))); // one zero byte
+    for (std::uint64_t n = secondLength; n != 0; n >>= 1) {
+        if (n & 1)
+            first = times(step, first);
+        if (n > 1)
+            step = square(step);
+    }
+    return static_cast<std::uint16_t>(first ^ second);
+}
+
 std::optional<Result<std::uint16_t>> CrcOfFile(const QString &path, const CancelCheck &cancelled)
 {
     RegularFile file;
@@ -330,6 +507,16 @@ std::optional<Result<std::uint16_t>> CrcOfFile(const QString &path, const Cancel
     // Read-ahead only matters once the file spans more than one block.
     if (file.size() > static_cast<std::int64_t>(kCrcFileBlockSize))
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    if (file.size() >= kStripedFrom && stripesSuitDevice(fd, path)) {
+        StripedSum striped(fd);
+        const std::optional<std::variant<std::uint16_t, int>> crc = striped.run(cancelled);
+        if (!crc)
+            return std::nullopt;
+        if (const int *error = std::get_if<int>(&*crc))
+            return failureFromErrno(*error, path);
+        return std::get<std::uint16_t>(*crc);
+    }
 
     unsigned char *block = readBlock();
     if (!block)

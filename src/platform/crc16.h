@@ -16,6 +16,10 @@ namespace zorvik {
 /// Continues from `crc`, so a file can be summed block by block.
 std::uint16_t crc16Arc(const void *data, std::size_t size, std::uint16_t crc = 0);
 
+/// The CRC of two pieces one after the other, from the CRC of each and the
+/// second's length, so pieces summed apart (at once) join into the whole.
+std::uint16_t crc16ArcCombine(std::uint16_t first, std::uint16_t second, std::uint64_t secondLength);
+
 /// The plain one-table, byte-at-a-time version: the reference the fast paths are tested against.
 std::uint16_t crc16ArcReference(const void *data, std::size_t size, std::uint16_t crc = 0);
 
@@ -44,6 +48,10 @@ std::optional<Result<std::uint16_t>> CrcOfFile(const QString &path, const Cancel
 
 /// The CRC-16 of a file, read to its end whatever happens meanwhile.
 Result<std::uint16_t> CrcOfFile(const QString &path);
+
+/// How many files may be summed at once on a drive of this kind (see
+/// `DriveType`): several on a fixed or RAM disk, none ahead elsewhere.
+int crcWorkersForDrive(int driveKind);
 
 /// Upper-case hexadecimal without leading zeros: 0 -> "0", 171 -> "AB".
 QString crcText(std::uint16_t crc);

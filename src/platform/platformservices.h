@@ -24,6 +24,8 @@ public:
     {
         return CrcOfFile(path, cancelled);
     }
+    /// Files summed at once ahead of the list on a drive of this kind; 0 sums each in turn.
+    virtual int crcWorkers(int driveKind) { return crcWorkersForDrive(driveKind); }
     virtual ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
     {
         return zorvik::testZipArchive(path, cancelled);

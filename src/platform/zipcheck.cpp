@@ -1,11 +1,19 @@
 #include "platform/zipcheck.h"
 
+#include "platform/drivetype.h"
 #include "platform/regularfile.h"
 
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace zorvik {
@@ -96,14 +104,17 @@ bool membersFitTheFile(zip_t *archive, zip_uint64_t count, std::int64_t fileSize
     return true;
 }
 
-} // namespace
+struct ArchiveCloser {
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
+/// Opens with the consistency checks; nothing for what is no archive.
+Archive openArchive(const QString &path, std::int64_t &fileSize)
 {
-    std::int64_t fileSize = 0;
     FILE *file = openRegularFile(path, fileSize);
     if (file == nullptr)
-        return ZipVerdict::Damaged;
+        return nullptr;
 
     zip_error_t error;
     zip_error_init(&error);
@@ -111,26 +122,137 @@ ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
     if (source == nullptr) {
         zip_error_fini(&error);
         std::fclose(file);
-        return ZipVerdict::Damaged;
+        return nullptr;
     }
     // The source now owns the file: freeing the source or the archive closes it.
     zip_t *archive = zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, &error);
     zip_error_fini(&error);
-    if (archive == nullptr) {
+    if (archive == nullptr)
         zip_source_free(source);
-        return ZipVerdict::Damaged;
+    return Archive(archive);
+}
+
+/// Archives with fewer members are tested one member at a time: threads and
+/// extra handles would cost more than they save.
+constexpr zip_int64_t ParallelFromMembers = 16;
+constexpr zip_uint64_t ParallelFromBytes = 8u << 20;
+
+/// How many threads test the members of `archive` at once: one unless it is
+/// large and on a fixed or RAM disk (seeks between members would cost a
+/// removable or optical drive more than they save).
+unsigned testThreads(zip_t *archive, zip_int64_t count, const QString &path)
+{
+    if (count < ParallelFromMembers)
+        return 1;
+    zip_uint64_t bytes = 0;
+    for (zip_int64_t index = 0; index < count && bytes < ParallelFromBytes; ++index) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_SIZE))
+            bytes += stat.comp_size;
+    }
+    if (bytes < ParallelFromBytes)
+        return 1;
+    const int kind = driveKindOf(path);
+    if (kind != DriveFixed && kind != DriveRamDisk)
+        return 1;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+/// Members tested by several threads, each with its own handle on the
+/// archive, taking the next untested member in turn. The first damaged member
+/// ends the test for every thread, as one at a time it would end the loop.
+class ParallelTest {
+public:
+    ParallelTest(const QString &path, zip_uint64_t count) : m_path(path), m_count(count) {}
+
+    ZipVerdict run(zip_t *archive, unsigned threads, const CancelCheck &cancelled)
+    {
+        std::vector<std::thread> helpers;
+        m_running = threads - 1;
+        for (unsigned i = 1; i < threads; ++i) {
+            helpers.emplace_back([this] {
+                std::int64_t size = 0;
+                if (const Archive own = openArchive(m_path, size))
+                    testMembers(own.get(), [this] { return m_end.load(); });
+                const std::lock_guard lock(m_mutex);
+                --m_running;
+                m_helperDone.notify_all();
+            });
+        }
+        testMembers(archive, [&] { return askCaller(cancelled); });
+        // Only this thread may ask `cancelled`, so it keeps asking while the helpers finish.
+        {
+            std::unique_lock lock(m_mutex);
+            while (!m_helperDone.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_running == 0; })) {
+                lock.unlock();
+                (void)askCaller(cancelled);
+                lock.lock();
+            }
+        }
+        for (std::thread &helper : helpers)
+            helper.join();
+        if (m_damaged)
+            return ZipVerdict::Damaged;
+        return m_stopped ? ZipVerdict::Stopped : ZipVerdict::Sound;
     }
 
-    ZipVerdict verdict = ZipVerdict::Sound;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    if (count < 0 || !membersFitTheFile(archive, static_cast<zip_uint64_t>(count), fileSize)) {
-        verdict = ZipVerdict::Damaged;
-    } else {
-        std::vector<char> buffer(ReadBlockSize);
-        for (zip_uint64_t index = 0; verdict == ZipVerdict::Sound && index < static_cast<zip_uint64_t>(count); ++index)
-            verdict = testMember(archive, index, buffer, cancelled);
+private:
+    bool askCaller(const CancelCheck &cancelled)
+    {
+        if (m_end)
+            return true;
+        if (cancelled && cancelled()) {
+            m_stopped = true;
+            m_end = true;
+        }
+        return m_end;
     }
-    zip_discard(archive);
+
+    void testMembers(zip_t *archive, const CancelCheck &ended)
+    {
+        std::vector<char> buffer(ReadBlockSize);
+        while (!m_end) {
+            const zip_uint64_t index = m_next.fetch_add(1);
+            if (index >= m_count)
+                return;
+            if (testMember(archive, index, buffer, ended) == ZipVerdict::Damaged) {
+                m_damaged = true;
+                m_end = true;
+            }
+        }
+    }
+
+    const QString m_path;
+    const zip_uint64_t m_count;
+    std::atomic<zip_uint64_t> m_next{0};
+    std::atomic<bool> m_end{false};
+    std::atomic<bool> m_damaged{false};
+    std::atomic<bool> m_stopped{false};
+    std::mutex m_mutex;
+    std::condition_variable m_helperDone;
+    unsigned m_running = 0;
+};
+
+} // namespace
+
+ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
+{
+    std::int64_t fileSize = 0;
+    const Archive archive = openArchive(path, fileSize);
+    if (!archive)
+        return ZipVerdict::Damaged;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0 || !membersFitTheFile(archive.get(), static_cast<zip_uint64_t>(count), fileSize))
+        return ZipVerdict::Damaged;
+
+    if (const unsigned threads = testThreads(archive.get(), count, path); threads > 1)
+        return ParallelTest(path, static_cast<zip_uint64_t>(count)).run(archive.get(), threads, cancelled);
+
+    ZipVerdict verdict = ZipVerdict::Sound;
+    std::vector<char> buffer(ReadBlockSize);
+    for (zip_uint64_t index = 0; verdict == ZipVerdict::Sound && index < static_cast<zip_uint64_t>(count); ++index)
+        verdict = testMember(archive.get(), index, buffer, cancelled);
     return verdict;
 }
 

@@ -30,6 +30,7 @@ public:
     std::optional<ZipVerdict> archiveAnswer;    ///< unset: the real test
     QStringList archiveTests;                   ///< names tested, in order
     QStringList driveQuestions;                 ///< folders asked about
+    int crcWorkerCount = 0;                     ///< files summed at once; 0 keeps every call on the loop's thread
 
     std::atomic<int> crcsStopped{0};            ///< real CRCs that ended on a stop, part way
 
@@ -49,6 +50,7 @@ public:
             ++crcsStopped;
         return crc;
     }
+    int crcWorkers(int) override { return crcWorkerCount; }
     ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled) override
     {
         archiveTests.append(QFileInfo(path).fileName());

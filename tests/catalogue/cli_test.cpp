@@ -125,6 +125,31 @@ TEST(Cli, DoubleDashEndsTheOptions)
     EXPECT_EQ(process.readAllStandardOutput(), QByteArray("BB3D --crc\nBB3D -h\n"));
 }
 
+TEST(Cli, CrcOfManyFilesPrintsThemInArgumentOrder)
+{
+    TempFolder dir;
+    QStringList args{QStringLiteral("crc")};
+    QString expectedOut;
+    for (int i = 0; i < 200; ++i) {
+        // Larger files first, so the small ones behind them are done sooner.
+        const QByteArray bytes(qsizetype(200 - i) * 4099, char(i));
+        const QString path = dir.write(QStringLiteral("f%1").arg(i), bytes);
+        args.append(path);
+        expectedOut += crcText(crc16ArcReference(bytes.constData(), std::size_t(bytes.size()))) + QLatin1Char(' ') + path
+                       + QLatin1Char('\n');
+        if (i == 150) {
+            args.append(path); // named twice, printed twice
+            expectedOut += expectedOut.section(QLatin1Char('\n'), -2, -2) + QLatin1Char('\n');
+        }
+    }
+    const QString missing = dir.file(QStringLiteral("missing"));
+    args.insert(7, missing);
+    const CliRun run = cli(args);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, expectedOut);
+    EXPECT_EQ(run.err, QStringLiteral("zorvik-cli crc: %1: %2\n").arg(missing, QString::fromLocal8Bit(std::strerror(ENOENT))));
+}
+
 TEST(Cli, AFailureNamesTheFileOnceWithTheSystemsReason)
 {
     TempFolder dir;

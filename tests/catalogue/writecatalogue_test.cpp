@@ -442,6 +442,60 @@ TEST_F(WriteCatalogueTest, StoppingKeepsTheEarlierListWholeWritesNoLogAndSaysSo)
     EXPECT_EQ(services.crcsStopped, 1);
 }
 
+TEST_F(WriteCatalogueTest, SummingFilesAtOnceWritesTheSameListInTheSameOrder)
+{
+    for (int i = 0; i < 60; ++i)
+        addFile(QStringLiteral("f%1.bin").arg(i, 2, 10, QLatin1Char('0')), QByteArray(i * 1501 + 3, char(i)));
+    addFile(QStringLiteral("q\"uote.txt"), "x"); // left out, yet given to the look-ahead
+    addFile(QStringLiteral("z.txt"), "123456789");
+    // The first file is slow, so the ones after it finish before it.
+    services.onCrc = [](const QString &path) {
+        if (path.endsWith(QLatin1String("f00.bin")))
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    };
+    CatalogueRequest r = request();
+    r.crcOutput = true;
+    dialogs.answerSaveFile(listPath());
+    ASSERT_EQ(write(r).end, CatalogueEnd::Written);
+    const QByteArray oneAtATime = list();
+
+    services.crcWorkerCount = 4;
+    dialogs.answerSaveFile(listPath());
+    const CatalogueOutcome outcome = write(r);
+    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.recordsWritten, 61);
+    EXPECT_EQ(list(), oneAtATime);
+    EXPECT_TRUE(list().endsWith(line("HDD", "z.txt", "9B", "BB3D")));
+}
+
+TEST_F(WriteCatalogueTest, SummingFilesAtOnceAFailingFileOrAStopEndsAsOneAtATime)
+{
+    writeEarlierList();
+    for (int i = 0; i < 20; ++i)
+        addFile(QStringLiteral("f%1.bin").arg(i, 2, 10, QLatin1Char('0')), "x");
+    services.crcWorkerCount = 4;
+    services.crcFailsFor = QStringLiteral("f12.bin");
+    CatalogueRequest r = request();
+    r.crcOutput = true;
+    dialogs.answerSaveFile(listPath());
+    const CatalogueOutcome failed = write(r);
+    EXPECT_EQ(failed.end, CatalogueEnd::Failed);
+    EXPECT_EQ(failed.lastSelectedIndex, 12); // the failing file, not one summed after it
+    expectOnlyTheEarlierList();
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    services.crcFailsFor.clear();
+    services.onCrc = [](const QString &) { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+    StoppingProgress progress(1);
+    InlineWorkRunner runner(progress);
+    dialogs.answerSaveFile(listPath());
+    const CatalogueOutcome stopped = WriteCatalogue(r, dialogs, runner, services);
+    EXPECT_EQ(stopped.end, CatalogueEnd::Stopped);
+    expectOnlyTheEarlierList();
+    EXPECT_EQ(dialogs.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
+    EXPECT_LT(progress.steps.last().done, 20); // files summed ahead may finish first, not the rest
+}
+
 TEST_F(WriteCatalogueTest, ProgressKnowsTheCountFromTheStartOfAListing)
 {
     addFile(QStringLiteral("a.txt"));

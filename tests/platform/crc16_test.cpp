@@ -192,6 +192,32 @@ TEST(CrcOfFile, AStopIsSeenBetweenBlocksOfOneFile)
     EXPECT_EQ(missing->failure().number, FailureNumber::FileNotFound);
 }
 
+TEST(Crc16Arc, CombiningTwoPiecesGivesTheCrcOfBoth)
+{
+    const std::vector<unsigned char> bytes = randomBytes(70000, 21);
+    const std::uint16_t whole = crc16ArcReference(bytes.data(), bytes.size());
+    for (const std::size_t split : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{15}, std::size_t{4096},
+                                    std::size_t{65537}, bytes.size()}) {
+        const std::uint16_t first = crc16ArcReference(bytes.data(), split);
+        const std::uint16_t second = crc16ArcReference(bytes.data() + split, bytes.size() - split);
+        EXPECT_EQ(crc16ArcCombine(first, second, bytes.size() - split), whole) << "split at " << split;
+    }
+}
+
+TEST(CrcOfFile, AFileOfManyStripesMatchesReference)
+{
+    // Large files are summed in pieces at once and the pieces joined; the
+    // sizes fall on, just past and well past whole 4 MiB pieces.
+    test::TempFolder folder;
+    for (const std::size_t size : {std::size_t{8} << 20, (std::size_t{8} << 20) + 1, (std::size_t{13} << 20) + 4097}) {
+        const std::vector<unsigned char> bytes = randomBytes(size, static_cast<std::uint32_t>(size));
+        const QString path = folder.write(QStringLiteral("large.bin"), toByteArray(bytes));
+        const Result<std::uint16_t> crc = CrcOfFile(path);
+        ASSERT_TRUE(crc.ok()) << crc.failure().reason.toStdString();
+        EXPECT_EQ(*crc, crc16ArcReference(bytes.data(), bytes.size())) << size;
+    }
+}
+
 TEST(CrcText, UpperCaseHexWithoutLeadingZeros)
 {
     const struct {

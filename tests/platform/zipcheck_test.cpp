@@ -375,6 +375,34 @@ TEST(ZipCheck, AStopIsSeenBetweenBlocksOfOneMember)
     EXPECT_EQ(testZipArchive(path, [] { return false; }), Damaged);
 }
 
+TEST(ZipCheck, ALargeArchiveOnAFixedDiskGivesTheSameVerdicts)
+{
+    // Enough members and bytes for its members to be tested at once on a fixed disk.
+    const TempFolder folder;
+    std::vector<Member> members;
+    for (int i = 0; i < 48; ++i)
+        members.push_back({QByteArray("m") + QByteArray::number(i) + ".bin", noise(256 * 1024, std::uint32_t(i)), i % 2 == 0});
+    const QByteArray zip = makeArchive(members);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        ZipVerdict verdict;
+    } cases[] = {
+        {"sound.zip", zip, Sound},
+        {"first.zip", flippedData(zip, 0, 100), Damaged},
+        {"late.zip", flippedData(zip, 40, -1), Damaged},
+        {"last.zip", flippedData(zip, 47, 7), Damaged},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(testZipArchive(folder.write(QString::fromLatin1(c.name), c.bytes)), c.verdict) << c.name;
+
+    // A stop ends the test of every member, and is not damage.
+    int asked = 0;
+    EXPECT_EQ(testZipArchive(folder.file(QStringLiteral("sound.zip")), [&asked] { return ++asked >= 3; }),
+              ZipVerdict::Stopped);
+    EXPECT_EQ(asked, 3);
+}
+
 TEST(ZipCheck, ArchiveUnderAJapanesePath)
 {
     const TempFolder folder;

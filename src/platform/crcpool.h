@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/platformservices.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace zorvik {
+
+/// Sums files on a few threads ahead of the caller and hands the answers back
+/// in the order the paths were given, so a list keeps its record order while
+/// several files are read at once. Only a bounded number of paths wait at a
+/// time, so memory stays flat however long the list.
+class CrcAhead {
+public:
+    /// With no workers nothing is read ahead: each take sums its file in place.
+    CrcAhead(PlatformServices &services, int workers);
+    CrcAhead(const CrcAhead &) = delete;
+    CrcAhead &operator=(const CrcAhead &) = delete;
+    /// Stops the files still being summed and waits for the workers.
+    ~CrcAhead();
+
+    /// True while another path may be given without going past the look-ahead.
+    bool wantsMore() const;
+    void submit(const QString &path);
+
+    /// The answer for `path`. Paths given before it and not taken are dropped;
+    /// a path never given is summed here. Nothing once `cancelled` said yes,
+    /// which also stops every worker: the object is spent after that.
+    std::optional<Result<std::uint16_t>> take(const QString &path, const CancelCheck &cancelled);
+
+private:
+    struct Job {
+        QString path;
+        bool started = false;
+        std::atomic<bool> done{false};
+        std::optional<Result<std::uint16_t>> answer;
+    };
+
+    void work();
+    void stop();
+
+    PlatformServices &m_services;
+    const std::size_t m_lookAhead;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_jobGiven;   ///< workers wait here, woken one per job
+    std::condition_variable m_answerDone; ///< only the caller waits here
+    std::deque<std::shared_ptr<Job>> m_jobs; ///< in the order given; workers hold the ones they sum
+    bool m_stopping = false;
+    std::atomic<bool> m_stopped{false};
+    std::atomic<std::uint64_t> m_given{0}; ///< paths ever given, so an idle worker sees a new one without the lock
+    std::vector<std::thread> m_workers;
+};
+
+} // namespace zorvik

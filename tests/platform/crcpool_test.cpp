@@ -1,0 +1,166 @@
+#include "platform/crcpool.h"
+#include "testfiles.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace zorvik {
+namespace {
+
+/// Sums for real, with a failing file, a slow file and a file that only ends
+/// on a stop; safe to call from several threads at once.
+class PoolServices final : public PlatformServices {
+public:
+    QString failsFor;
+    QString slowFor;          ///< takes a while, so later files finish first
+    bool endlessFiles = false; ///< every sum runs until it is told to stop
+
+    std::atomic<int> calls{0};
+    std::atomic<int> running{0};
+    std::atomic<int> mostAtOnce{0};
+    std::atomic<int> stopped{0};
+
+    std::optional<Result<std::uint16_t>> crcOfFile(const QString &path, const CancelCheck &cancelled) override
+    {
+        ++calls;
+        const int now = ++running;
+        for (int seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
+        }
+        std::optional<Result<std::uint16_t>> answer;
+        const QString name = QFileInfo(path).fileName();
+        if (endlessFiles) {
+            while (!cancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++stopped;
+        } else {
+            if (name == slowFor)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (name == failsFor)
+                answer = Failure{FailureNumber::Other, QStringLiteral("cannot read ") + name};
+            else
+                answer = PlatformServices::crcOfFile(path, cancelled);
+        }
+        --running;
+        return answer;
+    }
+};
+
+class CrcAheadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 40; ++i) {
+            const QString name = QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'));
+            paths.append(folder.write(name, QByteArray(i * 997 + 1, char('a' + i % 26)) + name.toUtf8()));
+        }
+    }
+
+    /// Feeds every path as the look-ahead allows and takes each in order, as the write-out does.
+    QList<std::optional<Result<std::uint16_t>>> sumAll(int workers, const CancelCheck &cancelled = {})
+    {
+        CrcAhead ahead(services, workers);
+        QList<std::optional<Result<std::uint16_t>>> answers;
+        qsizetype fed = 0;
+        for (const QString &path : paths) {
+            for (; ahead.wantsMore() && fed < paths.size(); ++fed)
+                ahead.submit(paths.at(fed));
+            answers.append(ahead.take(path, cancelled));
+            if (!answers.last() || !*answers.last())
+                break;
+        }
+        return answers;
+    }
+
+    test::TempFolder folder;
+    QStringList paths;
+    PoolServices services;
+};
+
+TEST_F(CrcAheadTest, AnswersComeInTheOrderGivenAndMatchSummingOneAtATime)
+{
+    services.slowFor = QStringLiteral("f03"); // later files finish first
+    for (const int workers : {0, 1, 4}) {
+        const auto answers = sumAll(workers);
+        ASSERT_EQ(answers.size(), paths.size()) << workers;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            ASSERT_TRUE(answers.at(i) && answers.at(i)->ok()) << workers << " " << i;
+            EXPECT_EQ(**answers.at(i), *CrcOfFile(paths.at(i))) << workers << " " << i;
+        }
+    }
+    // Several at once, yet never more than the workers.
+    EXPECT_GT(services.mostAtOnce, 1);
+    EXPECT_LE(services.mostAtOnce, 4);
+}
+
+TEST_F(CrcAheadTest, NoWorkersSumsEachFileWhenItIsTakenOnTheCallersThread)
+{
+    CrcAhead ahead(services, 0);
+    EXPECT_FALSE(ahead.wantsMore());
+    ahead.submit(paths.at(0));
+    EXPECT_EQ(services.calls, 0);
+    const auto answer = ahead.take(paths.at(1), {});
+    ASSERT_TRUE(answer && answer->ok());
+    EXPECT_EQ(**answer, *CrcOfFile(paths.at(1)));
+    EXPECT_EQ(services.calls, 1);
+}
+
+TEST_F(CrcAheadTest, ALaterFailureComesAtItsOwnPlaceAfterTheEarlierAnswers)
+{
+    services.slowFor = QStringLiteral("f05");
+    services.failsFor = QStringLiteral("f07");
+    const auto answers = sumAll(4);
+    ASSERT_EQ(answers.size(), 8);
+    for (qsizetype i = 0; i < 7; ++i)
+        EXPECT_TRUE(answers.at(i) && answers.at(i)->ok()) << i;
+    ASSERT_TRUE(answers.at(7).has_value());
+    ASSERT_FALSE(answers.at(7)->ok());
+    EXPECT_EQ(answers.at(7)->failure().reason, QStringLiteral("cannot read f07"));
+}
+
+TEST_F(CrcAheadTest, SkippedPathsAreDroppedAndAPathNeverGivenIsSummedInPlace)
+{
+    CrcAhead ahead(services, 2);
+    ahead.submit(paths.at(0));
+    ahead.submit(paths.at(1));
+    ahead.submit(paths.at(2));
+    const auto skippedTo = ahead.take(paths.at(2), {});
+    ASSERT_TRUE(skippedTo && skippedTo->ok());
+    EXPECT_EQ(**skippedTo, *CrcOfFile(paths.at(2)));
+    const auto notGiven = ahead.take(paths.at(9), {});
+    ASSERT_TRUE(notGiven && notGiven->ok());
+    EXPECT_EQ(**notGiven, *CrcOfFile(paths.at(9)));
+    EXPECT_TRUE(ahead.wantsMore());
+}
+
+TEST_F(CrcAheadTest, TheLookAheadIsBounded)
+{
+    CrcAhead ahead(services, 3);
+    int given = 0;
+    for (; ahead.wantsMore() && given < paths.size(); ++given)
+        ahead.submit(paths.at(given));
+    EXPECT_EQ(given, 12);
+    ASSERT_TRUE(ahead.take(paths.at(0), {}).has_value());
+    EXPECT_TRUE(ahead.wantsMore());
+}
+
+TEST_F(CrcAheadTest, AStopReachesEveryWorkerAndEndsTheTake)
+{
+    services.endlessFiles = true;
+    int asked = 0;
+    const auto answers = sumAll(4, [&asked] { return ++asked >= 3; });
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_FALSE(answers.at(0).has_value());
+    EXPECT_EQ(asked, 3);
+    // Every file that was being summed saw the stop itself, none ran on.
+    EXPECT_EQ(services.stopped, services.calls);
+    EXPECT_EQ(services.running, 0);
+    EXPECT_GT(services.calls, 1);
+}
+
+} // namespace
+} // namespace zorvik
