@@ -19,5 +19,7 @@ int compareCommand(const QStringList &arguments);
 int searchCommand(const QStringList &arguments);
 /// Renames each pair row's base file to its partner's name; only shows the renames without --yes.
 int renamePairsCommand(const QStringList &arguments);
+/// Each record's file looked at: its status and fields, then the files the list does not name.
+int verifyCommand(const QStringList &arguments);
 
 } // namespace zorvik::cli

@@ -64,6 +64,19 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
     return lists;
 }
 
+void appendEscapedField(std::string &line, std::string_view field)
+{
+    for (const char c : field) {
+        switch (c) {
+        case '\\': line += "\\\\"; break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        default: line += c;
+        }
+    }
+}
+
 void writeOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
 } // namespace zorvik::cli

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zorvik::cli {
@@ -30,6 +31,10 @@ struct PairedLists {
 /// Reads both lists and pairs them; nothing, after its message on standard
 /// error, when a list cannot be read whole or the pairs are too many.
 std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath);
+
+/// A field as one tab-separated column: a tab, line end or backslash inside
+/// a name is written as its escape, so every record stays one line.
+void appendEscapedField(std::string &line, std::string_view field);
 
 /// Writes bytes to standard output as they are.
 void writeOut(std::string_view bytes);

@@ -1,5 +1,6 @@
 #include "cli/cliparse.h"
 #include "cli/commands.h"
+#include "cli/listarguments.h"
 #include "listfile/listrecord.h"
 #include "viewer/listloader.h"
 
@@ -8,25 +9,6 @@
 #include <string_view>
 
 namespace zorvik::cli {
-
-namespace {
-
-/// A field as one tab-separated column: a tab, line end or backslash inside
-/// a name is written as its escape, so every record stays one line of six columns.
-void appendField(std::string &line, std::string_view field)
-{
-    for (const char c : field) {
-        switch (c) {
-        case '\\': line += "\\\\"; break;
-        case '\t': line += "\\t"; break;
-        case '\n': line += "\\n"; break;
-        case '\r': line += "\\r"; break;
-        default: line += c;
-        }
-    }
-}
-
-} // namespace
 
 int showCommand(const QStringList &arguments)
 {
@@ -48,7 +30,7 @@ int showCommand(const QStringList &arguments)
         for (int field = 0; field < listRecordFieldCount; ++field) {
             if (field > 0)
                 text += '\t';
-            appendField(text, store.field(record, ListField(field)));
+            appendEscapedField(text, store.field(record, ListField(field)));
         }
         text += '\n';
         std::fwrite(text.data(), 1, text.size(), stdout);

@@ -18,9 +18,12 @@ inline constexpr int headingRow = -1;
 enum class ListColumn : int { No, DriveLabel, FileName, SizeText, Folder, DateText, CrcText };
 /// The grid's columns in the comparison layout.
 enum class PairColumn : int { No, FileName1, Folder1, FileName2, Folder2, DateText, CrcText };
+/// The grid's columns in the verification layout: the status where the list has its number.
+enum class VerifyColumn : int { StatusText, DriveLabel, FileName, SizeText, Folder, DateText, CrcText };
 
 constexpr int columnIndex(ListColumn c) { return static_cast<int>(c); }
 constexpr int columnIndex(PairColumn c) { return static_cast<int>(c); }
+constexpr int columnIndex(VerifyColumn c) { return static_cast<int>(c); }
 
 /// How a cell's text sits in it; all of them vertically centred. General is
 /// the grid's own: text that reads as a number to the right, other text left.
@@ -40,6 +43,8 @@ struct GridLayout {
 const GridLayout &listLayout();
 /// The layout of a comparison's pair rows.
 const GridLayout &comparisonLayout();
+/// The layout of a verification: each row's status, then the list's six fields.
+const GridLayout &verifyLayout();
 
 /// What the window's resize rule gives for an outer size in twips.
 struct ResizeGeometry {

@@ -96,6 +96,9 @@ void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &o
         case ColumnSource::Second:
             out += writing.second->field(row.second, source.field);
             break;
+        case ColumnSource::Label:
+            out += (*writing.labels)[row.second];
+            break;
         }
     }
     out += '\n';
@@ -151,6 +154,24 @@ RowWriting RowWriting::pairRows(std::shared_ptr<const RecordStore> base, std::sh
     w.style.alignments = {A::General, A::Left, A::Left, A::General, A::Left, A::Left, A::Left};
     w.style.striped = true;
     w.style.stripeFromColumn = 1;
+    w.style.rowHeightTwips = 350;
+    return w;
+}
+
+RowWriting RowWriting::verifyRows(std::shared_ptr<const RecordStore> shown,
+                                  std::shared_ptr<const std::vector<std::string>> labels)
+{
+    using C = ColumnSource;
+    using A = CellAlignment;
+    RowWriting w;
+    w.first = std::move(shown);
+    w.labels = std::move(labels);
+    w.columns = {C{C::Label}, C{C::First, ListField::DriveLabel}, C{C::First, ListField::FileName},
+                 C{C::First, ListField::SizeText}, C{C::First, ListField::Folder}, C{C::First, ListField::DateText},
+                 C{C::First, ListField::CrcText}};
+    w.style.alignments = {A::Left, A::Left, A::Left, A::General, A::Left, A::Left, A::Left};
+    w.style.striped = true;
+    w.style.stripeFromColumn = 0;
     w.style.rowHeightTwips = 350;
     return w;
 }
@@ -253,6 +274,10 @@ QString GridModel::sourceText(int row, int column) const
         return m_writing.first->text(r.first, source.field);
     case ColumnSource::Second:
         return m_writing.second->text(r.second, source.field);
+    case ColumnSource::Label: {
+        const std::string &label = (*m_writing.labels)[r.second];
+        return QString::fromUtf8(label.data(), qsizetype(label.size()));
+    }
     }
     return {};
 }
@@ -436,6 +461,8 @@ void GridModel::sortRows(int column, Qt::SortOrder order)
             k.numeric = true;
             k.number = r.number;
             continue;
+        } else if (source.kind == ColumnSource::Label) {
+            k.text = (*m_writing.labels)[r.second];
         } else {
             const RecordStore &store = source.kind == ColumnSource::First ? *m_writing.first : *m_writing.second;
             k.text = store.field(source.kind == ColumnSource::First ? r.first : r.second, source.field);

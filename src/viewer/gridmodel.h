@@ -19,9 +19,10 @@
 
 namespace zorvik {
 
-/// Where a column of written rows takes its text from.
+/// Where a column of written rows takes its text from. Label: the writing's
+/// label that the row's `second` picks.
 struct ColumnSource {
-    enum Kind : unsigned char { Number, First, Second };
+    enum Kind : unsigned char { Number, First, Second, Label };
     Kind kind = Number;
     ListField field = ListField::DriveLabel;
 };
@@ -47,6 +48,8 @@ struct GridRow {
 struct RowWriting {
     std::shared_ptr<const RecordStore> first;
     std::shared_ptr<const RecordStore> second;
+    /// A few texts that many rows share (a verification's statuses), UTF-8.
+    std::shared_ptr<const std::vector<std::string>> labels;
     std::array<ColumnSource, gridColumnCount> columns{};
     RowStyle style;
 
@@ -54,6 +57,9 @@ struct RowWriting {
     static RowWriting listRows(std::shared_ptr<const RecordStore> store, bool striped);
     /// Comparison rows: base name and folder, compared name and folder, base date and CRC.
     static RowWriting pairRows(std::shared_ptr<const RecordStore> base, std::shared_ptr<const RecordStore> compared);
+    /// Verification rows: the row's label (its status), then the six fields of its shown record.
+    static RowWriting verifyRows(std::shared_ptr<const RecordStore> shown,
+                                 std::shared_ptr<const std::vector<std::string>> labels);
 };
 
 /// The viewer's grid: a heading row (headingRow) over data rows 0 to
