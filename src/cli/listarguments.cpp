@@ -64,7 +64,9 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
     return lists;
 }
 
-void appendEscapedField(std::string &line, std::string_view field)
+void writeOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+
+void appendEscaped(std::string &line, std::string_view field)
 {
     for (const char c : field) {
         switch (c) {
@@ -76,7 +78,5 @@ void appendEscapedField(std::string &line, std::string_view field)
         }
     }
 }
-
-void writeOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
 
 } // namespace zorvik::cli

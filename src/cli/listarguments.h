@@ -32,11 +32,11 @@ struct PairedLists {
 /// error, when a list cannot be read whole or the pairs are too many.
 std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath);
 
-/// A field as one tab-separated column: a tab, line end or backslash inside
-/// a name is written as its escape, so every record stays one line.
-void appendEscapedField(std::string &line, std::string_view field);
-
 /// Writes bytes to standard output as they are.
 void writeOut(std::string_view bytes);
+
+/// A field as one tab-separated column: a tab, line end or backslash inside
+/// it is written as its escape, so every record stays one line.
+void appendEscaped(std::string &line, std::string_view field);
 
 } // namespace zorvik::cli

@@ -30,7 +30,7 @@ int showCommand(const QStringList &arguments)
         for (int field = 0; field < listRecordFieldCount; ++field) {
             if (field > 0)
                 text += '\t';
-            appendEscapedField(text, store.field(record, ListField(field)));
+            appendEscaped(text, store.field(record, ListField(field)));
         }
         text += '\n';
         std::fwrite(text.data(), 1, text.size(), stdout);

@@ -49,7 +49,7 @@ void writeLines(const RecordStore &shown, const std::vector<std::string> &labels
         text += labels[verifyrows::labelIndex(result.entries[i])];
         for (int field = 0; field < 6; ++field) {
             text += '\t';
-            appendEscapedField(text, shown.field(i, ListField(field)));
+            appendEscaped(text, shown.field(i, ListField(field)));
         }
         text += '\n';
         if (text.size() >= flushAt) {

@@ -30,12 +30,12 @@ const GridLayout &comparisonLayout()
 const GridLayout &verifyLayout()
 {
     using A = CellAlignment;
-    // A changed cell holds both texts, the list's and the disk's.
+    // A changed cell holds both texts, the list's and the disk's; the seven fit the designed grid.
     static const GridLayout layout{
         {QStringLiteral("状態"), QStringLiteral("Drive/ラベル名"), QStringLiteral("ファイル名"), QStringLiteral("サイズ"),
          QStringLiteral("保存場所"), QStringLiteral("日付"), QStringLiteral("CRC")},
         {A::Left, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},
-        {1900, 1000, 5200, 1300, 2800, 2100, 1100}};
+        {1900, 900, 2400, 1100, 2100, 2400, 1100}};
     return layout;
 }
 
