@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -447,20 +446,6 @@ TEST(RenameFromComparison, ANameWithASlashStopsTheRunAndEarlierRenamesStay)
 }
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(ZORVIK_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 QByteArray gridLines(const GridModel &grid, int fromColumn)
 {

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -341,20 +340,6 @@ TEST(VerifyList, StopsBetweenFilesAndInsideAFilesCrc)
 }
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(ZORVIK_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 QByteArray listText(const std::vector<ListRecord> &records)
 {

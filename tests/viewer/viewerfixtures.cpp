@@ -1,5 +1,9 @@
 #include "viewerfixtures.h"
 
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
 namespace zorvik::test {
 
 QByteArray listLine(const ListRecord &r)
@@ -30,6 +34,14 @@ QByteArray numberedList(int count)
     for (int i = 0; i < count; ++i)
         out += listLine(numberedRecord(i));
     return out;
+}
+
+CliRun cli(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(ZORVIK_CLI), args);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 } // namespace zorvik::test

@@ -20,6 +20,15 @@ ListRecord numberedRecord(int index, const QString &name = {}, const QString &fo
 /// Lines of records 0..count-1 (CP932, which plain ASCII is).
 QByteArray numberedList(int count);
 
+/// What a run of the command line gave.
+struct CliRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+/// Runs zorvik-cli with the arguments to its end.
+CliRun cli(const QStringList &args);
+
 /// What a load or a search did to the window around the grid.
 class RecordingSurface final : public ViewerSurface {
 public:
