@@ -353,6 +353,9 @@ QColor GridModel::background(int row, int column) const
         return *o->background;
     const GridRow &r = m_rows[std::size_t(row)];
     const RowStyle &style = m_writing.style;
+    if (r.first != GridRow::blank && m_writing.columns[std::size_t(column)].kind == ColumnSource::Label
+        && r.second < style.labelBackgrounds.size() && style.labelBackgrounds[r.second].isValid())
+        return style.labelBackgrounds[r.second];
     if (r.first != GridRow::blank && style.striped && r.number % 2 == 0 && column >= style.stripeFromColumn)
         return stripeColour();
     return white;

@@ -34,6 +34,8 @@ struct RowStyle {
     bool striped = false;
     int stripeFromColumn = 0;
     int rowHeightTwips = 0; ///< 0: the grid's default height, the first row keeping its own
+    /// The background of a Label cell by its label; an invalid colour leaves the row's own.
+    std::vector<QColor> labelBackgrounds;
 };
 
 /// One data row: the record (or pair) it shows and the number it was written with.

@@ -16,6 +16,18 @@ QString shownCommonFolder(const ListFolders &folders, const RecordStore &list)
     return !first.empty() && first.front() == '/' ? QStringLiteral("/") : QString();
 }
 
+/// Statuses that differ stand out in their cell; unchanged ones keep the row's look.
+std::vector<QColor> statusBackgrounds()
+{
+    std::vector<QColor> colours(verifyrows::labelCount);
+    for (std::uint8_t changes = 1; changes < 8; ++changes)
+        colours[verifyrows::labelIndex({VerifyStatus::Changed, changes})] = QColor(0xFF, 0xE0, 0xB0);
+    colours[verifyrows::labelIndex({VerifyStatus::Missing})] = QColor(0xF8, 0xC8, 0xC8);
+    colours[verifyrows::labelIndex({VerifyStatus::New})] = QColor(0xC8, 0xDC, 0xF8);
+    colours[verifyrows::labelIndex({VerifyStatus::Unreadable})] = QColor(0xD8, 0xD8, 0xD8);
+    return colours;
+}
+
 } // namespace
 
 QString verifyStatusText(VerifyStatus status, std::uint8_t changes)
@@ -77,9 +89,10 @@ bool VerifyLoadedList(ViewerContext &c)
 
     c.grid.setCurrentCell(headingRow, c.grid.currentColumn());
     c.grid.setLayout(verifyLayout());
-    c.grid.writeRows(RowWriting::verifyRows(verifyrows::shownRecords(*list, result),
-                                            verifyrows::labels(verifyStatusText)),
-                     verifyrows::gridRows(result));
+    RowWriting writing
+        = RowWriting::verifyRows(verifyrows::shownRecords(*list, result), verifyrows::labels(verifyStatusText));
+    writing.style.labelBackgrounds = statusBackgrounds();
+    c.grid.writeRows(std::move(writing), verifyrows::gridRows(result));
     c.grid.setCurrentCell(0, columnIndex(VerifyColumn::DriveLabel));
     c.surface.setFirstVisibleRow(0);
     c.surface.setCountText(verifyCountText(result));

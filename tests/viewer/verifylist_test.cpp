@@ -468,7 +468,9 @@ TEST(VerifyLoadedList, AsksWhereToLookAndShowsTheStatusesInTheVerificationLayout
     EXPECT_EQ(v.column(0), (QStringList{"一致", "一致", "一致", "一致", "新規"}));
     EXPECT_EQ(v.column(2), (QStringList{"a.txt", "b.txt", "c.txt", "d.txt", "n.txt"}));
     EXPECT_EQ(v.grid.text(4, columnIndex(VerifyColumn::Folder)), QStringLiteral("/media/cdrom"));
-    EXPECT_EQ(v.grid.background(1, 0), stripeColour());
+    EXPECT_EQ(v.grid.background(1, 0), stripeColour()) << "an unchanged file keeps the row's look";
+    EXPECT_NE(v.grid.background(4, 0), v.grid.background(4, 1)) << "a new file's status stands out";
+    EXPECT_EQ(v.grid.background(4, 1), QColor(Qt::white));
     EXPECT_EQ(v.surface.countText, QStringLiteral("5 個のオブジェクト　一致 4・変更 0・欠落 0・新規 1"));
     EXPECT_EQ(v.grid.currentRow(), 0);
     EXPECT_EQ(v.state.List1Count(), 4) << "the loaded list stays the list";
