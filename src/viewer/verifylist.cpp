@@ -78,8 +78,8 @@ bool namesNoFile(const QString &name)
 class Verification {
 public:
     Verification(const RecordStore &list, const QString &root, PlatformServices &services, Progress &progress)
-        : m_list(list), m_root(root), m_services(services), m_throttle(progress, anyCrc(list) ? 1 : 64)
-        , m_crcOfNewFiles(anyCrc(list))
+        : m_list(list), m_root(root), m_services(services), m_crcOfNewFiles(anyCrc(list))
+        , m_throttle(progress, m_crcOfNewFiles ? 1 : 64) // summing costs far more than a clock read
     {
         m_cancelled = [this] { return !m_throttle.step(m_done, m_total, m_name); };
     }
@@ -265,8 +265,8 @@ private:
     const RecordStore &m_list;
     QString m_root;
     PlatformServices &m_services;
-    ProgressThrottle m_throttle;
     bool m_crcOfNewFiles = false;
+    ProgressThrottle m_throttle;
     ListFolders m_folders;
     CancelCheck m_cancelled;
     qint64 m_done = 0;
