@@ -48,12 +48,14 @@ if "$CLI" write --help 2>/dev/null | grep -q -- '--recursive'; then
     (cd "$d" && seq -f 'file%06g.txt' 1 "$per" | xargs touch)
   done
   write_out() { "$CLI" write --recursive "$WORK/tree" -o "$WORK/list.CSV"; }
+  write_name="zorvik-cli write --recursive:"
   depth=()
 else
   mode="write-out of one flat folder (no recursive write-out in this build)"
   mkdir -p "$WORK/tree"
   (cd "$WORK/tree" && seq -f 'file%06g.txt' 1 "$FILES" | xargs touch)
   write_out() { "$CLI" write "$WORK/tree" -o "$WORK/list.CSV"; }
+  write_name="zorvik-cli write:"
   depth=(-maxdepth 1)
 fi
 find_listing() {
@@ -72,7 +74,7 @@ t_write=$(best_of write_out)
 t_verify=$(best_of verify_list)
 echo "verifying a list of $records files without CRC ($unchanged unchanged), $mode, best of $RUNS:"
 echo "  find -printf (TZ=:/etc/localtime): ${t_find}s"
-echo "  zorvik-cli write:                  ${t_write}s"
+printf '  %-35s%ss\n' "$write_name" "$t_write"
 echo "  zorvik-cli verify:                 ${t_verify}s"
 echo "  ratio verify / write-out:          $(ratio "$t_verify" "$t_write") (target <= 1.5)"
 echo "  ratio verify / find:               $(ratio "$t_verify" "$t_find")"
