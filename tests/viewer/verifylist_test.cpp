@@ -289,6 +289,27 @@ TEST(VerifyList, FilesThatCannotBeLookedAtAreUnreadableOrMissing)
     EXPECT_TRUE(result.found[result.entries[0].found].reason.endsWith(QLatin1String("Permission denied")));
     EXPECT_TRUE(verifyCountText(result).endsWith(QStringLiteral("・読取不可 2")));
 
+    // A folder that is there but cannot be listed (a link to itself): its
+    // file and the folder itself are unreadable; the command line says so and fails.
+    const QString loop = disc.temp.file(QStringLiteral("loop"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const std::vector<ListRecord> looped{{"HDD", "x.txt", "1B", loop, "2003/02/05", ""}};
+    const VerifyResult inLoop = verify(*RecordStore::fromRecords(looped));
+    ASSERT_EQ(inLoop.entries.size(), 2u);
+    EXPECT_EQ(inLoop.entries[0].status, VerifyStatus::Unreadable);
+    EXPECT_EQ(inLoop.entries[1].status, VerifyStatus::Unreadable);
+    EXPECT_EQ(inLoop.entries[1].record, VerifyEntry::none);
+    EXPECT_EQ(inLoop.found[inLoop.entries[1].found].folder, loop.toStdString());
+    QByteArray listed;
+    for (const ListRecord &r : looped)
+        listed += listLine(r);
+    const CliRun run = cli({"verify", disc.temp.write(QStringLiteral("loop.csv"), listed)});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "unreadable\tHDD\tx.txt\t1B\t" + loop.toUtf8() + "\t2003/02/05\t\n"
+                       "unreadable\t\t\t\t" + loop.toUtf8() + "\t\t\n");
+    EXPECT_TRUE(run.err.contains("0 unchanged, 0 changed, 0 missing, 0 new, 2 unreadable")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("zorvik-cli verify: " + loop.toUtf8())) << run.err.toStdString();
+
     // Names no file of a folder can have are missing without a look.
     const auto odd = RecordStore::fromRecords(std::vector<ListRecord>{
         {"HDD", "", "1B", disc.top, "x", ""}, {"HDD", "sub/c.txt", "1B", disc.top, "x", ""},
