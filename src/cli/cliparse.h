@@ -16,6 +16,7 @@ namespace zorvik::cli {
 enum ExitStatus : int {
     ExitOk = 0,
     ExitDamaged = 1, ///< damaged archives were found (and, for write, logged)
+    ExitDiffer = 1,  ///< verify: files differ from the list, are missing or new
     ExitUsage = 2,
     ExitFailed = 3,
 };

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 /// The command line's own words; the write-out's messages come from the core in its words.
 namespace zorvik::cli_text {
 inline QString programName() { return QStringLiteral("zorvik-cli"); }
@@ -17,4 +19,15 @@ inline QString unknownCommand(const QString &name) { return QStringLiteral("unkn
 inline QString noCommand() { return QStringLiteral("no command given"); }
 inline QString cannotRead(const QString &what) { return QStringLiteral("cannot read %1").arg(what); }
 inline QString emptyListPath() { return QStringLiteral("the list path -o is empty"); }
+/// The summary of a verification, after its lines.
+inline QString verifyCounts(std::size_t unchanged, std::size_t changed, std::size_t missing, std::size_t added,
+                            std::size_t unreadable)
+{
+    return QStringLiteral("%1 unchanged, %2 changed, %3 missing, %4 new, %5 unreadable")
+        .arg(unchanged)
+        .arg(changed)
+        .arg(missing)
+        .arg(added)
+        .arg(unreadable);
+}
 } // namespace zorvik::cli_text

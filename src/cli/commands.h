@@ -23,5 +23,7 @@ int findCommand(const QStringList &arguments);
 int renamePairsCommand(const QStringList &arguments);
 /// Puts back the names an undo file records.
 int undoRenameCommand(const QStringList &arguments);
+/// Each record's file looked at: its status and fields, then the files the list does not name.
+int verifyCommand(const QStringList &arguments);
 
 } // namespace zorvik::cli

@@ -32,6 +32,7 @@ constexpr Command commands[] = {
     {"find", "print the records of every list of a folder whose file name holds a text", findCommand},
     {"rename-pairs", "rename the base files of a comparison to their partners' names", renamePairsCommand},
     {"undo-rename", "put back the names an undo file of rename-pairs records", undoRenameCommand},
+    {"verify", "look at every file a list names and print what changed", verifyCommand},
 };
 
 QString usageLines()
@@ -49,7 +50,7 @@ QString helpText()
     lines << QString() << QStringLiteral("options:")
           << QStringLiteral("  -h, --help     ") + cli_text::helpOption()
           << QStringLiteral("  --version      ") + cli_text::versionOption() << QString()
-          << QStringLiteral("exit status: 0 done, 1 damaged archives found, 2 bad usage, 3 failure.")
+          << QStringLiteral("exit status: 0 done, 1 damaged archives found (verify: files differ), 2 bad usage, 3 failure.")
           << cli_text::helpHint(cli_text::programName() + QStringLiteral(" COMMAND"));
     return lines.join(QLatin1Char('\n'));
 }

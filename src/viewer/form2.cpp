@@ -11,6 +11,7 @@
 #include "viewer/renameselectedfile.h"
 #include "viewer/searchalllists.h"
 #include "viewer/searchlist.h"
+#include "viewer/verifyloaded.h"
 #include "viewer/viewertexts.h"
 
 #include <QCloseEvent>
@@ -183,6 +184,10 @@ void Form2::build()
     m_command9 = addButton("Command9", 4440, "renamepairs");
     m_command3 = addButton("Command3", 5160, "back");
     m_command5 = addButton("Command5", 6240, "rename");
+    // The one free place in the bar, between back and rename, is narrower than the others.
+    m_command10 = addButton("Command10", 5805, "verify");
+    m_command10->setGeometry(twipsRect(5805, 160, 405, 615));
+    m_command10->setIconSize(QSize(24, 24));
     // The buttons show only pictures: each says what it does when the pointer rests on it.
     m_command1->setToolTip(QStringLiteral("リスト（CSVファイル）を読み込みます"));
     m_command2->setToolTip(QStringLiteral("ファイル名を検索します"));
@@ -193,6 +198,7 @@ void Form2::build()
     m_command9->setToolTip(QStringLiteral("比較で組になったファイルの名前を相手の名前に変更します"));
     m_command3->setToolTip(QStringLiteral("メイン画面に戻ります"));
     m_command5->setToolTip(QStringLiteral("選択したファイルの名前を「新しいファイル名」に変更します"));
+    m_command10->setToolTip(QStringLiteral("照合：読み込んだリストとディスクのファイルを比べ、変更・欠落・新規を示します"));
     m_label1 = new QLabel(QStringLiteral("新しいファイル名　（出来るのは拡張子付きリストのみです）"), m_frame);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setGeometry(twipsRect(6960, 180, 4575, 255));
@@ -284,6 +290,13 @@ void Form2::build()
     connect(m_command9, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
         RenameFromComparison(c, m_preview);
+    });
+    connect(m_command10, &QToolButton::clicked, this, [this] {
+        ViewerContext c = context();
+        // The verification's own widths stand until the window is next resized, as a comparison's do;
+        // no pair rows are left to rename from.
+        if (VerifyLoadedList(c))
+            m_command9->setEnabled(false);
     });
     connect(m_command6, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::AscendingOrder); });
     connect(m_command7, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::DescendingOrder); });

@@ -116,6 +116,7 @@ private:
     QToolButton *m_command7 = nullptr;
     QToolButton *m_command8 = nullptr;
     QToolButton *m_command9 = nullptr;
+    QToolButton *m_command10 = nullptr; ///< verify the loaded list against its files
     QLabel *m_label1 = nullptr;
     QLineEdit *m_text1 = nullptr;
     QTableView *m_view = nullptr;

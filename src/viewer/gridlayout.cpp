@@ -38,6 +38,18 @@ const GridLayout &foundLayout()
     return layout;
 }
 
+const GridLayout &verifyLayout()
+{
+    using A = CellAlignment;
+    // A changed cell holds both texts, the list's and the disk's; the seven fit the designed grid.
+    static const GridLayout layout{
+        {QStringLiteral("状態"), QStringLiteral("Drive/ラベル名"), QStringLiteral("ファイル名"), QStringLiteral("サイズ"),
+         QStringLiteral("保存場所"), QStringLiteral("日付"), QStringLiteral("CRC")},
+        {A::Left, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},
+        {1900, 900, 2400, 1100, 2100, 2300, 1200}};
+    return layout;
+}
+
 ResizeGeometry resizeGeometry(float outerWidthTwips, float outerHeightTwips)
 {
     constexpr float designedGridWidth = 12015.0f;

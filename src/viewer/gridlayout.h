@@ -20,10 +20,13 @@ enum class ListColumn : int { No, DriveLabel, FileName, SizeText, Folder, DateTe
 enum class PairColumn : int { No, FileName1, Folder1, FileName2, Folder2, DateText, CrcText };
 /// The grid's columns showing a find in every list: the list, then the hit's fields.
 enum class FoundColumn : int { List, DriveLabel, FileName, SizeText, Folder, DateText, CrcText };
+/// The grid's columns in the verification layout: the status where the list has its number.
+enum class VerifyColumn : int { StatusText, DriveLabel, FileName, SizeText, Folder, DateText, CrcText };
 
 constexpr int columnIndex(ListColumn c) { return static_cast<int>(c); }
 constexpr int columnIndex(PairColumn c) { return static_cast<int>(c); }
 constexpr int columnIndex(FoundColumn c) { return static_cast<int>(c); }
+constexpr int columnIndex(VerifyColumn c) { return static_cast<int>(c); }
 
 /// How a cell's text sits in it; all of them vertically centred. General is
 /// the grid's own: text that reads as a number to the right, other text left.
@@ -45,6 +48,8 @@ const GridLayout &listLayout();
 const GridLayout &comparisonLayout();
 /// The layout of a find's rows.
 const GridLayout &foundLayout();
+/// The layout of a verification: each row's status, then the list's six fields.
+const GridLayout &verifyLayout();
 
 /// What the window's resize rule gives for an outer size in twips.
 struct ResizeGeometry {

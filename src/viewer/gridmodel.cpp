@@ -65,6 +65,8 @@ std::string_view RowWriting::bytes(const GridRow &row, const ColumnSource &sourc
         return (*found)[row.second].hits->field(row.first, source.field);
     case ColumnSource::ListName:
         return (*found)[row.second].name;
+    case ColumnSource::Label:
+        return (*labels)[row.second];
     case ColumnSource::Number:
         break;
     }
@@ -135,6 +137,24 @@ RowWriting RowWriting::foundRows(std::shared_ptr<const FoundLists> lists)
                  C{C::Found, ListField::SizeText}, C{C::Found, ListField::Folder}, C{C::Found, ListField::DateText},
                  C{C::Found, ListField::CrcText}};
     w.style.alignments = {A::Left, A::Left, A::Left, A::General, A::Left, A::Left, A::Left};
+    return w;
+}
+
+RowWriting RowWriting::verifyRows(std::shared_ptr<const RecordStore> shown,
+                                  std::shared_ptr<const std::vector<std::string>> labels)
+{
+    using C = ColumnSource;
+    using A = CellAlignment;
+    RowWriting w;
+    w.first = std::move(shown);
+    w.labels = std::move(labels);
+    w.columns = {C{C::Label}, C{C::First, ListField::DriveLabel}, C{C::First, ListField::FileName},
+                 C{C::First, ListField::SizeText}, C{C::First, ListField::Folder}, C{C::First, ListField::DateText},
+                 C{C::First, ListField::CrcText}};
+    w.style.alignments = {A::Left, A::Left, A::Left, A::General, A::Left, A::Left, A::Left};
+    w.style.striped = true;
+    w.style.stripeFromColumn = 0;
+    w.style.rowHeightTwips = 350;
     return w;
 }
 
@@ -313,6 +333,9 @@ QColor GridModel::background(int row, int column) const
         return *o->background;
     const GridRow &r = m_rows[std::size_t(row)];
     const RowStyle &style = m_writing.style;
+    if (r.first != GridRow::blank && m_writing.columns[std::size_t(column)].kind == ColumnSource::Label
+        && r.second < style.labelBackgrounds.size() && style.labelBackgrounds[r.second].isValid())
+        return style.labelBackgrounds[r.second];
     if (r.first != GridRow::blank && style.striped && r.number % 2 == 0 && column >= style.stripeFromColumn)
         return stripeColour();
     return white;
@@ -457,7 +480,8 @@ std::vector<std::uint32_t> GridModel::sortOrder(int column, Qt::SortOrder order)
             numbers[i] = m_rows[i].first == GridRow::blank ? noNumber : m_rows[i].number;
         return zorvik::sortedOrderByNumber(numbers, order);
     }
-    const bool fromField = source.kind != ColumnSource::Number && source.kind != ColumnSource::ListName;
+    const bool fromField = source.kind != ColumnSource::Number && source.kind != ColumnSource::ListName
+                           && source.kind != ColumnSource::Label;
     const SortKind kind = fromField ? sortKindOf(source.field) : SortKind::Generic;
     std::vector<std::string> numberTexts(source.kind == ColumnSource::Number ? n : 0);
     for (std::size_t i = 0; i < numberTexts.size(); ++i)

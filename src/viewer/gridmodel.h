@@ -22,9 +22,10 @@ namespace zorvik {
 
 /// Where a column of written rows takes its text from. Found and ListName
 /// columns read a find's rows: the row's `second` names its list, `first`
-/// the hit in that list's store.
+/// the hit in that list's store. Label: the writing's label that the row's
+/// `second` picks.
 struct ColumnSource {
-    enum Kind : unsigned char { Number, First, Second, Found, ListName };
+    enum Kind : unsigned char { Number, First, Second, Found, ListName, Label };
     Kind kind = Number;
     ListField field = ListField::DriveLabel;
 };
@@ -36,6 +37,8 @@ struct RowStyle {
     bool striped = false;
     int stripeFromColumn = 0;
     int rowHeightTwips = 0; ///< 0: the grid's default height, the first row keeping its own
+    /// The background of a Label cell by its label; an invalid colour leaves the row's own.
+    std::vector<QColor> labelBackgrounds;
 };
 
 /// One data row: the record (or pair) it shows and the number it was written with.
@@ -68,6 +71,8 @@ struct RowWriting {
     std::shared_ptr<const RecordStore> first;
     std::shared_ptr<const RecordStore> second;
     std::shared_ptr<const FoundLists> found;
+    /// A few texts that many rows share (a verification's statuses), UTF-8.
+    std::shared_ptr<const std::vector<std::string>> labels;
     std::array<ColumnSource, gridColumnCount> columns{};
     RowStyle style;
 
@@ -80,6 +85,9 @@ struct RowWriting {
 
     /// The bytes a column shows for a row that is not blank, for every source but Number.
     std::string_view bytes(const GridRow &row, const ColumnSource &source) const;
+    /// Verification rows: the row's label (its status), then the six fields of its shown record.
+    static RowWriting verifyRows(std::shared_ptr<const RecordStore> shown,
+                                 std::shared_ptr<const std::vector<std::string>> labels);
 };
 
 /// The viewer's grid: a heading row (headingRow) over data rows 0 to

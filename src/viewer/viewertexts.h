@@ -5,6 +5,7 @@
 #include "viewer/renameplan.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 
@@ -113,5 +114,36 @@ inline QString compareMenu() { return QStringLiteral("比較(&C)"); }
 inline QString onlyInBaseItem() { return QStringLiteral("比較元のリストだけにあるファイル(&B)"); }
 inline QString onlyInOtherItem() { return QStringLiteral("比較するリストだけにあるファイル(&O)"); }
 inline QString undoRenameItem() { return QStringLiteral("名前の変更を元に戻す(&U)..."); }
+
+inline QString verifyTitle() { return QStringLiteral("照合"); }
+inline QString verifyNoList() { return QStringLiteral("照合するリストを読み込んでください"); }
+/// Asked before a verification: Yes looks at the list's own folders, No asks for the folder to look in.
+inline QString verifyInPlaceQuestion(const QString &commonFolder)
+{
+    return QStringLiteral("リストの保存場所「%1」で照合しますか？\r「いいえ」を選ぶと、照合するフォルダを選べます")
+        .arg(commonFolder);
+}
+inline QString verifyFolderCaption(const QString &commonFolder)
+{
+    return QStringLiteral("「%1」に当たるフォルダを選んでください").arg(commonFolder);
+}
+inline QString verifyUnchanged() { return QStringLiteral("一致"); }
+/// The changed fields, named by their headings.
+inline QString verifyChanged(const QStringList &fields)
+{
+    return QStringLiteral("変更（%1）").arg(fields.join(QStringLiteral("・")));
+}
+inline QString verifyMissing() { return QStringLiteral("欠落"); }
+inline QString verifyNew() { return QStringLiteral("新規"); }
+inline QString verifyUnreadable() { return QStringLiteral("読取不可"); }
+/// Follows the row count in panel 1; an unreadable count only when there is one.
+inline QString verifyCounts(std::size_t unchanged, std::size_t changed, std::size_t missing, std::size_t added,
+                            std::size_t unreadable)
+{
+    QString text = QStringLiteral("　一致 %1・変更 %2・欠落 %3・新規 %4").arg(unchanged).arg(changed).arg(missing).arg(added);
+    if (unreadable > 0)
+        text += QStringLiteral("・読取不可 %1").arg(unreadable);
+    return text;
+}
 
 } // namespace zorvik::viewertexts

@@ -68,4 +68,5 @@ QByteArray numberedList(int count)
     return out;
 }
 
+
 } // namespace zorvik::test

@@ -25,6 +25,7 @@ ListRecord numberedRecord(int index, const QString &name = {}, const QString &fo
 /// Lines of records 0..count-1 (CP932, which plain ASCII is).
 QByteArray numberedList(int count);
 
+
 /// What a load or a search did to the window around the grid.
 class RecordingSurface final : public ViewerSurface {
 public:

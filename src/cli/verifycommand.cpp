@@ -1,0 +1,113 @@
+#include "cli/cliparse.h"
+#include "cli/clitexts.h"
+#include "cli/commands.h"
+#include "cli/listarguments.h"
+#include "cli/terminalprogress.h"
+#include "viewer/verifylist.h"
+#include "viewer/viewertexts.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <string>
+
+namespace zorvik::cli {
+
+namespace {
+
+/// The command line's words for a status: unchanged, changed:size,date,crc, missing, new, unreadable.
+QString statusWord(VerifyStatus status, std::uint8_t changes)
+{
+    switch (status) {
+    case VerifyStatus::Unchanged:
+        return QStringLiteral("unchanged");
+    case VerifyStatus::Changed: {
+        QStringList fields;
+        if (changes & SizeChanged)
+            fields << QStringLiteral("size");
+        if (changes & DateChanged)
+            fields << QStringLiteral("date");
+        if (changes & CrcChanged)
+            fields << QStringLiteral("crc");
+        return QStringLiteral("changed:") + fields.join(QLatin1Char(','));
+    }
+    case VerifyStatus::Missing:
+        return QStringLiteral("missing");
+    case VerifyStatus::New:
+        return QStringLiteral("new");
+    case VerifyStatus::Unreadable:
+        return QStringLiteral("unreadable");
+    }
+    return {};
+}
+
+void writeLines(const RecordStore &shown, const std::vector<std::string> &labels, const VerifyResult &result)
+{
+    std::string text;
+    constexpr std::size_t flushAt = 1 << 20;
+    for (std::size_t i = 0; i < result.entries.size(); ++i) {
+        text += labels[verifyrows::labelIndex(result.entries[i])];
+        for (int field = 0; field < 6; ++field) {
+            text += '\t';
+            appendEscaped(text, shown.field(i, ListField(field)));
+        }
+        text += '\n';
+        if (text.size() >= flushAt) {
+            writeOut(text);
+            text.clear();
+        }
+    }
+    writeOut(text);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int verifyCommand(const QStringList &arguments)
+{
+    CommandLine line(QStringLiteral("verify"), QStringLiteral("[options] LIST"),
+                     QStringLiteral("Looks at every file the list names and prints one tab-separated line for "
+                                    "each: its status (unchanged, changed:size,date,crc with the fields that "
+                                    "differ, missing, unreadable), then the record's six fields, a changed field "
+                                    "as list text\u2192disk text. Then one line (status new) for each file in the "
+                                    "list's folders that the list does not name, and one (unreadable, no name) "
+                                    "for each of those folders that cannot be read. The counts follow on "
+                                    "standard error. Exit status 0 when every file is unchanged, 1 when any "
+                                    "differs, is missing or new, 3 when the list or a file cannot be read."));
+    line.addArgument(QStringLiteral("LIST"), QStringLiteral("the list file to verify (CP932 or UTF-8)"));
+    const QCommandLineOption root(QStringLiteral("root"),
+                                  QStringLiteral("Look under DIR instead: the part of the folders that all "
+                                                 "the list's records share is replaced by DIR (a disc now "
+                                                 "mounted elsewhere)."),
+                                  QStringLiteral("DIR"));
+    line.addOption(root);
+    if (const std::optional<int> end = line.parse(arguments, 1, 1))
+        return *end;
+    const QString rootFolder = line.isSet(root) ? line.value(root) : QString();
+    if (line.isSet(root) && !QFileInfo(rootFolder).isDir()) {
+        printError(line.prefix() + QStringLiteral(": ") + rootFolder + QStringLiteral(": not a folder"));
+        return ExitFailed;
+    }
+
+    const ListArgument list = readListArgument(line.positional().constFirst());
+    if (!list.whole)
+        return ExitFailed;
+    TerminalWorkRunner runner;
+    const VerifyResult result = runner.run(viewertexts::verifyTitle(), [&](Progress &progress) {
+        return verifyList(*list.store, rootFolder, systemServices(), progress);
+    });
+    const auto labels = verifyrows::labels(statusWord);
+    writeLines(*verifyrows::shownRecords(*list.store, result), *labels, result);
+
+    for (const VerifyEntry &entry : result.entries) {
+        if (entry.status == VerifyStatus::Unreadable)
+            printError(line.prefix() + QStringLiteral(": ") + result.found[entry.found].reason);
+    }
+    const VerifyCounts &n = result.counts;
+    printError(cli_text::verifyCounts(n.unchanged, n.changed, n.missing, n.added, n.unreadable));
+    if (n.unreadable > 0)
+        return ExitFailed;
+    return n.allUnchanged() ? ExitOk : ExitDiffer;
+}
+
+} // namespace zorvik::cli

@@ -1,0 +1,407 @@
+#include "viewer/verifylist.h"
+
+#include "listfile/sizetext.h"
+#include "platform/crc16.h"
+#include "platform/fileinfo.h"
+
+#include <QDir>
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace zorvik {
+
+namespace {
+
+std::string_view viewOf(const QByteArray &bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
+
+QString textOf(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
+/// True when `text` ends a component at `at`: its end, or a separator there.
+bool isBoundary(std::string_view text, std::size_t at, char separator)
+{
+    return at == text.size() || text[at] == separator;
+}
+
+/// The longest start of both texts that ends at a component boundary of each.
+std::size_t commonComponents(std::string_view a, std::string_view b, char separator)
+{
+    std::size_t same = 0;
+    const std::size_t shorter = std::min(a.size(), b.size());
+    while (same < shorter && a[same] == b[same])
+        ++same;
+    for (std::size_t k = same;; --k) {
+        if (isBoundary(a, k, separator) && isBoundary(b, k, separator))
+            return k;
+        if (k == 0)
+            return 0;
+    }
+}
+
+/// The records of one folder, in list order.
+struct FolderGroup {
+    std::string_view folder;
+    std::vector<std::uint32_t> records;
+};
+
+/// Records grouped by their Folder exactly as the list holds it, the groups
+/// in the order the list first names them.
+std::vector<FolderGroup> groupByFolder(const RecordStore &list)
+{
+    std::vector<FolderGroup> groups;
+    std::unordered_map<std::string_view, std::size_t> index;
+    std::string_view last;
+    std::size_t lastGroup = 0;
+    for (std::size_t r = 0; r < list.count(); ++r) {
+        const std::string_view folder = list.field(r, ListField::Folder);
+        // Lists hold runs of one folder: most records skip the hash.
+        if (groups.empty() || folder != last) {
+            const auto [it, added] = index.try_emplace(folder, groups.size());
+            if (added)
+                groups.push_back({folder, {}});
+            last = folder;
+            lastGroup = it->second;
+        }
+        groups[lastGroup].records.push_back(std::uint32_t(r));
+    }
+    return groups;
+}
+
+/// A file name that no file of a folder can have.
+bool namesNoFile(const QString &name)
+{
+    return name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".")
+           || name == QLatin1String("..");
+}
+
+/// The work of one verification.
+class Verification {
+public:
+    Verification(const RecordStore &list, const QString &root, PlatformServices &services, Progress &progress)
+        : m_list(list), m_root(root), m_services(services), m_crcOfNewFiles(anyCrc(list))
+        , m_throttle(progress, m_crcOfNewFiles ? 1 : 64) // summing costs far more than a clock read
+    {
+        m_cancelled = [this] { return !m_throttle.step(m_done, m_total, m_name); };
+    }
+
+    VerifyResult run()
+    {
+        const std::size_t n = m_list.count();
+        m_total = qint64(n);
+        m_result.entries.resize(n);
+        for (std::size_t r = 0; r < n; ++r)
+            m_result.entries[r].record = std::uint32_t(r);
+        if (!m_root.isEmpty())
+            m_folders = listFoldersOf(m_list);
+        (void)m_throttle.force(0, m_total, QString());
+        for (const FolderGroup &group : groupByFolder(m_list)) {
+            if (!verifyFolder(group)) {
+                m_result.end = WorkEnd::Cancelled;
+                return std::move(m_result);
+            }
+        }
+        (void)m_throttle.force(m_done, m_total, QString());
+        return std::move(m_result);
+    }
+
+private:
+    static bool anyCrc(const RecordStore &list)
+    {
+        for (std::size_t r = 0; r < list.count(); ++r) {
+            if (!list.field(r, ListField::CrcText).empty())
+                return true;
+        }
+        return false;
+    }
+
+    /// False when the user stopped the work.
+    bool verifyFolder(const FolderGroup &group)
+    {
+        const QString listed = textOf(group.folder);
+        const QString folder = m_root.isEmpty() ? listed : reRooted(listed, m_folders, m_root);
+        // Listed first, so that the files new and the files looked at are seen at the same moment.
+        Result<QStringList> files = listFolderFiles(folder, QStringLiteral("*.*"));
+        std::unordered_set<std::string_view> named;
+        named.reserve(group.records.size());
+        for (const std::uint32_t r : group.records) {
+            named.insert(m_list.field(r, ListField::FileName));
+            if (!verifyRecord(folder, m_result.entries[r]))
+                return false;
+        }
+        if (!files) {
+            if (!files.failure().is(FailureNumber::FileNotFound))
+                addFolderUnreadable(group.folder, files.failure());
+            return true;
+        }
+        for (const QString &name : files.value()) {
+            const QByteArray utf8 = name.toUtf8();
+            if (named.count(viewOf(utf8)))
+                continue;
+            if (!addNewFile(folder, group.folder, name, viewOf(utf8)))
+                return false;
+        }
+        return true;
+    }
+
+    /// What the file system says of one file: its facts, and its CRC when asked.
+    struct Look {
+        VerifyStatus status = VerifyStatus::Unchanged; ///< Missing or Unreadable when it could not be looked at
+        std::string sizeText;
+        std::string dateText;
+        std::string crcText;
+        QString reason;
+        bool cancelled = false;
+    };
+
+    Look look(const QString &path, bool withCrc)
+    {
+        Look l;
+        const Result<FileFacts> facts = m_services.facts(path);
+        if (!facts) {
+            l.status = facts.failure().is(FailureNumber::FileNotFound) ? VerifyStatus::Missing
+                                                                        : VerifyStatus::Unreadable;
+            l.reason = facts.failure().reason;
+            return l;
+        }
+        l.sizeText = sizeText(facts->length).toStdString();
+        l.dateText = facts->dateText.left(10).toStdString();
+        if (withCrc) {
+            const std::optional<Result<std::uint16_t>> crc = m_services.crcOfFile(path, m_cancelled);
+            if (!crc) {
+                l.cancelled = true;
+                return l;
+            }
+            if (!*crc) {
+                l.status = crc->failure().is(FailureNumber::FileNotFound) ? VerifyStatus::Missing
+                                                                           : VerifyStatus::Unreadable;
+                l.reason = crc->failure().reason;
+                return l;
+            }
+            l.crcText = crcText(**crc).toStdString();
+        }
+        return l;
+    }
+
+    std::uint32_t addFound(FoundFile found)
+    {
+        m_result.found.push_back(std::move(found));
+        return std::uint32_t(m_result.found.size() - 1);
+    }
+
+    bool verifyRecord(const QString &folder, VerifyEntry &entry)
+    {
+        m_name = m_list.text(entry.record, ListField::FileName);
+        if (!m_throttle.step(m_done, m_total, m_name))
+            return false;
+        ++m_done;
+        if (namesNoFile(m_name)) {
+            entry.status = VerifyStatus::Missing;
+            ++m_result.counts.missing;
+            return true;
+        }
+        const std::string_view listedCrc = m_list.field(entry.record, ListField::CrcText);
+        Look l = look(joinPath(folder, m_name), !listedCrc.empty());
+        if (l.cancelled)
+            return false;
+        entry.status = l.status;
+        if (l.status == VerifyStatus::Missing) {
+            ++m_result.counts.missing;
+            return true;
+        }
+        if (l.status == VerifyStatus::Unreadable) {
+            entry.found = addFound({{}, {}, {}, {}, {}, l.reason});
+            ++m_result.counts.unreadable;
+            return true;
+        }
+        std::uint8_t changes = 0;
+        if (l.sizeText != m_list.field(entry.record, ListField::SizeText))
+            changes |= SizeChanged;
+        if (l.dateText != m_list.field(entry.record, ListField::DateText))
+            changes |= DateChanged;
+        if (!listedCrc.empty() && l.crcText != listedCrc)
+            changes |= CrcChanged;
+        if (changes == 0) {
+            ++m_result.counts.unchanged;
+            return true;
+        }
+        entry.status = VerifyStatus::Changed;
+        entry.changes = changes;
+        entry.found = addFound({{}, {}, std::move(l.sizeText), std::move(l.dateText), std::move(l.crcText), {}});
+        ++m_result.counts.changed;
+        return true;
+    }
+
+    bool addNewFile(const QString &folder, std::string_view listedFolder, const QString &name, std::string_view utf8)
+    {
+        m_name = name;
+        ++m_total;
+        if (!m_throttle.step(m_done, m_total, m_name))
+            return false;
+        ++m_done;
+        Look l = look(joinPath(folder, name), m_crcOfNewFiles);
+        if (l.cancelled)
+            return false;
+        // Gone again since the listing: nothing to report.
+        if (l.status == VerifyStatus::Missing)
+            return true;
+        VerifyEntry entry;
+        entry.status = VerifyStatus::New;
+        entry.found = addFound({std::string(listedFolder), std::string(utf8), std::move(l.sizeText),
+                                std::move(l.dateText), std::move(l.crcText), l.reason});
+        m_result.entries.push_back(entry);
+        ++m_result.counts.added;
+        return true;
+    }
+
+    void addFolderUnreadable(std::string_view listedFolder, const Failure &failure)
+    {
+        VerifyEntry entry;
+        entry.status = VerifyStatus::Unreadable;
+        entry.found = addFound({std::string(listedFolder), {}, {}, {}, {}, failure.reason});
+        m_result.entries.push_back(entry);
+        ++m_result.counts.unreadable;
+    }
+
+    const RecordStore &m_list;
+    QString m_root;
+    PlatformServices &m_services;
+    bool m_crcOfNewFiles = false;
+    ProgressThrottle m_throttle;
+    ListFolders m_folders;
+    CancelCheck m_cancelled;
+    qint64 m_done = 0;
+    qint64 m_total = 0;
+    QString m_name;
+    VerifyResult m_result;
+};
+
+} // namespace
+
+ListFolders listFoldersOf(const RecordStore &list)
+{
+    ListFolders folders;
+    const std::size_t n = list.count();
+    if (n == 0)
+        return folders;
+    bool slash = false;
+    bool backslash = false;
+    for (std::size_t r = 0; r < n && !slash; ++r) {
+        const std::string_view f = list.field(r, ListField::Folder);
+        slash = f.find('/') != std::string_view::npos;
+        backslash = backslash || f.find('\\') != std::string_view::npos;
+    }
+    const char separator = !slash && backslash ? '\\' : '/';
+    folders.separator = QLatin1Char(separator);
+    std::string_view common = list.field(0, ListField::Folder);
+    std::string_view last = common;
+    for (std::size_t r = 1; r < n && !common.empty(); ++r) {
+        const std::string_view f = list.field(r, ListField::Folder);
+        if (f == last)
+            continue;
+        last = f;
+        common = common.substr(0, commonComponents(common, f, separator));
+    }
+    folders.common = textOf(common);
+    return folders;
+}
+
+QString reRooted(const QString &folder, const ListFolders &folders, const QString &root)
+{
+    QString rest = folder.startsWith(folders.common) ? folder.mid(folders.common.size()) : folder;
+    if (folders.separator != QLatin1Char('/'))
+        rest.replace(folders.separator, QLatin1Char('/'));
+    while (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
+    QString path = QDir::cleanPath(root);
+    if (rest.isEmpty())
+        return path;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path + rest;
+}
+
+VerifyResult verifyList(const RecordStore &list, const QString &root, PlatformServices &services,
+                        Progress &progress)
+{
+    return Verification(list, root, services, progress).run();
+}
+
+namespace verifyrows {
+
+std::uint32_t labelIndex(const VerifyEntry &entry)
+{
+    switch (entry.status) {
+    case VerifyStatus::Unchanged:
+        return 0;
+    case VerifyStatus::Changed:
+        return entry.changes & 7u; // 1 to 7
+    case VerifyStatus::Missing:
+        return 8;
+    case VerifyStatus::New:
+        return 9;
+    case VerifyStatus::Unreadable:
+        return 10;
+    }
+    return 0;
+}
+
+std::shared_ptr<const std::vector<std::string>> labels(
+    const std::function<QString(VerifyStatus status, std::uint8_t changes)> &name)
+{
+    auto out = std::make_shared<std::vector<std::string>>(labelCount);
+    (*out)[0] = name(VerifyStatus::Unchanged, 0).toStdString();
+    for (std::uint8_t changes = 1; changes < 8; ++changes)
+        (*out)[changes] = name(VerifyStatus::Changed, changes).toStdString();
+    (*out)[8] = name(VerifyStatus::Missing, 0).toStdString();
+    (*out)[9] = name(VerifyStatus::New, 0).toStdString();
+    (*out)[10] = name(VerifyStatus::Unreadable, 0).toStdString();
+    return out;
+}
+
+std::shared_ptr<const RecordStore> shownRecords(const RecordStore &list, const VerifyResult &result)
+{
+    std::vector<ListRecord> records;
+    records.reserve(result.entries.size());
+    const auto text = [](std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); };
+    // "list text→disk text"
+    const auto change = [&](std::string_view listed, const std::string &found) {
+        return text(listed) + QChar(0x2192) + text(found);
+    };
+    for (const VerifyEntry &entry : result.entries) {
+        const FoundFile *found = entry.found == VerifyEntry::none ? nullptr : &result.found[entry.found];
+        ListRecord shown;
+        if (entry.record == VerifyEntry::none) {
+            shown.FileName = text(found->fileName);
+            shown.SizeText = text(found->sizeText);
+            shown.Folder = text(found->folder);
+            shown.DateText = text(found->dateText);
+            shown.CrcText = text(found->crcText);
+        } else {
+            const std::size_t r = entry.record;
+            const bool changed = entry.status == VerifyStatus::Changed;
+            shown.DriveLabel = text(list.field(r, ListField::DriveLabel));
+            shown.FileName = text(list.field(r, ListField::FileName));
+            shown.Folder = text(list.field(r, ListField::Folder));
+            shown.SizeText = changed && (entry.changes & SizeChanged) ? change(list.field(r, ListField::SizeText), found->sizeText)
+                                                                       : text(list.field(r, ListField::SizeText));
+            shown.DateText = changed && (entry.changes & DateChanged) ? change(list.field(r, ListField::DateText), found->dateText)
+                                                                       : text(list.field(r, ListField::DateText));
+            shown.CrcText = changed && (entry.changes & CrcChanged) ? change(list.field(r, ListField::CrcText), found->crcText)
+                                                                     : text(list.field(r, ListField::CrcText));
+        }
+        records.push_back(std::move(shown));
+    }
+    return RecordStore::fromRecords(records);
+}
+
+std::vector<GridRow> gridRows(const VerifyResult &result)
+{
+    std::vector<GridRow> rows(result.entries.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = {std::uint32_t(i), labelIndex(result.entries[i]), std::uint32_t(i + 1)};
+    return rows;
+}
+
+} // namespace verifyrows
+
+} // namespace zorvik

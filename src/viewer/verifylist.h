@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/platformservices.h"
+#include "platform/progress.h"
+#include "viewer/gridmodel.h"
+#include "viewer/liststore.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik {
+
+/// What a look at a file found, against its record or without one.
+enum class VerifyStatus : std::uint8_t {
+    Unchanged,
+    Changed,    ///< size, date or CRC text differs
+    Missing,    ///< no file at the record's place
+    New,        ///< a file in one of the list's folders that the list does not name
+    Unreadable, ///< a file or folder that is there but could not be looked at
+};
+
+/// The fields that differ in a changed file, as bits.
+enum VerifyChange : std::uint8_t { SizeChanged = 1, DateChanged = 2, CrcChanged = 4 };
+
+/// One line of a verification.
+struct VerifyEntry {
+    static constexpr std::uint32_t none = 0xFFFF'FFFFu;
+    VerifyStatus status = VerifyStatus::Unchanged;
+    std::uint8_t changes = 0;    ///< VerifyChange bits of a changed file
+    std::uint32_t record = none; ///< the list's record; none for a new file or a folder
+    std::uint32_t found = none;  ///< what was found, in VerifyResult::found
+};
+
+/// What was found on disk for a changed or new file, or a folder that could
+/// not be read: the texts a write-out would write, UTF-8.
+struct FoundFile {
+    std::string folder;   ///< a new file's folder, as the list holds it
+    std::string fileName; ///< a new file's name
+    std::string sizeText;
+    std::string dateText;
+    std::string crcText;
+    QString reason; ///< why an unreadable file or folder could not be looked at
+};
+
+struct VerifyCounts {
+    std::size_t unchanged = 0;
+    std::size_t changed = 0;
+    std::size_t missing = 0;
+    std::size_t added = 0; ///< new files
+    std::size_t unreadable = 0;
+
+    bool allUnchanged() const { return changed == 0 && missing == 0 && added == 0 && unreadable == 0; }
+};
+
+struct VerifyResult {
+    /// The list's records in list order, then, folder by folder in the order
+    /// the list first names them, the folders that could not be read and the
+    /// new files in folder order.
+    std::vector<VerifyEntry> entries;
+    std::vector<FoundFile> found;
+    VerifyCounts counts;
+    /// Cancelled: the entries are incomplete and not to be shown.
+    WorkEnd end = WorkEnd::Done;
+};
+
+/// The list's folders seen as paths: the part that all of them share, by
+/// whole components, and the separator of those components ('/', or '\' for
+/// a list whose folders hold backslashes and no slash).
+struct ListFolders {
+    QString common;
+    QChar separator = QLatin1Char('/');
+};
+ListFolders listFoldersOf(const RecordStore &list);
+
+/// Where `folder` lies when the list's common part is replaced by `root`;
+/// the rest keeps its components, with '/' between them.
+QString reRooted(const QString &folder, const ListFolders &folders, const QString &root);
+
+/// Looks at the file of every record of `list` at Folder + "/" + FileName (or
+/// re-rooted under `root` when it is not empty), and at the files of the
+/// list's folders that the list does not name. Folders are taken one at a
+/// time, so only one listing is held. A record with a CRC text has its file
+/// summed; a new file is summed when any record has one. Progress counts the
+/// files looked at; a stop is seen between files and inside a file's CRC.
+VerifyResult verifyList(const RecordStore &list, const QString &root, PlatformServices &services,
+                        Progress &progress);
+
+/// Grid rows and command-line lines of a verification.
+namespace verifyrows {
+
+/// The label of each status and set of changed fields, in the order labelIndex gives.
+inline constexpr std::size_t labelCount = 11;
+std::uint32_t labelIndex(const VerifyEntry &entry);
+/// The labels, each named by `name` (the window's words or the command line's).
+std::shared_ptr<const std::vector<std::string>> labels(
+    const std::function<QString(VerifyStatus status, std::uint8_t changes)> &name);
+
+/// The record each entry shows: the list's record, a changed field as
+/// "list text→disk text"; for a new file what a write-out would write (no
+/// drive text); for a folder that could not be read its folder alone.
+std::shared_ptr<const RecordStore> shownRecords(const RecordStore &list, const VerifyResult &result);
+/// One row per entry, numbered from 1, each with its label.
+std::vector<GridRow> gridRows(const VerifyResult &result);
+
+} // namespace verifyrows
+
+} // namespace zorvik

@@ -1,0 +1,102 @@
+#include "viewer/verifyloaded.h"
+
+#include "viewer/viewertexts.h"
+
+namespace zorvik {
+
+namespace {
+
+/// The list's common folder as the question names it: the root when the
+/// folders share nothing but it.
+QString shownCommonFolder(const ListFolders &folders, const RecordStore &list)
+{
+    if (!folders.common.isEmpty())
+        return folders.common;
+    const std::string_view first = list.field(0, ListField::Folder);
+    return !first.empty() && first.front() == '/' ? QStringLiteral("/") : QString();
+}
+
+/// Statuses that differ stand out in their cell; unchanged ones keep the row's look.
+std::vector<QColor> statusBackgrounds()
+{
+    std::vector<QColor> colours(verifyrows::labelCount);
+    for (std::uint8_t changes = 1; changes < 8; ++changes)
+        colours[verifyrows::labelIndex({VerifyStatus::Changed, changes})] = QColor(0xFF, 0xE0, 0xB0);
+    colours[verifyrows::labelIndex({VerifyStatus::Missing})] = QColor(0xF8, 0xC8, 0xC8);
+    colours[verifyrows::labelIndex({VerifyStatus::New})] = QColor(0xC8, 0xDC, 0xF8);
+    colours[verifyrows::labelIndex({VerifyStatus::Unreadable})] = QColor(0xD8, 0xD8, 0xD8);
+    return colours;
+}
+
+} // namespace
+
+QString verifyStatusText(VerifyStatus status, std::uint8_t changes)
+{
+    switch (status) {
+    case VerifyStatus::Unchanged:
+        return viewertexts::verifyUnchanged();
+    case VerifyStatus::Changed: {
+        const GridLayout &layout = verifyLayout();
+        QStringList fields;
+        if (changes & SizeChanged)
+            fields << layout.headings[std::size_t(columnIndex(VerifyColumn::SizeText))];
+        if (changes & DateChanged)
+            fields << layout.headings[std::size_t(columnIndex(VerifyColumn::DateText))];
+        if (changes & CrcChanged)
+            fields << layout.headings[std::size_t(columnIndex(VerifyColumn::CrcText))];
+        return viewertexts::verifyChanged(fields);
+    }
+    case VerifyStatus::Missing:
+        return viewertexts::verifyMissing();
+    case VerifyStatus::New:
+        return viewertexts::verifyNew();
+    case VerifyStatus::Unreadable:
+        return viewertexts::verifyUnreadable();
+    }
+    return {};
+}
+
+QString verifyCountText(const VerifyResult &result)
+{
+    const VerifyCounts &n = result.counts;
+    return countText(qsizetype(result.entries.size()))
+           + viewertexts::verifyCounts(n.unchanged, n.changed, n.missing, n.added, n.unreadable);
+}
+
+bool VerifyLoadedList(ViewerContext &c)
+{
+    const std::shared_ptr<const RecordStore> list = c.state.List1;
+    if (list->count() == 0) {
+        c.dialogs.message(viewertexts::verifyNoList(), viewertexts::verifyTitle());
+        return false;
+    }
+    const ListFolders folders = listFoldersOf(*list);
+    const QString common = shownCommonFolder(folders, *list);
+    QString root;
+    if (c.dialogs.message(viewertexts::verifyInPlaceQuestion(common), viewertexts::verifyTitle(),
+                          MessageButtons::YesNo)
+        == MessageAnswer::No) {
+        root = trimSpaces(c.dialogs.existingFolder(viewertexts::verifyFolderCaption(common)));
+        if (root.isEmpty())
+            return false;
+    }
+
+    const VerifyResult result = c.runner.run(viewertexts::verifyTitle(), [&](Progress &progress) {
+        return verifyList(*list, root, c.services, progress);
+    });
+    if (result.end != WorkEnd::Done)
+        return false;
+
+    c.grid.setCurrentCell(headingRow, c.grid.currentColumn());
+    c.grid.setLayout(verifyLayout());
+    RowWriting writing
+        = RowWriting::verifyRows(verifyrows::shownRecords(*list, result), verifyrows::labels(verifyStatusText));
+    writing.style.labelBackgrounds = statusBackgrounds();
+    c.grid.writeRows(std::move(writing), verifyrows::gridRows(result));
+    c.grid.setCurrentCell(0, columnIndex(VerifyColumn::DriveLabel));
+    c.surface.setFirstVisibleRow(0);
+    c.surface.setCountText(verifyCountText(result));
+    return true;
+}
+
+} // namespace zorvik

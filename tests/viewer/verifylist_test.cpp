@@ -1,0 +1,537 @@
+#include "listfile/sizetext.h"
+#include "platform/crc16.h"
+#include "platform/fileinfo.h"
+#include "scripteddialogs.h"
+#include "testfiles.h"
+#include "viewer/form2.h"
+#include "viewer/loadlist.h"
+#include "viewer/verifyloaded.h"
+#include "viewerfixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace zorvik;
+using namespace zorvik::test;
+
+namespace {
+
+/// The record a write-out would write for one file now.
+ListRecord recordOf(const QString &folder, const QString &name, bool withCrc)
+{
+    const QString path = joinPath(folder, name);
+    const Result<FileFacts> facts = fileFacts(path);
+    EXPECT_TRUE(facts.ok()) << path.toStdString();
+    ListRecord r{QStringLiteral("HDD"), name, sizeText(facts->length), folder, facts->dateText, {}};
+    if (withCrc)
+        r.CrcText = crcText(CrcOfFile(path).value());
+    return r;
+}
+
+/// A disc of four files in two folders, and its list.
+struct Disc {
+    TempFolder temp;
+    QString top;
+    QString sub;
+
+    Disc()
+    {
+        temp.write(QStringLiteral("disc/a.txt"), "alpha");
+        temp.write(QStringLiteral("disc/b.txt"), "bravo");
+        temp.write(QStringLiteral("disc/sub/c.txt"), "charlie");
+        temp.write(QStringLiteral("disc/sub/d.txt"), "delta");
+        top = temp.file(QStringLiteral("disc"));
+        sub = temp.file(QStringLiteral("disc/sub"));
+        for (const char *name : {"disc/a.txt", "disc/b.txt", "disc/sub/c.txt", "disc/sub/d.txt"})
+            temp.touch(QLatin1String(name), 1044403200); // 2003-02-05
+    }
+    std::vector<ListRecord> records(bool withCrc) const
+    {
+        return {recordOf(top, QStringLiteral("a.txt"), withCrc), recordOf(top, QStringLiteral("b.txt"), withCrc),
+                recordOf(sub, QStringLiteral("c.txt"), withCrc), recordOf(sub, QStringLiteral("d.txt"), withCrc)};
+    }
+};
+
+/// Each entry as "status name", the status in the window's words.
+QStringList linesOf(const RecordStore &list, const VerifyResult &result)
+{
+    const auto shown = verifyrows::shownRecords(list, result);
+    QStringList lines;
+    for (std::size_t i = 0; i < result.entries.size(); ++i)
+        lines << verifyStatusText(result.entries[i].status, result.entries[i].changes) + QLatin1Char(' ')
+                     + shown->text(i, ListField::FileName);
+    return lines;
+}
+
+VerifyResult verify(const RecordStore &list, const QString &root = {}, PlatformServices &services = systemServices())
+{
+    NoProgress progress;
+    return verifyList(list, root, services, progress);
+}
+
+/// Stops at the given step (counting from 1); counts the steps and remembers the last.
+class StoppingProgress final : public Progress {
+public:
+    explicit StoppingProgress(int stopAt) : m_stopAt(stopAt) {}
+    bool step(qint64 done, qint64 total, const QString &) override
+    {
+        lastDone = done;
+        lastTotal = total;
+        return ++steps != m_stopAt;
+    }
+    int steps = 0;
+    qint64 lastDone = -1;
+    qint64 lastTotal = -1;
+
+private:
+    int m_stopAt;
+};
+
+/// Facts and CRCs as told for chosen names; the live system for the rest.
+class FedServices final : public PlatformServices {
+public:
+    std::function<std::optional<Result<FileFacts>>(const QString &path)> facts_;
+    std::function<std::optional<std::optional<Result<std::uint16_t>>>(const QString &, const CancelCheck &)> crc_;
+
+    Result<FileFacts> facts(const QString &path) override
+    {
+        if (facts_)
+            if (auto fed = facts_(path))
+                return *fed;
+        return PlatformServices::facts(path);
+    }
+    std::optional<Result<std::uint16_t>> crcOfFile(const QString &path, const CancelCheck &cancelled) override
+    {
+        if (crc_)
+            if (auto fed = crc_(path, cancelled))
+                return *fed;
+        return PlatformServices::crcOfFile(path, cancelled);
+    }
+};
+
+} // namespace
+
+TEST(VerifyList, ReportsEachRecordThenTheNewFilesFolderByFolder)
+{
+    const struct {
+        const char *what;
+        bool withCrc;
+        std::function<void(Disc &)> change;
+        QStringList lines;
+    } cases[] = {
+        {"untouched", true, [](Disc &) {},
+         {"一致 a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt"}},
+        {"one changed, one missing, one new", false,
+         [](Disc &d) {
+             d.temp.write(QStringLiteral("disc/a.txt"), QByteArray(2000, 'x'));
+             d.temp.touch(QStringLiteral("disc/a.txt"), 1044403200);
+             QFile::remove(d.temp.file(QStringLiteral("disc/sub/c.txt")));
+             d.temp.write(QStringLiteral("disc/sub/B.txt"), "new");
+         },
+         {"変更（サイズ） a.txt", "一致 b.txt", "欠落 c.txt", "一致 d.txt", "新規 B.txt"}},
+        {"new files in folder order, hidden ones and folders left out", false,
+         [](Disc &d) {
+             d.temp.write(QStringLiteral("disc/z.txt"), "z");
+             d.temp.write(QStringLiteral("disc/C.txt"), "c");
+             d.temp.write(QStringLiteral("disc/.hidden"), "h");
+             d.temp.write(QStringLiteral("disc/sub/e.txt"), "e");
+             QDir().mkpath(d.temp.file(QStringLiteral("disc/newfolder")));
+         },
+         {"一致 a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt", "新規 C.txt", "新規 z.txt", "新規 e.txt"}},
+        {"a date", false, [](Disc &d) { d.temp.touch(QStringLiteral("disc/b.txt"), 1262304000); },
+         {"一致 a.txt", "変更（日付） b.txt", "一致 c.txt", "一致 d.txt"}},
+        {"same size and date, other bytes, with CRCs", true,
+         [](Disc &d) {
+             d.temp.write(QStringLiteral("disc/sub/d.txt"), "DELTA");
+             d.temp.touch(QStringLiteral("disc/sub/d.txt"), 1044403200);
+         },
+         {"一致 a.txt", "一致 b.txt", "一致 c.txt", "変更（CRC） d.txt"}},
+        {"the same change without CRCs goes unseen", false,
+         [](Disc &d) {
+             d.temp.write(QStringLiteral("disc/sub/d.txt"), "DELTA");
+             d.temp.touch(QStringLiteral("disc/sub/d.txt"), 1044403200);
+         },
+         {"一致 a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt"}},
+        {"every field", true,
+         [](Disc &d) { d.temp.write(QStringLiteral("disc/a.txt"), QByteArray(3000, 'y')); },
+         {"変更（サイズ・日付・CRC） a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt"}},
+        {"a folder gone", false, [](Disc &d) { QDir(d.sub).removeRecursively(); },
+         {"一致 a.txt", "一致 b.txt", "欠落 c.txt", "欠落 d.txt"}},
+    };
+    for (const auto &c : cases) {
+        Disc disc;
+        const auto list = RecordStore::fromRecords(disc.records(c.withCrc));
+        c.change(disc);
+        const VerifyResult result = verify(*list);
+        EXPECT_EQ(result.end, WorkEnd::Done) << c.what;
+        EXPECT_EQ(linesOf(*list, result), c.lines) << c.what;
+    }
+}
+
+TEST(VerifyList, CountsAndShownRecordsOfAChangedAMissingAndANewFile)
+{
+    Disc disc;
+    const auto list = RecordStore::fromRecords(disc.records(true));
+    disc.temp.write(QStringLiteral("disc/a.txt"), QByteArray(2000, 'x'));
+    disc.temp.touch(QStringLiteral("disc/a.txt"), 1044403200);
+    QFile::remove(disc.temp.file(QStringLiteral("disc/b.txt")));
+    disc.temp.write(QStringLiteral("disc/n.txt"), "new");
+    const VerifyResult result = verify(*list);
+
+    EXPECT_EQ(result.counts.unchanged, 2u);
+    EXPECT_EQ(result.counts.changed, 1u);
+    EXPECT_EQ(result.counts.missing, 1u);
+    EXPECT_EQ(result.counts.added, 1u);
+    EXPECT_EQ(result.counts.unreadable, 0u);
+    ASSERT_EQ(result.entries.size(), 5u);
+    EXPECT_EQ(result.entries[0].changes, SizeChanged | CrcChanged);
+
+    const auto shown = verifyrows::shownRecords(*list, result);
+    const ListRecord a = list->record(0);
+    const QString aCrc = crcText(CrcOfFile(disc.temp.file(QStringLiteral("disc/a.txt"))).value());
+    EXPECT_EQ(shown->record(0), (ListRecord{"HDD", "a.txt", a.SizeText + QStringLiteral("→1KB"), disc.top, a.DateText,
+                                             a.CrcText + QStringLiteral("→") + aCrc}));
+    EXPECT_EQ(shown->record(1), list->record(1)) << "a missing file shows its record";
+    // A new file shows what a write-out would write, its CRC too, as the list has CRCs; no drive text.
+    ListRecord added = recordOf(disc.top, QStringLiteral("n.txt"), true);
+    added.DriveLabel.clear();
+    EXPECT_EQ(shown->record(4), added);
+    EXPECT_EQ(verifyCountText(result), QStringLiteral("5 個のオブジェクト　一致 2・変更 1・欠落 1・新規 1"));
+
+    const std::vector<GridRow> rows = verifyrows::gridRows(result);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4].number, 5u);
+    EXPECT_EQ(rows[4].second, verifyrows::labelIndex(result.entries[4]));
+}
+
+TEST(VerifyList, CommonFolderByWholeComponentsAndReRooting)
+{
+    const struct {
+        QStringList folders;
+        QString common;
+        QChar separator;
+        QString root;
+        QStringList reRooted;
+    } cases[] = {
+        {{"/media/cd/a", "/media/cd/a/b"}, "/media/cd/a", '/', "/mnt/x", {"/mnt/x", "/mnt/x/b"}},
+        {{"/media/cd/ab", "/media/cd/a"}, "/media/cd", '/', "/mnt/x/", {"/mnt/x/ab", "/mnt/x/a"}},
+        {{"/x", "/y/z"}, "", '/', "/m", {"/m/x", "/m/y/z"}},
+        {{"/", "/x"}, "", '/', "/m", {"/m", "/m/x"}},
+        {{"/data", "/data"}, "/data", '/', "/", {"/", "/"}},
+        {{"/data", "/data/s"}, "/data", '/', "/", {"/", "/s"}},
+        // A list written with backslashes and no slash.
+        {{"E:\\", "E:\\photos\\2003"}, "E:", '\\', "/media/cd", {"/media/cd", "/media/cd/photos/2003"}},
+        {{"C:\\a b\\x", "C:\\a b\\y"}, "C:\\a b", '\\', "/m", {"/m/x", "/m/y"}},
+        // A slash anywhere makes '/' the separator; the backslash is then part of a name.
+        {{"/a\\b/c", "/a\\b/d"}, "/a\\b", '/', "/m", {"/m/c", "/m/d"}},
+    };
+    for (const auto &c : cases) {
+        std::vector<ListRecord> records;
+        for (const QString &folder : c.folders)
+            records.push_back({"HDD", "f", "1B", folder, "2003/02/05", ""});
+        const auto list = RecordStore::fromRecords(records);
+        const ListFolders folders = listFoldersOf(*list);
+        EXPECT_EQ(folders.common, c.common) << c.folders.join(' ').toStdString();
+        EXPECT_EQ(folders.separator, c.separator) << c.folders.join(' ').toStdString();
+        QStringList got;
+        for (const QString &folder : c.folders)
+            got << reRooted(folder, folders, c.root);
+        EXPECT_EQ(got, c.reRooted) << c.folders.join(' ').toStdString();
+    }
+}
+
+TEST(VerifyList, AListOfADiscMountedElsewhereIsVerifiedUnderTheRoot)
+{
+    Disc disc;
+    std::vector<ListRecord> records = disc.records(true);
+    for (ListRecord &r : records)
+        r.Folder.replace(disc.top, QStringLiteral("/media/cdrom"));
+    const auto list = RecordStore::fromRecords(records);
+    disc.temp.write(QStringLiteral("disc/sub/n.txt"), "new");
+
+    const VerifyResult inPlace = verify(*list);
+    EXPECT_EQ(linesOf(*list, inPlace), (QStringList{"欠落 a.txt", "欠落 b.txt", "欠落 c.txt", "欠落 d.txt"}));
+    const VerifyResult moved = verify(*list, disc.top);
+    EXPECT_EQ(linesOf(*list, moved),
+              (QStringList{"一致 a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt", "新規 n.txt"}));
+    // The new file is shown in the list's own folder form.
+    EXPECT_EQ(verifyrows::shownRecords(*list, moved)->text(4, ListField::Folder), QStringLiteral("/media/cdrom/sub"));
+}
+
+TEST(VerifyList, FilesThatCannotBeLookedAtAreUnreadableOrMissing)
+{
+    Disc disc;
+    const auto list = RecordStore::fromRecords(disc.records(true));
+    FedServices services;
+    services.facts_ = [](const QString &path) -> std::optional<Result<FileFacts>> {
+        if (path.endsWith(QLatin1String("/a.txt")))
+            return Result<FileFacts>(Failure{FailureNumber::Other, path + QStringLiteral(": Permission denied")});
+        return std::nullopt;
+    };
+    services.crc_ = [](const QString &path, const CancelCheck &) -> std::optional<std::optional<Result<std::uint16_t>>> {
+        if (path.endsWith(QLatin1String("/b.txt")))
+            return std::optional<Result<std::uint16_t>>(Failure{FailureNumber::FileNotFound, path});
+        if (path.endsWith(QLatin1String("/c.txt")))
+            return std::optional<Result<std::uint16_t>>(Failure{FailureNumber::Other, path + QStringLiteral(": I/O error")});
+        return std::nullopt;
+    };
+    const VerifyResult result = verify(*list, {}, services);
+    EXPECT_EQ(linesOf(*list, result), (QStringList{"読取不可 a.txt", "欠落 b.txt", "読取不可 c.txt", "一致 d.txt"}));
+    EXPECT_EQ(result.counts.unreadable, 2u);
+    EXPECT_TRUE(result.found[result.entries[0].found].reason.endsWith(QLatin1String("Permission denied")));
+    EXPECT_TRUE(verifyCountText(result).endsWith(QStringLiteral("・読取不可 2")));
+
+    // A folder that is there but cannot be listed (a link to itself): its
+    // file and the folder itself are unreadable; the command line says so and fails.
+    const QString loop = disc.temp.file(QStringLiteral("loop"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const std::vector<ListRecord> looped{{"HDD", "x.txt", "1B", loop, "2003/02/05", ""}};
+    const VerifyResult inLoop = verify(*RecordStore::fromRecords(looped));
+    ASSERT_EQ(inLoop.entries.size(), 2u);
+    EXPECT_EQ(inLoop.entries[0].status, VerifyStatus::Unreadable);
+    EXPECT_EQ(inLoop.entries[1].status, VerifyStatus::Unreadable);
+    EXPECT_EQ(inLoop.entries[1].record, VerifyEntry::none);
+    EXPECT_EQ(inLoop.found[inLoop.entries[1].found].folder, loop.toStdString());
+    QByteArray listed;
+    for (const ListRecord &r : looped)
+        listed += listLine(r);
+    const CliRun run = cli({"verify", disc.temp.write(QStringLiteral("loop.csv"), listed)});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "unreadable\tHDD\tx.txt\t1B\t" + loop.toUtf8() + "\t2003/02/05\t\n"
+                       "unreadable\t\t\t\t" + loop.toUtf8() + "\t\t\n");
+    EXPECT_TRUE(run.err.contains("0 unchanged, 0 changed, 0 missing, 0 new, 2 unreadable")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("zorvik-cli verify: " + loop.toUtf8())) << run.err.toStdString();
+
+    // Names no file of a folder can have are missing without a look.
+    const auto odd = RecordStore::fromRecords(std::vector<ListRecord>{
+        {"HDD", "", "1B", disc.top, "x", ""}, {"HDD", "sub/c.txt", "1B", disc.top, "x", ""},
+        {"HDD", "..", "1B", disc.sub, "x", ""}});
+    EXPECT_EQ(verify(*odd).counts.missing, 3u);
+}
+
+TEST(VerifyList, StopsBetweenFilesAndInsideAFilesCrc)
+{
+    Disc disc;
+    const auto list = RecordStore::fromRecords(disc.records(true));
+    disc.temp.write(QStringLiteral("disc/n.txt"), "new");
+
+    // The end is told with every file counted: four records and one new file.
+    StoppingProgress whole(0);
+    EXPECT_EQ(verifyList(*list, {}, systemServices(), whole).end, WorkEnd::Done);
+    EXPECT_EQ(whole.lastDone, 5);
+    EXPECT_EQ(whole.lastTotal, 5);
+
+    FedServices services;
+    int looks = 0;
+    int asked = 0;
+    services.facts_ = [&](const QString &) -> std::optional<Result<FileFacts>> {
+        ++looks;
+        return std::nullopt;
+    };
+    services.crc_ = [&](const QString &, const CancelCheck &cancelled)
+        -> std::optional<std::optional<Result<std::uint16_t>>> {
+        for (int block = 0; block < 4; ++block) {
+            // Longer than the throttle holds reports back, so each check reaches the progress.
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            ++asked;
+            if (cancelled())
+                return std::optional<Result<std::uint16_t>>(std::nullopt);
+        }
+        return std::optional<Result<std::uint16_t>>(std::uint16_t(0));
+    };
+
+    // A stop at the first file's step: no file is looked at.
+    StoppingProgress atOnce(2); // the first report is the start's
+    EXPECT_EQ(verifyList(*list, {}, services, atOnce).end, WorkEnd::Cancelled);
+    EXPECT_EQ(looks, 0);
+
+    // A stop while the first file is summed ends the work there.
+    StoppingProgress insideCrc(3);
+    EXPECT_EQ(verifyList(*list, {}, services, insideCrc).end, WorkEnd::Cancelled);
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(asked, 1);
+}
+
+namespace {
+
+QByteArray listText(const std::vector<ListRecord> &records)
+{
+    QByteArray out;
+    for (const ListRecord &r : records)
+        out += listLine(r);
+    return out;
+}
+
+} // namespace
+
+TEST(CommandLine, VerifyPrintsAStatusLinePerFileAndExitsByWhatItFound)
+{
+    Disc disc;
+    const std::vector<ListRecord> records = disc.records(false);
+    const QString whole = disc.temp.write(QStringLiteral("whole.csv"), listText(records));
+    const QString broken = disc.temp.write(QStringLiteral("broken.csv"), listText(records) + "\"HDD\",\"x.txt\"\r\n");
+    std::vector<ListRecord> elsewhere = records;
+    for (ListRecord &r : elsewhere)
+        r.Folder.replace(disc.top, QStringLiteral("/media/cdrom"));
+    const QString moved = disc.temp.write(QStringLiteral("moved.csv"), listText(elsewhere));
+    const QByteArray brokenText = QString(brokenListMessage()).replace('\r', '\n').toLocal8Bit();
+
+    const struct {
+        QStringList args;
+        int status;
+        QByteArray errHas;
+    } unchanged[] = {
+        {{"verify", whole}, 0, "4 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable\n"},
+        {{"verify", "--root", disc.top, moved}, 0, "4 unchanged"},
+        {{"verify", moved}, 1, "0 unchanged, 0 changed, 4 missing, 0 new"},
+        {{"verify", broken}, 3, brokenText},
+        {{"verify", disc.temp.file("none.csv")}, 3, "none.csv"},
+        {{"verify", "--root", disc.temp.file("nowhere"), whole}, 3, "not a folder"},
+        {{"verify"}, 2, "missing argument"},
+        {{"verify", whole, whole}, 2, "unexpected argument"},
+    };
+    for (const auto &c : unchanged) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.errHas)) << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
+    }
+
+    disc.temp.write(QStringLiteral("disc/a.txt"), QByteArray(2000, 'x'));
+    disc.temp.touch(QStringLiteral("disc/a.txt"), 1044403200);
+    QFile::remove(disc.temp.file(QStringLiteral("disc/sub/c.txt")));
+    disc.temp.write(QStringLiteral("disc/sub/tab\there.txt"), "new");
+    const CliRun run = cli({"verify", whole});
+    EXPECT_EQ(run.status, 1);
+    const QByteArray top = disc.top.toUtf8();
+    const QByteArray sub = disc.sub.toUtf8();
+    const QByteArray date = records[0].DateText.toUtf8();
+    const QByteArray newDate = fileFacts(disc.temp.file(QStringLiteral("disc/sub/tab\there.txt")))->dateText.toUtf8();
+    EXPECT_EQ(run.out, "changed:size\tHDD\ta.txt\t5B→1KB\t" + top + "\t" + date + "\t\n"
+                       "unchanged\tHDD\tb.txt\t5B\t" + top + "\t" + date + "\t\n"
+                       "missing\tHDD\tc.txt\t7B\t" + sub + "\t" + date + "\t\n"
+                       "unchanged\tHDD\td.txt\t5B\t" + sub + "\t" + date + "\t\n"
+                       "new\t\ttab\\there.txt\t3B\t" + sub + "\t" + newDate + "\t\n");
+    EXPECT_EQ(run.err, "2 unchanged, 1 changed, 1 missing, 1 new, 0 unreadable\n");
+}
+
+namespace {
+
+/// A viewer without its window, as the other viewer actions are tested.
+struct Viewer {
+    ScriptedDialogs dialogs;
+    InlineWorkRunner runner;
+    ViewerState state;
+    GridModel grid;
+    RecordingSurface surface;
+    ViewerContext context() { return {dialogs, runner, systemServices(), state, grid, surface}; }
+
+    void load(const QString &path)
+    {
+        dialogs.answerOpenFile(path);
+        ViewerContext c = context();
+        LoadList(c);
+    }
+    bool verify()
+    {
+        ViewerContext c = context();
+        return VerifyLoadedList(c);
+    }
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < grid.rows(); ++r)
+            out << grid.text(r, c);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(VerifyLoadedList, AsksWhereToLookAndShowsTheStatusesInTheVerificationLayout)
+{
+    Disc disc;
+    std::vector<ListRecord> records = disc.records(false);
+    for (ListRecord &r : records)
+        r.Folder.replace(disc.top, QStringLiteral("/media/cdrom"));
+    const QString path = disc.temp.write(QStringLiteral("l.csv"), listText(records));
+
+    Viewer v;
+    EXPECT_FALSE(v.verify());
+    ASSERT_EQ(v.dialogs.messages().size(), 1);
+    EXPECT_EQ(v.dialogs.messages()[0].text, QStringLiteral("照合するリストを読み込んでください"));
+    v.dialogs.clearRecords();
+
+    v.load(path);
+    v.dialogs.clearRecords();
+    // Yes: the list's own folders, where nothing is.
+    v.dialogs.answerMessage(MessageAnswer::Yes);
+    EXPECT_TRUE(v.verify());
+    ASSERT_EQ(v.dialogs.messages().size(), 1);
+    EXPECT_EQ(v.dialogs.messages()[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(v.dialogs.messages()[0].title, QStringLiteral("照合"));
+    EXPECT_TRUE(v.dialogs.messages()[0].text.contains(QStringLiteral("「/media/cdrom」")));
+    EXPECT_EQ(v.column(0), (QStringList{"欠落", "欠落", "欠落", "欠落"}));
+    EXPECT_EQ(v.grid.text(headingRow, 0), QStringLiteral("状態"));
+    EXPECT_EQ(v.grid.columnWidthTwips(0), verifyLayout().widths[0]);
+
+    // No, and the folder the disc is mounted at.
+    disc.temp.write(QStringLiteral("disc/n.txt"), "new");
+    v.dialogs.answerMessage(MessageAnswer::No).answerFolder(QStringLiteral(" ") + disc.top + QStringLiteral(" "));
+    EXPECT_TRUE(v.verify());
+    EXPECT_EQ(v.column(0), (QStringList{"一致", "一致", "一致", "一致", "新規"}));
+    EXPECT_EQ(v.column(2), (QStringList{"a.txt", "b.txt", "c.txt", "d.txt", "n.txt"}));
+    EXPECT_EQ(v.grid.text(4, columnIndex(VerifyColumn::Folder)), QStringLiteral("/media/cdrom"));
+    EXPECT_EQ(v.grid.background(1, 0), stripeColour()) << "an unchanged file keeps the row's look";
+    EXPECT_NE(v.grid.background(4, 0), v.grid.background(4, 1)) << "a new file's status stands out";
+    EXPECT_EQ(v.grid.background(4, 1), QColor(Qt::white));
+    EXPECT_EQ(v.surface.countText, QStringLiteral("5 個のオブジェクト　一致 4・変更 0・欠落 0・新規 1"));
+    EXPECT_EQ(v.grid.currentRow(), 0);
+    EXPECT_EQ(v.state.List1Count(), 4) << "the loaded list stays the list";
+
+    // No, then a cancelled folder dialog: nothing changes.
+    v.dialogs.answerMessage(MessageAnswer::No).answerFolder(QString());
+    EXPECT_FALSE(v.verify());
+    EXPECT_EQ(v.grid.rows(), 5);
+    EXPECT_TRUE(v.dialogs.allAnswersUsed());
+
+    // Sorting on the file names moves the statuses with their rows.
+    v.grid.sortRows(columnIndex(VerifyColumn::FileName), Qt::DescendingOrder);
+    EXPECT_EQ(v.column(0).first(), QStringLiteral("新規"));
+}
+
+TEST(Form2, TheVerifyButtonVerifiesTheLoadedList)
+{
+    Disc disc;
+    const QString path = disc.temp.write(QStringLiteral("l.csv"), listText(disc.records(false)));
+    QFile::remove(disc.temp.file(QStringLiteral("disc/b.txt")));
+    ScriptedDialogs dialogs;
+    InlineWorkRunner runner;
+    Form2 form({&dialogs, &runner, nullptr});
+    auto *verifyButton = form.findChild<QToolButton *>(QStringLiteral("Command10"));
+    ASSERT_NE(verifyButton, nullptr);
+    EXPECT_FALSE(verifyButton->icon().isNull());
+    EXPECT_FALSE(verifyButton->toolTip().isEmpty());
+    EXPECT_TRUE(verifyButton->isEnabled());
+    // It sits in the bar between back and rename, overlapping neither.
+    const QRect back = form.findChild<QWidget *>(QStringLiteral("Command3"))->geometry();
+    const QRect rename = form.findChild<QWidget *>(QStringLiteral("Command5"))->geometry();
+    EXPECT_GT(verifyButton->geometry().left(), back.right());
+    EXPECT_LT(verifyButton->geometry().right(), rename.left());
+
+    dialogs.answerOpenFile(path);
+    form.findChild<QToolButton *>(QStringLiteral("Command1"))->click();
+    dialogs.answerMessage(MessageAnswer::Yes);
+    verifyButton->click();
+    EXPECT_EQ(form.grid().text(1, 0), QStringLiteral("欠落"));
+    EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("Panel1"))->text(),
+              QStringLiteral("4 個のオブジェクト　一致 3・変更 0・欠落 1・新規 0"));
+    EXPECT_FALSE(form.findChild<QWidget *>(QStringLiteral("Command9"))->isEnabled());
+}
