@@ -246,8 +246,13 @@ ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
     if (count < 0 || !membersFitTheFile(archive.get(), static_cast<zip_uint64_t>(count), fileSize))
         return ZipVerdict::Damaged;
 
-    if (const unsigned threads = testThreads(archive.get(), count, path); threads > 1)
+    if (const unsigned threads = testThreads(archive.get(), count, path); threads > 1) {
+        // The helpers may take every member before this thread asks between
+        // blocks: a stop asked for already is seen here, whatever their pace.
+        if (cancelled && cancelled())
+            return ZipVerdict::Stopped;
         return ParallelTest(path, static_cast<zip_uint64_t>(count)).run(archive.get(), threads, cancelled);
+    }
 
     ZipVerdict verdict = ZipVerdict::Sound;
     std::vector<char> buffer(ReadBlockSize);

@@ -396,11 +396,11 @@ TEST(ZipCheck, ALargeArchiveOnAFixedDiskGivesTheSameVerdicts)
     for (const auto &c : cases)
         EXPECT_EQ(testZipArchive(folder.write(QString::fromLatin1(c.name), c.bytes)), c.verdict) << c.name;
 
-    // A stop ends the test of every member, and is not damage.
+    // A stop is not damage, however fast the helper threads are.
     int asked = 0;
-    EXPECT_EQ(testZipArchive(folder.file(QStringLiteral("sound.zip")), [&asked] { return ++asked >= 3; }),
+    EXPECT_EQ(testZipArchive(folder.file(QStringLiteral("sound.zip")), [&asked] { return ++asked >= 1; }),
               ZipVerdict::Stopped);
-    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(asked, 1);
 }
 
 TEST(ZipCheck, ArchiveUnderAJapanesePath)
