@@ -2,9 +2,13 @@
 
 #include "listfile/sizetext.h"
 #include "platform/crc16.h"
+#include "platform/crcpool.h"
 #include "platform/fileinfo.h"
 
 #include <QDir>
+
+#include <functional>
+#include <optional>
 
 #include <unordered_map>
 #include <unordered_set>
@@ -94,7 +98,12 @@ public:
         if (!m_root.isEmpty())
             m_folders = listFoldersOf(m_list);
         (void)m_throttle.force(0, m_total, QString());
-        for (const FolderGroup &group : groupByFolder(m_list)) {
+        const std::vector<FolderGroup> groups = groupByFolder(m_list);
+        // Several files are summed at once on a fixed drive; on removable and
+        // optical ones seeks would cost more than they save.
+        const QString where = !m_root.isEmpty() ? m_root : groups.empty() ? QString() : textOf(groups.front().folder);
+        m_crcAhead.emplace(m_services, where.isEmpty() ? 0 : m_services.crcWorkers(m_services.driveKind(where)));
+        for (const FolderGroup &group : groups) {
             if (!verifyFolder(group)) {
                 m_result.end = WorkEnd::Cancelled;
                 return std::move(m_result);
@@ -123,11 +132,26 @@ private:
         Result<QStringList> files = listFolderFiles(folder, QStringLiteral("*.*"));
         std::unordered_set<std::string_view> named;
         named.reserve(group.records.size());
+        // The files whose CRCs are to be compared, handed on ahead in record order.
+        std::vector<QString> summed;
+        for (const std::uint32_t r : group.records) {
+            const QString name = m_list.text(r, ListField::FileName);
+            if (!m_list.field(r, ListField::CrcText).empty() && !namesNoFile(name))
+                summed.push_back(joinPath(folder, name));
+        }
+        std::size_t fed = 0;
+        m_feedAhead = [&] {
+            while (m_crcAhead->wantsMore() && fed < summed.size())
+                m_crcAhead->submit(summed[fed++]);
+        };
         for (const std::uint32_t r : group.records) {
             named.insert(m_list.field(r, ListField::FileName));
-            if (!verifyRecord(folder, m_result.entries[r]))
+            if (!verifyRecord(folder, m_result.entries[r])) {
+                m_feedAhead = {};
                 return false;
+            }
         }
+        m_feedAhead = {};
         if (!files) {
             if (!files.failure().is(FailureNumber::FileNotFound))
                 addFolderUnreadable(group.folder, files.failure());
@@ -166,7 +190,9 @@ private:
         l.sizeText = sizeText(facts->length).toStdString();
         l.dateText = facts->dateText.left(10).toStdString();
         if (withCrc) {
-            const std::optional<Result<std::uint16_t>> crc = m_services.crcOfFile(path, m_cancelled);
+            if (m_feedAhead)
+                m_feedAhead();
+            const std::optional<Result<std::uint16_t>> crc = m_crcAhead->take(path, m_cancelled);
             if (!crc) {
                 l.cancelled = true;
                 return l;
@@ -269,6 +295,8 @@ private:
     ProgressThrottle m_throttle;
     ListFolders m_folders;
     CancelCheck m_cancelled;
+    std::optional<CrcAhead> m_crcAhead;
+    std::function<void()> m_feedAhead; ///< gives `m_crcAhead` the files the folder's records name next
     qint64 m_done = 0;
     qint64 m_total = 0;
     QString m_name;

@@ -108,6 +108,8 @@ public:
                 return *fed;
         return PlatformServices::facts(path);
     }
+    /// The fed answers are kept on the calling thread.
+    int crcWorkers(int) override { return 0; }
     std::optional<Result<std::uint16_t>> crcOfFile(const QString &path, const CancelCheck &cancelled) override
     {
         if (crc_)
@@ -210,6 +212,42 @@ TEST(VerifyList, CountsAndShownRecordsOfAChangedAMissingAndANewFile)
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[4].number, 5u);
     EXPECT_EQ(rows[4].second, verifyrows::labelIndex(result.entries[4]));
+}
+
+/// The live system with a chosen number of files summed at once.
+class PooledServices final : public PlatformServices {
+public:
+    explicit PooledServices(int workers) : m_workers(workers) {}
+    int crcWorkers(int) override { return m_workers; }
+
+private:
+    int m_workers;
+};
+
+TEST(VerifyList, SummingSeveralFilesAtOnceGivesTheSameResultInTheSameOrder)
+{
+    TempFolder temp;
+    std::vector<ListRecord> records;
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("f%1.bin").arg(i, 2, 10, QLatin1Char('0'));
+        temp.write(name, QByteArray(1000 + i * 37, char('a' + i % 26)));
+        records.push_back(recordOf(QDir::cleanPath(temp.path()), name, true));
+    }
+    temp.write(QStringLiteral("f07.bin"), "changed"); // size and CRC differ
+    QFile::remove(temp.file(QStringLiteral("f13.bin")));
+    const auto list = RecordStore::fromRecords(records);
+    PooledServices oneAtATime(0), pooled(4);
+    const VerifyResult alone = verify(*list, {}, oneAtATime);
+    const VerifyResult together = verify(*list, {}, pooled);
+    ASSERT_EQ(together.entries.size(), alone.entries.size());
+    for (std::size_t i = 0; i < alone.entries.size(); ++i) {
+        EXPECT_EQ(together.entries[i].record, alone.entries[i].record) << i;
+        EXPECT_EQ(together.entries[i].status, alone.entries[i].status) << i;
+        EXPECT_EQ(together.entries[i].changes, alone.entries[i].changes) << i;
+    }
+    EXPECT_EQ(together.counts.changed, 1u);
+    EXPECT_EQ(together.counts.missing, 1u);
+    EXPECT_EQ(together.counts.unchanged, 58u);
 }
 
 TEST(VerifyList, CommonFolderByWholeComponentsAndReRooting)
