@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -186,11 +187,69 @@ struct ListFileWriter::Impl {
             [this](const QString &text) { appendUtf8FromUtf16(buffer, text); });
     }
 
+    /// Copied records are the bulk of a merge or a conversion: room for the
+    /// whole record is taken at once (no field grows when encoded to CP932)
+    /// and the fields are written straight into it.
     Status writeRecord(std::span<const std::optional<std::string_view>> fields)
     {
-        return writeRecord(
-            fields, [this](std::string_view text) { return appendCp932FromUtf8(buffer, text); },
-            [this](std::string_view text) { buffer.append(text); });
+        if (failure)
+            return *failure;
+        if (fd < 0)
+            return notOpenFailure();
+        std::size_t room = 2 + fields.size();
+        for (const std::optional<std::string_view> &field : fields)
+            room += field ? field->size() + 2 : 0;
+        const std::size_t start = buffer.size();
+        buffer.resize(start + room);
+        if (!utf8) {
+            const std::size_t end = writeUtf8Record(fields, start, encodeCp932FromUtf8Into);
+            if (end == cp932DoesNotFit) {
+                buffer.resize(start);
+                if (Status s = switchToUtf8(); !s)
+                    return s;
+                buffer.resize(buffer.size() + room);
+            } else {
+                buffer.resize(end);
+            }
+        }
+        if (utf8) {
+            const std::size_t at = buffer.size() - room;
+            buffer.resize(writeUtf8Record(fields, at, [](std::string_view text, char *out) {
+                std::memcpy(out, text.data(), text.size());
+                return text.size();
+            }));
+        }
+        if (buffer.size() >= flushThreshold)
+            return flush();
+        return {};
+    }
+
+    /// Writes the record at `at` in the room taken for it by the rules of
+    /// appendRecord; `encode` writes one text and gives its length or
+    /// cp932DoesNotFit. Gives where the record ends, or cp932DoesNotFit.
+    template <typename Encode>
+    std::size_t writeUtf8Record(std::span<const std::optional<std::string_view>> fields, std::size_t at,
+                                Encode encode)
+    {
+        char *const base = buffer.data();
+        char *o = base + at;
+        bool first = true;
+        for (const std::optional<std::string_view> &field : fields) {
+            if (!first)
+                *o++ = ',';
+            first = false;
+            if (!field)
+                continue;
+            *o++ = '"';
+            const std::size_t n = encode(*field, o);
+            if (n == cp932DoesNotFit)
+                return cp932DoesNotFit;
+            o += n;
+            *o++ = '"';
+        }
+        *o++ = '\r';
+        *o++ = '\n';
+        return std::size_t(o - base);
     }
 
     Status close()

@@ -2,6 +2,7 @@
 
 #include "listfile/listreader.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zorvik {
@@ -14,12 +15,13 @@ RecordsCopied readRecords(const QString &path, int fieldCount, const CancelCheck
     NoProgress quiet;
     const ListRead read = readList(path, fieldCount, quiet);
     const RecordStore &store = *read.store;
-    std::vector<std::optional<std::string_view>> fields(static_cast<std::size_t>(fieldCount));
+    std::vector<std::string_view> views(static_cast<std::size_t>(fieldCount));
+    std::vector<std::optional<std::string_view>> fields(views.size());
     for (std::size_t record = 0; record < store.count(); ++record) {
         if (cancelled && cancelled())
             return {WorkEnd::Cancelled, std::nullopt};
-        for (int f = 0; f < fieldCount; ++f)
-            fields[std::size_t(f)] = store.field(record, f);
+        store.fields(record, views);
+        std::copy(views.begin(), views.end(), fields.begin());
         if (Status taken = take(fields); !taken)
             return {WorkEnd::Failed, taken.failure()};
     }
