@@ -5,6 +5,7 @@
 #include "platform/progress.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -30,5 +31,15 @@ struct RecordsCopied {
 /// Hands every record of `fieldCount` fields of the list at `path` to `take`,
 /// in order, until `cancelled` says the user stopped it. The tools read every list through here.
 RecordsCopied readRecords(const QString &path, int fieldCount, const CancelCheck &cancelled, const RecordSink &take);
+
+/// Told that list `index` is next, before its records; false stops the reading as cancelled.
+using ListStart = std::function<bool(qsizetype index)>;
+
+/// readRecords for each list in turn, stopping at the first that does not
+/// end Done. The next list is read while the records of one are handed on,
+/// so at most two lists are held at once: memory stays bounded by the
+/// largest list, not by their sum.
+RecordsCopied readListsInOrder(const QStringList &paths, int fieldCount, const ListStart &starting,
+                               const CancelCheck &cancelled, const RecordSink &take);
 
 } // namespace zorvik
