@@ -98,8 +98,14 @@ struct ListFileWriter::Impl {
     {
         if (failure)
             return *failure;
+        const std::uint64_t from = written;
         Status status = writeAll(buffer.data(), buffer.size());
         buffer.clear();
+        // The file is synced before it replaces the target: starting each
+        // block's way to the disk now lets that sync overlap the writing
+        // instead of waiting for all of it at the end.
+        if (status && !temporary.isEmpty() && written > from)
+            (void)::sync_file_range(fd, off_t(from), off_t(written - from), SYNC_FILE_RANGE_WRITE);
         return status;
     }
 
