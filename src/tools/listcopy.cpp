@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
-#include <vector>
 
 namespace zorvik {
 
@@ -16,18 +15,20 @@ Failure noFieldsFailure()
     return {FailureNumber::InvalidArgument, QStringLiteral("a record has at least one field")};
 }
 
-/// Hands on the records of a list read whole.
-RecordsCopied handOn(const ListRead &read, int fieldCount, const CancelCheck &cancelled, const RecordSink &take)
+/// Records handed on at once: enough for the writer to share out among threads.
+constexpr std::size_t rangeRecords = std::size_t(128) << 10;
+
+/// Hands on the records of a list read whole, a range at a time.
+RecordsCopied handOn(const ListRead &read, const CancelCheck &cancelled, const RecordRangeSink &take)
 {
     const RecordStore &store = *read.store;
-    std::vector<std::string_view> views(static_cast<std::size_t>(fieldCount));
-    std::vector<std::optional<std::string_view>> fields(views.size());
-    for (std::size_t record = 0; record < store.count(); ++record) {
-        if (cancelled && cancelled())
-            return {WorkEnd::Cancelled, std::nullopt};
-        store.fields(record, views);
-        std::copy(views.begin(), views.end(), fields.begin());
-        if (Status taken = take(fields); !taken)
+    for (std::size_t first = 0; first < store.count(); first += rangeRecords) {
+        const std::size_t count = std::min(rangeRecords, store.count() - first);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (cancelled && cancelled())
+                return {WorkEnd::Cancelled, std::nullopt};
+        }
+        if (Status taken = take(store, first, count); !taken)
             return {WorkEnd::Failed, taken.failure()};
     }
     return {read.end, read.failure};
@@ -69,16 +70,16 @@ private:
 
 } // namespace
 
-RecordsCopied readRecords(const QString &path, int fieldCount, const CancelCheck &cancelled, const RecordSink &take)
+RecordsCopied readRecords(const QString &path, int fieldCount, const CancelCheck &cancelled, const RecordRangeSink &take)
 {
     if (fieldCount < 1)
         return {WorkEnd::Failed, noFieldsFailure()};
     NoProgress quiet;
-    return handOn(readList(path, fieldCount, quiet), fieldCount, cancelled, take);
+    return handOn(readList(path, fieldCount, quiet), cancelled, take);
 }
 
 RecordsCopied readListsInOrder(const QStringList &paths, int fieldCount, const ListStart &starting,
-                               const CancelCheck &cancelled, const RecordSink &take)
+                               const CancelCheck &cancelled, const RecordRangeSink &take)
 {
     if (fieldCount < 1)
         return {WorkEnd::Failed, noFieldsFailure()};
@@ -92,7 +93,7 @@ RecordsCopied readListsInOrder(const QStringList &paths, int fieldCount, const L
         next.reset();
         if (i + 1 < paths.size())
             next = std::make_unique<ReadAhead>(paths.at(i + 1), fieldCount);
-        if (RecordsCopied copied = handOn(read, fieldCount, cancelled, take); copied.end != WorkEnd::Done)
+        if (RecordsCopied copied = handOn(read, cancelled, take); copied.end != WorkEnd::Done)
             return copied;
     }
     return {};

@@ -33,10 +33,10 @@ struct MergeLoop {
             return throttle.force(i, total, entries.at(i));
         };
         const CancelCheck cancelled = [&] { return !throttle.step(lastSelected, total, entries.at(lastSelected)); };
-        const RecordSink take = [&](RecordFields fields) -> Status {
-            Status status = writer.WriteRecord(fields);
+        const RecordRangeSink take = [&](const RecordStore &store, std::size_t first, std::size_t count) -> Status {
+            Status status = writer.WriteRecords(store, first, count, listRecordFieldCount);
             if (status)
-                ++written;
+                written += qint64(count);
             return status;
         };
         if (RecordsCopied read = readListsInOrder(paths, listRecordFieldCount, starting, cancelled, take);

@@ -297,8 +297,9 @@ TEST(ReadListsInOrder, HandsOnEachListInTurnAndEndsWhereItStops)
                 return i != c.stopAt;
             },
             {},
-            [&](RecordFields fields) -> Status {
-                firstFields << QString::fromUtf8(fields[0]->data(), qsizetype(fields[0]->size()));
+            [&](const RecordStore &store, std::size_t first, std::size_t count) -> Status {
+                for (std::size_t r = first; r < first + count; ++r)
+                    firstFields << store.text(r, ListField::DriveLabel);
                 return {};
             });
         EXPECT_EQ(copied.end, c.end) << c.names.join(' ').toStdString();
