@@ -7,6 +7,9 @@
 #  2. `zorvik-cli convert --from 1.10` of a 1,000,000-record list against
 #     `cat` of it into a new file. Target: within 3x.
 # Each time is the best of RUNS runs; a fifth of the names are Japanese (CP932).
+# Both tools sync the new file to the disk before it replaces the old one, so
+# each is also set against `cat` followed by `sync` of the copy: on a disk
+# file system that sync alone can take more than the 3x allowed over `cat`.
 set -euo pipefail
 
 BUILD_DIR=${BUILD_DIR:-build}
@@ -71,8 +74,10 @@ make_lists "$WORK/merge" "$LISTS" "$LIST_RECORDS" 6
 merge_cli() { "$CLI" merge "$WORK/merge"; }
 drop_merged() { rm -f "$WORK/merge/結合.csv"; }
 merge_cat() { cat "$WORK"/merge/list*.csv >"$WORK/cat-merged.csv"; }
+merge_cat_sync() { merge_cat && sync "$WORK/cat-merged.csv"; }
 merge_cli >/dev/null 2>&1; drop_merged; merge_cat # warm the page cache for both
 t_cat=$(best_of nothing merge_cat)
+t_cat_sync=$(best_of nothing merge_cat_sync)
 t_merge=$(best_of drop_merged merge_cli)
 if ! cmp -s "$WORK/merge/結合.csv" "$WORK/cat-merged.csv"; then
   echo "tools.sh: the merged list differs from the concatenated lists" >&2
@@ -88,6 +93,8 @@ echo "merging $LISTS lists of $LIST_RECORDS records ($((bytes / 1048576)) MiB):"
 echo "  cat:                        ${t_cat}s"
 echo "  zorvik-cli merge:           ${t_merge}s"
 echo "  ratio merge / cat:          $(ratio "$t_merge" "$t_cat") (target <= 3)"
+echo "  cat, then sync of the copy: ${t_cat_sync}s"
+echo "  ratio merge / cat + sync:   $(ratio "$t_merge" "$t_cat_sync")"
 echo "  peak memory, all lists:     ${peak_all} KiB"
 echo "  peak memory, one list:      ${peak_one} KiB"
 echo "  ratio all / one:            $(ratio "$peak_all" "$peak_one") (bounded by the largest list: near 1, not $LISTS)"
@@ -100,8 +107,10 @@ cp "$original" "$WORK/original.csv"
 restore() { cp "$WORK/original.csv" "$original"; }
 convert_cli() { "$CLI" convert --from 1.10 "$original"; }
 convert_cat() { cat "$WORK/original.csv" >"$WORK/cat-copy.csv"; }
+convert_cat_sync() { convert_cat && sync "$WORK/cat-copy.csv"; }
 convert_cat
 t_cat=$(best_of nothing convert_cat)
+t_cat_sync=$(best_of nothing convert_cat_sync)
 t_convert=$(best_of restore convert_cli)
 expected_bytes=$(($(stat -c %s "$WORK/original.csv") + CONVERT_RECORDS))
 if [[ $(stat -c %s "$original") -ne $expected_bytes ]]; then
@@ -112,3 +121,5 @@ echo "converting a 1.10 list of $CONVERT_RECORDS records ($(($(stat -c %s "$WORK
 echo "  cat into a new file:        ${t_cat}s"
 echo "  zorvik-cli convert:         ${t_convert}s"
 echo "  ratio convert / cat:        $(ratio "$t_convert" "$t_cat") (target <= 3)"
+echo "  cat, then sync of the copy: ${t_cat_sync}s"
+echo "  ratio convert / cat + sync: $(ratio "$t_convert" "$t_cat_sync")"

@@ -1,5 +1,6 @@
 #include "listfile/listfieldscanner.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -36,6 +37,40 @@ const char *findDelimiter(const char *p, const char *end)
     while (p < end && !isDelimiter(*p))
         ++p;
     return p;
+}
+
+/// First double quote from `p`, or null when the data ends first. Inline,
+/// as most quoted texts are a few bytes long and a call costs more than the search.
+const char *findQuote(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, quote));
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 16;
+    }
+#endif
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        w ^= ones * std::uint8_t('"'); // a quote becomes a zero byte
+        // The lowest flagged byte is always a true zero, the one wanted.
+        if (const std::uint64_t zero = (w - ones) & ~w & highs; zero != 0) {
+            static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+            return p + __builtin_ctzll(zero) / 8;
+        }
+        p += 8;
+    }
+    for (; p < end; ++p) {
+        if (*p == '"')
+            return p;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -102,7 +137,7 @@ bool ListFieldScanner::readField(std::string_view &field, bool firstOfRecord)
     const char *end = base + size;
     if (*p == '"') {
         const char *open = p + 1;
-        const auto *close = static_cast<const char *>(std::memchr(open, '"', std::size_t(end - open)));
+        const char *close = findQuote(open, end);
         if (close == nullptr) {
             field = std::string_view(open, std::size_t(end - open));
             m_pos = size;

@@ -1,15 +1,22 @@
 #include "listfile/listfilewriter.h"
 
+#include "listfile/recordstore.h"
 #include "platform/textcodec.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +62,111 @@ void syncFolderOf(const QByteArray &file)
     }
 }
 
+/// Room a record of these fields can take in either encoding (no field
+/// grows when encoded to CP932).
+std::size_t recordRoom(std::span<const std::optional<std::string_view>> fields)
+{
+    std::size_t room = 2 + fields.size();
+    for (const std::optional<std::string_view> &field : fields)
+        room += field ? field->size() + 2 : 0;
+    return room;
+}
+
+/// Writes the record at `o`, in room taken for it by recordRoom, by the
+/// rules of appendRecord; `encode` writes one text and gives its length or
+/// cp932DoesNotFit. Gives where the record ends, or null when a text does not fit.
+template <typename Encode>
+char *writeRecordInto(std::span<const std::optional<std::string_view>> fields, char *o, Encode encode)
+{
+    bool first = true;
+    for (const std::optional<std::string_view> &field : fields) {
+        if (!first)
+            *o++ = ',';
+        first = false;
+        if (!field)
+            continue;
+        *o++ = '"';
+        const std::size_t n = encode(*field, o);
+        if (n == cp932DoesNotFit)
+            return nullptr;
+        o += n;
+        *o++ = '"';
+    }
+    *o++ = '\r';
+    *o++ = '\n';
+    return o;
+}
+
+std::size_t copyUtf8(std::string_view text, char *out)
+{
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+}
+
+/// A record of `store` as the writer takes it: its fields, those past the
+/// store's own absent.
+class StoredRecord {
+public:
+    StoredRecord(const RecordStore &store, int fieldCount)
+        : m_store(store), m_kept(std::size_t(std::clamp(store.fieldCount(), 0, fieldCount))),
+          m_views(m_kept), m_fields(std::size_t(std::max(fieldCount, 0)))
+    {
+    }
+    std::span<const std::optional<std::string_view>> operator()(std::size_t record)
+    {
+        m_store.fields(record, m_views);
+        std::copy(m_views.begin(), m_views.end(), m_fields.begin());
+        return m_fields;
+    }
+
+private:
+    const RecordStore &m_store;
+    std::size_t m_kept;
+    std::vector<std::string_view> m_views;
+    std::vector<std::optional<std::string_view>> m_fields;
+};
+
+/// Records of a store encoded to CP932 on a thread of their own: `fitted`
+/// of them, all unless a text did not fit.
+struct EncodedSlice {
+    std::string bytes;
+    std::size_t fitted = 0;
+};
+
+void encodeSlice(const RecordStore &store, int fieldCount, std::size_t first, std::size_t count, EncodedSlice &out)
+{
+    StoredRecord fieldsOf(store, fieldCount);
+    out.bytes.clear();
+    out.fitted = 0;
+    for (std::size_t r = first; r < first + count; ++r) {
+        const auto fields = fieldsOf(r);
+        const std::size_t at = out.bytes.size();
+        const std::size_t room = recordRoom(fields);
+        if (out.bytes.capacity() < at + room)
+            out.bytes.reserve(std::max(2 * out.bytes.capacity(), at + room));
+        out.bytes.resize(at + room);
+        char *end = writeRecordInto(fields, out.bytes.data() + at, encodeCp932FromUtf8Into);
+        if (!end) {
+            out.bytes.resize(at);
+            return;
+        }
+        out.bytes.resize(std::size_t(end - out.bytes.data()));
+        ++out.fitted;
+    }
+}
+
+unsigned encodingThreads()
+{
+    cpu_set_t set;
+    const unsigned cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
+                                                                          : std::thread::hardware_concurrency();
+    return std::clamp(cores, 1u, 8u);
+}
+
+/// Records a thread encodes at a time: enough to outweigh starting it,
+/// few enough that a round's output stays a few megabytes.
+constexpr std::size_t sliceRecords = std::size_t(16) << 10;
+
 } // namespace
 
 struct ListFileWriter::Impl {
@@ -97,8 +209,20 @@ struct ListFileWriter::Impl {
     {
         if (failure)
             return *failure;
-        Status status = writeAll(buffer.data(), buffer.size());
+        Status status = writeOut(buffer.data(), buffer.size());
         buffer.clear();
+        return status;
+    }
+
+    Status writeOut(const char *data, std::size_t length)
+    {
+        const std::uint64_t from = written;
+        Status status = writeAll(data, length);
+        // The file is synced before it replaces the target: starting each
+        // block's way to the disk now lets that sync overlap the writing
+        // instead of waiting for all of it at the end.
+        if (status && !temporary.isEmpty() && written > from)
+            (void)::sync_file_range(fd, off_t(from), off_t(written - from), SYNC_FILE_RANGE_WRITE);
         return status;
     }
 
@@ -186,11 +310,79 @@ struct ListFileWriter::Impl {
             [this](const QString &text) { appendUtf8FromUtf16(buffer, text); });
     }
 
+    /// Copied records are the bulk of a merge or a conversion: room for the
+    /// whole record is taken at once and the fields are written straight into it.
     Status writeRecord(std::span<const std::optional<std::string_view>> fields)
     {
-        return writeRecord(
-            fields, [this](std::string_view text) { return appendCp932FromUtf8(buffer, text); },
-            [this](std::string_view text) { buffer.append(text); });
+        if (failure)
+            return *failure;
+        if (fd < 0)
+            return notOpenFailure();
+        const std::size_t room = recordRoom(fields);
+        const std::size_t start = buffer.size();
+        buffer.resize(start + room);
+        if (!utf8) {
+            char *end = writeRecordInto(fields, buffer.data() + start, encodeCp932FromUtf8Into);
+            if (!end) {
+                buffer.resize(start);
+                if (Status s = switchToUtf8(); !s)
+                    return s;
+                buffer.resize(buffer.size() + room);
+            } else {
+                buffer.resize(std::size_t(end - buffer.data()));
+            }
+        }
+        if (utf8) {
+            const std::size_t at = buffer.size() - room;
+            buffer.resize(std::size_t(writeRecordInto(fields, buffer.data() + at, copyUtf8) - buffer.data()));
+        }
+        if (buffer.size() >= flushThreshold)
+            return flush();
+        return {};
+    }
+
+    /// Many records of a store: while the file is CP932, slices of them are
+    /// encoded on several threads and written in order; from a slice with a
+    /// text that does not fit on, record by record, so the file turns UTF-8
+    /// just where writing them one at a time would turn it.
+    Status writeRecords(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount)
+    {
+        const unsigned threads = count >= 2 * sliceRecords ? encodingThreads() : 1;
+        std::size_t next = first;
+        const std::size_t end = first + count;
+        if (threads > 1) {
+            std::vector<EncodedSlice> slices(threads);
+            bool stopped = false;
+            while (!stopped && next < end && !utf8 && !failure && fd >= 0) {
+                std::vector<std::thread> pool;
+                std::size_t sliceCount = 0;
+                for (std::size_t at = next; sliceCount < threads && at < end; at += sliceRecords, ++sliceCount) {
+                    if (sliceCount > 0)
+                        pool.emplace_back(encodeSlice, std::cref(store), fieldCount, at,
+                                          std::min(sliceRecords, end - at), std::ref(slices[sliceCount]));
+                }
+                encodeSlice(store, fieldCount, next, std::min(sliceRecords, end - next), slices[0]);
+                for (std::thread &t : pool)
+                    t.join();
+                for (std::size_t i = 0; i < sliceCount && !stopped; ++i) {
+                    const std::size_t n = std::min(sliceRecords, end - next);
+                    if (Status s = flush(); !s)
+                        return s;
+                    if (Status s = writeOut(slices[i].bytes.data(), slices[i].bytes.size()); !s)
+                        return s;
+                    next += slices[i].fitted;
+                    stopped = slices[i].fitted < n; // the rest one by one, from the record that did not fit
+                }
+            }
+        }
+        StoredRecord fieldsOf(store, fieldCount);
+        for (; next < end; ++next) {
+            if (Status s = writeRecord(fieldsOf(next)); !s)
+                return s;
+        }
+        if (failure)
+            return *failure;
+        return fd < 0 ? Status(notOpenFailure()) : Status();
     }
 
     Status close()
@@ -350,6 +542,11 @@ Status ListFileWriter::WriteRecord(std::span<const std::optional<QString>> field
 Status ListFileWriter::WriteRecord(std::span<const std::optional<std::string_view>> utf8Fields)
 {
     return m_impl->writeRecord(utf8Fields);
+}
+
+Status ListFileWriter::WriteRecords(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount)
+{
+    return m_impl->writeRecords(store, first, count, fieldCount);
 }
 
 Status ListFileWriter::WriteRecord(const ListRecord &record)

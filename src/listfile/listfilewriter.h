@@ -12,6 +12,8 @@
 
 namespace zorvik {
 
+class RecordStore;
+
 enum class WriteMode {
     Truncate, ///< write into the file itself, emptying it first
     Replace,  ///< write beside it and rename over it at close()
@@ -47,6 +49,10 @@ public:
     /// copied fields need no QString on the way.
     Status WriteRecord(std::span<const std::optional<std::string_view>> utf8Fields);
     Status WriteRecord(const ListRecord &record);
+    /// Records `first` to `first + count` of `store`, each as `fieldCount`
+    /// fields (those past the store's own absent), the same bytes as writing
+    /// them one by one; many records are encoded on several threads.
+    Status WriteRecords(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount);
     /// A log line: one text field.
     Status WriteLine(const QString &text);
     /// Flushes and closes; in Replace mode also syncs and renames over the

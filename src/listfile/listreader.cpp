@@ -386,6 +386,7 @@ public:
         }
         const unsigned cores = m_threads ? m_threads : std::clamp(usableCores(), 1u, 8u);
         const unsigned threads = unsigned(std::min<std::size_t>(cores, std::max<std::size_t>(m_blocks, 1)));
+        m_lone = threads == 1;
         std::vector<std::thread> pool;
         for (unsigned i = 1; i < threads; ++i)
             pool.emplace_back([this] { work(nullptr); });
@@ -478,11 +479,14 @@ private:
 
     /// The chunk's text by the run's mode; `settles` is false when the
     /// chunk shows the mode wrong for this file.
-    std::optional<std::string_view> decode(std::string_view chunk, DecodeBuffer &decoded, bool &settles) const
+    /// `direct`, when given, is where the text goes in the whole text, room
+    /// enough for it; else the worker's own buffer is used.
+    std::optional<std::string_view> decode(std::string_view chunk, DecodeBuffer &decoded, char *direct,
+                                           bool &settles) const
     {
         settles = true;
         const bool needsRoom = m_mode != Mode::Utf8 && !(m_mode == Mode::Utf8WithBom && isWellFormedUtf8(chunk));
-        if (needsRoom && decoded.size < decodedCapacity(chunk.size())) {
+        if (needsRoom && !direct && decoded.size < decodedCapacity(chunk.size())) {
             decoded.size = decodedCapacity(chunk.size());
             decoded.data = std::make_unique<AnonymousBuffer>(decoded.size);
             if (!decoded.data->isValid()) {
@@ -490,7 +494,7 @@ private:
                 return std::nullopt;
             }
         }
-        auto room = [&] { return decoded.data->data(); };
+        auto room = [&] { return direct ? direct : decoded.data->data(); };
         switch (m_mode) {
         case Mode::Utf8:
             settles = isWellFormedUtf8(chunk);
@@ -526,7 +530,12 @@ private:
             bool room = true;
             ChunkCut cut;
             if (chunk) {
-                const std::optional<std::string_view> decoded = decode(*chunk, buffers.decoded, settles);
+                // A lone worker takes the chunks in order, so it knows where
+                // each one's text goes and decodes it there: no second copy,
+                // no buffer of its own (a merge reads many small lists).
+                // Every byte decodes to at most three, so the room holds.
+                char *direct = m_lone ? m_text->data() + m_textEnd : nullptr;
+                const std::optional<std::string_view> decoded = decode(*chunk, buffers.decoded, direct, settles);
                 room = decoded.has_value();
                 text = decoded.value_or(std::string_view());
                 if (room && settles && !text.empty())
@@ -573,7 +582,8 @@ private:
                 for (std::size_t m = 0; m + 1 < cut.starts.size(); ++m)
                     m_records[shiftedAt + 1 + m] = std::uint32_t(textAt + shiftedStart(text, cut.starts[m], skip));
             }
-            std::memcpy(m_text->data() + textAt, text.data(), text.size());
+            if (text.data() != m_text->data() + textAt)
+                std::memcpy(m_text->data() + textAt, text.data(), text.size());
             if (progress && !progress->step(counted, m_total, m_path)) {
                 lock.lock();
                 fail(Outcome::Cancelled, std::nullopt);
@@ -714,6 +724,7 @@ private:
     const qint64 m_total;
     const QString m_path;
     std::size_t m_blocks = 0;
+    bool m_lone = false; ///< one worker: chunks are decoded in place in the whole text
 
     std::shared_ptr<AnonymousBuffer> m_text;
     std::size_t m_textCapacity = 0;

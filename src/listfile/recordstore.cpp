@@ -2,6 +2,7 @@
 
 #include "listfile/listfieldscanner.h"
 
+#include <algorithm>
 #include <string>
 
 namespace zorvik {
@@ -60,6 +61,21 @@ std::string_view RecordStore::field(std::size_t record, int index) const
     for (int i = 0; i <= index; ++i)
         scanner.readField(f);
     return f;
+}
+
+void RecordStore::fields(std::size_t record, std::span<std::string_view> out) const
+{
+    const std::size_t kept = std::min(out.size(), std::size_t(m_fieldCount));
+    if (!m_spans.empty()) {
+        for (std::size_t f = 0; f < kept; ++f)
+            out[f] = field(record, int(f));
+    } else if (kept > 0) {
+        ListFieldScanner scanner(m_text, m_starts[record], true); // as in field()
+        for (std::size_t f = 0; f < kept; ++f)
+            scanner.readField(out[f]);
+    }
+    for (std::size_t f = kept; f < out.size(); ++f)
+        out[f] = {};
 }
 
 QString RecordStore::text(std::size_t record, ListField which) const

@@ -50,6 +50,9 @@ public:
     /// The field's text, a view into allText(). A field past fieldCount() is empty.
     std::string_view field(std::size_t record, int index) const;
     std::string_view field(std::size_t record, ListField which) const { return field(record, int(which)); }
+    /// The record's first `out.size()` fields, as field() gives them, found
+    /// in one pass over the record: a caller taking every field scans it once.
+    void fields(std::size_t record, std::span<std::string_view> out) const;
     QString text(std::size_t record, ListField which) const;
     /// The record as a ListRecord (fields past fieldCount() empty).
     ListRecord record(std::size_t index) const;

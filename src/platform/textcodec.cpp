@@ -200,9 +200,9 @@ const unsigned char *asciiRunEnd(const unsigned char *p, const unsigned char *en
     return p;
 }
 
-/// Copies the run of ASCII bytes at `p` to `o`, 16 at a time while it lasts
-/// (so up to 15 bytes past the run are written and then overwritten);
-/// returns the run's length.
+/// Copies the run of ASCII bytes at `p` to `o`, 16 or 8 at a time while it
+/// lasts (so up to 15 bytes past the run are written and then overwritten,
+/// never more than are left to read); returns the run's length.
 std::size_t copyAsciiRun(const unsigned char *p, const unsigned char *end, char *o)
 {
     const unsigned char *start = p;
@@ -217,6 +217,18 @@ std::size_t copyAsciiRun(const unsigned char *p, const unsigned char *end, char 
         o += 16;
     }
 #endif
+    // Short texts (most fields) end in eight-byte words before single bytes.
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        std::memcpy(o, &w, 8);
+        if (const std::uint64_t high = w & 0x8080808080808080ULL; high != 0) {
+            static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+            return std::size_t(p - start) + std::size_t(__builtin_ctzll(high) / 8);
+        }
+        p += 8;
+        o += 8;
+    }
     while (p < end && *p < 0x80)
         *o++ = char(*p++);
     return std::size_t(p - start);
@@ -425,30 +437,46 @@ Result<QByteArray> encodeCp932(QStringView text)
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-bool appendCp932FromUtf8(std::string &out, std::string_view utf8)
+std::size_t encodeCp932FromUtf8Into(std::string_view utf8, char *out)
 {
-    const Cp932Tables &t = tables();
-    const std::size_t start = out.size();
+    const Cp932Tables *t = nullptr; // taken at the first non-ASCII character: most texts have none
     auto p = reinterpret_cast<const unsigned char *>(utf8.data());
     const auto end = p + utf8.size();
+    char *o = out;
+    // No character takes more bytes in CP932 than in UTF-8, so `o` never
+    // passes `out` plus what was read, and the 16-byte copies stay in the room.
     while (p < end) {
         if (*p < 0x80) {
-            const auto runEnd = asciiRunEnd(p, end);
-            out.append(reinterpret_cast<const char *>(p), std::size_t(runEnd - p));
-            p = runEnd;
+            const std::size_t n = copyAsciiRun(p, end, o);
+            p += n;
+            o += n;
             continue;
         }
         const std::size_t n = utf8SequenceLength(p, end);
+        if (!t)
+            t = &tables();
         const char32_t cp = n == 0 || n == 4 ? 0 : decodeUtf8(p, n);
-        const std::uint16_t code = cp == 0 ? 0 : t.encode[cp];
-        if (code == 0) {
-            out.resize(start);
-            return false;
+        const std::uint16_t code = cp == 0 ? 0 : t->encode[cp];
+        if (code == 0)
+            return cp932DoesNotFit;
+        if (code < 0x100) {
+            *o++ = char(code);
+        } else {
+            *o++ = char(code >> 8);
+            *o++ = char(code & 0xFF);
         }
-        appendCode(out, code);
         p += n;
     }
-    return true;
+    return std::size_t(o - out);
+}
+
+bool appendCp932FromUtf8(std::string &out, std::string_view utf8)
+{
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    const std::size_t n = encodeCp932FromUtf8Into(utf8, out.data() + start);
+    out.resize(n == cp932DoesNotFit ? start : start + n);
+    return n != cp932DoesNotFit;
 }
 
 void appendUtf8FromUtf16(std::string &out, QStringView text)

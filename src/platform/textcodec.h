@@ -30,6 +30,13 @@ Result<QByteArray> encodeCp932(QStringView text);
 /// Appends CP932 bytes of UTF-8 text that fits; returns false, leaving `out`
 /// as it was, when some character does not fit or the UTF-8 is ill-formed.
 bool appendCp932FromUtf8(std::string &out, std::string_view utf8);
+/// What encodeCp932FromUtf8Into gives for text that does not fit.
+inline constexpr std::size_t cp932DoesNotFit = std::string_view::npos;
+/// appendCp932FromUtf8 into a buffer of at least `utf8.size()` bytes (CP932
+/// never takes more), for writers that reserve a whole record at once;
+/// returns the bytes written, or cp932DoesNotFit (the buffer's bytes then
+/// mean nothing).
+std::size_t encodeCp932FromUtf8Into(std::string_view utf8, char *out);
 /// The same from UTF-16 text.
 bool appendCp932(std::string &out, QStringView text);
 /// Appends UTF-8 bytes of `text`; an unpaired surrogate becomes U+FFFD.

@@ -4,8 +4,6 @@
 #include "tools/listcopy.h"
 #include "tools/toolstexts.h"
 
-#include <algorithm>
-#include <vector>
 
 namespace zorvik {
 
@@ -26,15 +24,15 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
     const int n = request.fieldCount;
     const RecordsCopied converted = runner.run(tools_text::convertWorkTitle(), [&](Progress &progress) {
         ProgressThrottle throttle(progress, 1024);
-        std::vector<std::optional<std::string_view>> fields(static_cast<std::size_t>(n) + 1); // the last stays absent
         const CancelCheck cancelled = [&] { return !throttle.step(outcome.recordsWritten, 0, outcome.listPath); };
-        return readRecords(outcome.listPath, n, cancelled, [&](RecordFields old) -> Status {
-            std::copy(old.begin(), old.end(), fields.begin());
-            Status status = writer.WriteRecord(fields);
-            if (status)
-                ++outcome.recordsWritten;
-            return status;
-        });
+        // One absent field behind the old ones.
+        return readRecords(outcome.listPath, n, cancelled,
+                           [&](const RecordStore &store, std::size_t first, std::size_t count) -> Status {
+                               Status status = writer.WriteRecords(store, first, count, n + 1);
+                               if (status)
+                                   outcome.recordsWritten += qint64(count);
+                               return status;
+                           });
     });
     if (converted.end != WorkEnd::Done) {
         outcome.recordsWritten = 0;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "listfile/listfilewriter.h"
+#include "listfile/recordstore.h"
 #include "platform/failure.h"
 #include "platform/progress.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -13,11 +15,9 @@
 
 namespace zorvik {
 
-/// One record as the tools pass it on: its fields in order, each a UTF-8
-/// text or absent; the texts stay valid only while the sink runs.
-using RecordFields = std::span<const std::optional<std::string_view>>;
-/// Takes one record; a failure stops the reading.
-using RecordSink = std::function<Status(RecordFields)>;
+/// Takes records `first` to `first + count` of a list's store, in order (the
+/// store stays valid only while the sink runs); a failure stops the reading.
+using RecordRangeSink = std::function<Status(const RecordStore &store, std::size_t first, std::size_t count)>;
 
 /// How handing on a list's records ended: done, stopped by the user, or
 /// failed (InputPastEnd for a list that ends inside a record, after the
@@ -29,6 +29,16 @@ struct RecordsCopied {
 
 /// Hands every record of `fieldCount` fields of the list at `path` to `take`,
 /// in order, until `cancelled` says the user stopped it. The tools read every list through here.
-RecordsCopied readRecords(const QString &path, int fieldCount, const CancelCheck &cancelled, const RecordSink &take);
+RecordsCopied readRecords(const QString &path, int fieldCount, const CancelCheck &cancelled, const RecordRangeSink &take);
+
+/// Told that list `index` is next, before its records; false stops the reading as cancelled.
+using ListStart = std::function<bool(qsizetype index)>;
+
+/// readRecords for each list in turn, stopping at the first that does not
+/// end Done. The next list is read while the records of one are handed on,
+/// so at most two lists are held at once: memory stays bounded by the
+/// largest list, not by their sum.
+RecordsCopied readListsInOrder(const QStringList &paths, int fieldCount, const ListStart &starting,
+                               const CancelCheck &cancelled, const RecordRangeSink &take);
 
 } // namespace zorvik

@@ -23,23 +23,26 @@ struct MergeLoop {
     {
         ProgressThrottle throttle(progress, 256);
         const qint64 total = entries.size();
-        for (qsizetype i = 0; i < entries.size(); ++i) {
+        QStringList paths;
+        paths.reserve(entries.size());
+        for (const QString &name : entries)
+            paths.push_back(joinPath(folder, name));
+        const ListStart starting = [&](qsizetype i) {
+            listsRead = int(i); // every list before it was handed on whole
             lastSelected = int(i);
-            const QString &name = entries.at(i);
-            if (!throttle.force(i, total, name))
-                return {WorkEnd::Cancelled, std::nullopt};
-            const CancelCheck cancelled = [&] { return !throttle.step(i, total, name); };
-            const RecordSink take = [&](RecordFields fields) -> Status {
-                Status status = writer.WriteRecord(fields);
-                if (status)
-                    ++written;
-                return status;
-            };
-            if (RecordsCopied read = readRecords(joinPath(folder, name), listRecordFieldCount, cancelled, take);
-                read.end != WorkEnd::Done)
-                return read;
-            ++listsRead;
-        }
+            return throttle.force(i, total, entries.at(i));
+        };
+        const CancelCheck cancelled = [&] { return !throttle.step(lastSelected, total, entries.at(lastSelected)); };
+        const RecordRangeSink take = [&](const RecordStore &store, std::size_t first, std::size_t count) -> Status {
+            Status status = writer.WriteRecords(store, first, count, listRecordFieldCount);
+            if (status)
+                written += qint64(count);
+            return status;
+        };
+        if (RecordsCopied read = readListsInOrder(paths, listRecordFieldCount, starting, cancelled, take);
+            read.end != WorkEnd::Done)
+            return read;
+        listsRead = int(entries.size());
         (void)throttle.force(total, total, QString());
         return {};
     }

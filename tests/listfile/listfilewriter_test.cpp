@@ -1,5 +1,6 @@
 #include "listfile/listfilereader.h"
 #include "listfile/listfilewriter.h"
+#include "listfile/recordstore.h"
 #include "filesizelimit.h"
 #include "readlistrecords.h"
 #include "testfiles.h"
@@ -149,6 +150,72 @@ TEST(ListFileWriter, NamesCp932CannotHoldMakeTheWholeFileUtf8)
         }
         EXPECT_EQ(test::readAll(path), expected);
         EXPECT_EQ(test::readListRecords(path), (std::vector<ListRecord>{before, odd, after}));
+    }
+}
+
+/// The store's records written at once and one by one as UTF-8 fields.
+std::pair<QByteArray, QByteArray> storeWrittenBothWays(const test::TempFolder &folder, const RecordStore &store,
+                                                      std::size_t first, std::size_t count, int fieldCount)
+{
+    const QString atOnce = folder.file(QStringLiteral("at-once.csv"));
+    const QString oneByOne = folder.file(QStringLiteral("one-by-one.csv"));
+    ListFileWriter writer;
+    EXPECT_TRUE(writer.open(atOnce).ok());
+    EXPECT_TRUE(writer.WriteRecords(store, first, count, fieldCount).ok());
+    EXPECT_TRUE(writer.close().ok());
+    EXPECT_TRUE(writer.open(oneByOne).ok());
+    std::vector<std::optional<std::string_view>> fields(static_cast<std::size_t>(fieldCount));
+    for (std::size_t r = first; r < first + count; ++r) {
+        for (int f = 0; f < fieldCount; ++f)
+            fields[std::size_t(f)] = f < store.fieldCount() ? std::optional(store.field(r, f)) : std::nullopt;
+        EXPECT_TRUE(writer.WriteRecord(fields).ok());
+    }
+    EXPECT_TRUE(writer.close().ok());
+    return {test::readAll(atOnce), test::readAll(oneByOne)};
+}
+
+// Many records are encoded on several threads: the bytes stay those of
+// writing them one by one, also when a name CP932 cannot hold turns the file
+// UTF-8 in some later slice, and fields past the store's are absent.
+TEST(ListFileWriter, ManyRecordsAtOnceAreTheBytesOfWritingThemOneByOne)
+{
+    test::TempFolder folder;
+    constexpr std::size_t many = 100'000;
+    struct Case {
+        const char *name;
+        std::size_t misfitAt; ///< the record whose name CP932 cannot hold, or `many` for none
+        std::size_t first, count;
+        int fieldCount;
+    };
+    const Case cases[] = {
+        {"AllCp932", many, 0, many, 6},
+        {"AllCp932WithAnAbsentField", many, 0, many, 7},
+        {"FewerFieldsThanTheStore", many, 0, many, 4},
+        {"AMisfitInALaterSlice", 40'000, 0, many, 6},
+        {"AMisfitInALaterRound", 90'000, 0, many, 6},
+        {"AMisfitFirst", 0, 0, many, 6},
+        {"APartOfTheStore", 70'000, 1'000, 60'000, 6},
+        {"FewRecords", 3, 1, 10, 6},
+    };
+    for (const Case &c : cases) {
+        std::vector<ListRecord> records;
+        records.reserve(many);
+        for (std::size_t i = 0; i < many; ++i) {
+            const QString n = QString::number(i);
+            records.push_back({QStringLiteral("HDD"),
+                               i == c.misfitAt ? QString::fromUtf16(u"\uD55C") + n
+                                   : i % 5 == 0 ? QString::fromUtf16(u"\u5199\u771F_") + n + QStringLiteral(".jpg")
+                                                : QStringLiteral("document_") + n + QStringLiteral(".pdf"),
+                               n + QStringLiteral("KB"), QStringLiteral("C:\\data"), QStringLiteral("2003/02/05"),
+                               i % 7 == 0 ? QString() : QStringLiteral("1A2B")});
+        }
+        const auto store = RecordStore::fromRecords(records);
+        const auto [atOnce, oneByOne] = storeWrittenBothWays(folder, *store, c.first, c.count, c.fieldCount);
+        EXPECT_FALSE(atOnce.isEmpty()) << c.name;
+        EXPECT_TRUE(atOnce == oneByOne) << c.name;
+        EXPECT_EQ(atOnce.startsWith(QByteArray::fromStdString(std::string(utf8Bom))),
+                  c.misfitAt >= c.first && c.misfitAt < c.first + c.count)
+            << c.name;
     }
 }
 

@@ -20,15 +20,22 @@ using namespace zorvik::test;
 
 namespace {
 
+/// Also checks that the one-pass fields() agrees with field() on every record
+/// (views of the same bytes), one slot past the record's fields staying empty.
 ReferenceRead fromStore(const ListRead &read, int fieldCount)
 {
     ReferenceRead out;
+    std::vector<std::string_view> all(std::size_t(fieldCount) + 1, "stale");
     for (std::size_t r = 0; r < read.store->count(); ++r) {
         QStringList record;
+        read.store->fields(r, all);
         for (int f = 0; f < fieldCount; ++f) {
             const std::string_view v = read.store->field(r, f);
+            EXPECT_EQ(all[std::size_t(f)].data(), v.data()) << "record " << r << " field " << f;
+            EXPECT_EQ(all[std::size_t(f)].size(), v.size()) << "record " << r << " field " << f;
             record << QString::fromUtf8(v.data(), qsizetype(v.size()));
         }
+        EXPECT_TRUE(all.back().empty()) << "record " << r;
         out.records.push_back(record);
     }
     out.broken = read.failure && read.failure->is(FailureNumber::InputPastEnd);
@@ -201,6 +208,22 @@ QString randomListText(std::mt19937 &random, int lines, int fieldCount)
 }
 
 } // namespace
+
+TEST(ListReader, AllFieldsOfARecordAtOnceAreTheFieldsOneByOne)
+{
+    // A store built from records, asked for fewer, all and more fields than it has.
+    const std::vector<ListRecord> records{{"HDD", "写真.jpg", "3KB", "C:\\data", "2003/02/05", "1A2B"},
+                                          {"", "", "", "", "", ""}};
+    const auto store = RecordStore::fromRecords(records);
+    for (const std::size_t asked : {std::size_t(0), std::size_t(2), std::size_t(6), std::size_t(8)}) {
+        std::vector<std::string_view> all(asked, "stale");
+        for (std::size_t r = 0; r < store->count(); ++r) {
+            store->fields(r, all);
+            for (std::size_t f = 0; f < asked; ++f)
+                EXPECT_EQ(all[f], store->field(r, int(f))) << "asked " << asked << " record " << r << " field " << f;
+        }
+    }
+}
 
 TEST(ListReader, RandomListsReadAsTheReferenceReadsThem)
 {

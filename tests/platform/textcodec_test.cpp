@@ -116,6 +116,28 @@ TEST(TextCodec, TextThatDoesNotRoundTripDoesNotFit)
     EXPECT_TRUE(fitsCp932(u"report.doc \u6F22\u5B57\uFF71\u2460\u2170"));
 }
 
+TEST(TextCodec, EncodingIntoRoomStaysInTheRoomTheUtf8Takes)
+{
+    // ASCII runs of every length around the 8- and 16-byte steps, with a
+    // two-byte, a one-byte (half-width) or no CP932 character at each place.
+    for (const char16_t *other : {u"\u6F22", u"\uFF71", u""}) {
+        for (int length = 0; length <= 40; ++length) {
+            for (int at = 0; at <= length; ++at) {
+                const QString text = QString(at, u'a') + QString::fromUtf16(other) + QString(length - at, u'b');
+                const std::string utf8 = text.toStdString();
+                std::string room(utf8.size() + 16, '#');
+                const std::size_t n = encodeCp932FromUtf8Into(utf8, room.data());
+                ASSERT_NE(n, cp932DoesNotFit) << length << " " << at;
+                EXPECT_EQ(room.substr(0, n), encodeCp932(text).value().toStdString()) << length << " " << at;
+                EXPECT_EQ(room.substr(utf8.size()), std::string(16, '#')) << length << " " << at;
+            }
+        }
+    }
+    char room[8];
+    EXPECT_EQ(encodeCp932FromUtf8Into("ab\xC2\xA5", room), cp932DoesNotFit); // the yen sign
+    EXPECT_EQ(encodeCp932FromUtf8Into("", room), 0u);
+}
+
 TEST(TextCodec, EveryFittingCharacterReadsBackAsItself)
 {
     int fitting = 0;

@@ -1,5 +1,7 @@
 #include "toolsfixture.h"
 #include "platform/fileinfo.h"
+#include "listfile/listrecord.h"
+#include "tools/listcopy.h"
 #include "tools/mergelists.h"
 
 #include <QFileInfo>
@@ -259,6 +261,52 @@ TEST(MergeLists, AReadOnlyFolderLeavesTheEarlierMergedListWhole)
     EXPECT_EQ(outcome.end, ToolEnd::Failed);
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(readAll(folder.file(merged())), c3);
+}
+
+// The lists read one ahead: records still come list by list in order, and a
+// stop or a failure ends the reading where it happens.
+TEST(ReadListsInOrder, HandsOnEachListInTurnAndEndsWhereItStops)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("a.csv"), line({"a1", "", "", "", "", ""}));
+    folder.write(QStringLiteral("b.csv"), line({"b1", "", "", "", "", ""}) + line({"b2", "", "", "", "", ""}));
+    folder.write(QStringLiteral("d.csv"), line({"d1", "", "", "", "", ""}));
+    struct Case {
+        QStringList names;
+        qsizetype stopAt; ///< the list `starting` refuses, or -1
+        WorkEnd end;
+        QStringList firstFields;
+        QList<qsizetype> started;
+    };
+    const Case cases[] = {
+        {{"a.csv", "b.csv", "d.csv"}, -1, WorkEnd::Done, {"a1", "b1", "b2", "d1"}, {0, 1, 2}},
+        {{"a.csv", "b.csv", "d.csv"}, 1, WorkEnd::Cancelled, {"a1"}, {0, 1}},
+        {{"a.csv", "missing.csv", "d.csv"}, -1, WorkEnd::Failed, {"a1"}, {0, 1}},
+        {{}, -1, WorkEnd::Done, {}, {}},
+    };
+    for (const Case &c : cases) {
+        QStringList paths;
+        for (const QString &name : c.names)
+            paths << folder.file(name);
+        QStringList firstFields;
+        QList<qsizetype> started;
+        const RecordsCopied copied = readListsInOrder(
+            paths, listRecordFieldCount,
+            [&](qsizetype i) {
+                started << i;
+                return i != c.stopAt;
+            },
+            {},
+            [&](const RecordStore &store, std::size_t first, std::size_t count) -> Status {
+                for (std::size_t r = first; r < first + count; ++r)
+                    firstFields << store.text(r, ListField::DriveLabel);
+                return {};
+            });
+        EXPECT_EQ(copied.end, c.end) << c.names.join(' ').toStdString();
+        EXPECT_EQ(copied.failure.has_value(), c.end == WorkEnd::Failed);
+        EXPECT_EQ(firstFields, c.firstFields) << c.names.join(' ').toStdString();
+        EXPECT_EQ(started, c.started) << c.names.join(' ').toStdString();
+    }
 }
 
 } // namespace
