@@ -9,6 +9,7 @@
 #     `find DIR -type f -print0 | xargs -0 cksum` (GNU cksum, CRC-32), each
 #     warmed once and then timed the same number of runs, best run kept.
 set -euo pipefail
+. "$(dirname "$0")/lib/timing.sh"
 
 BUILD_DIR=${BUILD_DIR:-build}
 CLI="$BUILD_DIR/src/cli/zorvik-cli"
@@ -25,22 +26,8 @@ fi
 WORK=$(mktemp -d /tmp/zorvik-bench-catalogue.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT INT TERM
 
-now_ns() { date +%s%N; }
 
-# Best wall time in seconds of RUNS runs of the command.
-best_of() {
-  local best="" start end took
-  for ((i = 0; i < RUNS; i++)); do
-    start=$(now_ns)
-    "$@" >/dev/null 2>&1
-    end=$(now_ns)
-    took=$((end - start))
-    if [[ -z "$best" || $took -lt $best ]]; then best=$took; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 # 1. Listing many empty files.
 mkdir "$WORK/empty"

@@ -11,6 +11,7 @@
 # each is also set against `cat` followed by `sync` of the copy: on a disk
 # file system that sync alone can take more than the 3x allowed over `cat`.
 set -euo pipefail
+. "$(dirname "$0")/lib/timing.sh"
 
 BUILD_DIR=${BUILD_DIR:-build}
 CLI="$BUILD_DIR/src/cli/zorvik-cli"
@@ -27,28 +28,9 @@ fi
 WORK=$(mktemp -d /tmp/zorvik-bench-tools.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT INT TERM
 
-now_ns() { date +%s%N; }
 
-# Best wall time in seconds of RUNS runs of the command; `prepare` runs untimed before each.
-best_of() {
-  local prepare=$1 best="" start end took
-  shift
-  for ((i = 0; i < RUNS; i++)); do
-    $prepare
-    start=$(now_ns)
-    "$@" >/dev/null 2>&1
-    end=$(now_ns)
-    took=$((end - start))
-    if [[ -z "$best" || $took -lt $best ]]; then best=$took; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-nothing() { :; }
 
-# Peak resident memory in KiB of one run of the command.
-peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
 # lists FOLDER COUNT RECORDS FIELDS: COUNT lists named list000.csv... of RECORDS records of FIELDS fields.
 make_lists() {
@@ -76,9 +58,9 @@ drop_merged() { rm -f "$WORK/merge/結合.csv"; }
 merge_cat() { cat "$WORK"/merge/list*.csv >"$WORK/cat-merged.csv"; }
 merge_cat_sync() { merge_cat && sync "$WORK/cat-merged.csv"; }
 merge_cli >/dev/null 2>&1; drop_merged; merge_cat # warm the page cache for both
-t_cat=$(best_of nothing merge_cat)
-t_cat_sync=$(best_of nothing merge_cat_sync)
-t_merge=$(best_of drop_merged merge_cli)
+t_cat=$(best_of merge_cat)
+t_cat_sync=$(best_of merge_cat_sync)
+t_merge=$(best_of_prepared drop_merged merge_cli)
 if ! cmp -s "$WORK/merge/結合.csv" "$WORK/cat-merged.csv"; then
   echo "tools.sh: the merged list differs from the concatenated lists" >&2
   exit 1
@@ -109,9 +91,9 @@ convert_cli() { "$CLI" convert --from 1.10 "$original"; }
 convert_cat() { cat "$WORK/original.csv" >"$WORK/cat-copy.csv"; }
 convert_cat_sync() { convert_cat && sync "$WORK/cat-copy.csv"; }
 convert_cat
-t_cat=$(best_of nothing convert_cat)
-t_cat_sync=$(best_of nothing convert_cat_sync)
-t_convert=$(best_of restore convert_cli)
+t_cat=$(best_of convert_cat)
+t_cat_sync=$(best_of convert_cat_sync)
+t_convert=$(best_of_prepared restore convert_cli)
 expected_bytes=$(($(stat -c %s "$WORK/original.csv") + CONVERT_RECORDS))
 if [[ $(stat -c %s "$original") -ne $expected_bytes ]]; then
   echo "tools.sh: the converted list is not one comma a record longer" >&2

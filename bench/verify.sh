@@ -7,6 +7,7 @@
 # cost of looking at them. Each is warmed once, then the best of RUNS runs is
 # kept. Target: verify / write-out at most 1.5.
 set -euo pipefail
+. "$(dirname "$0")/lib/timing.sh"
 
 BUILD_DIR=${BUILD_DIR:-build}
 CLI="$BUILD_DIR/src/cli/zorvik-cli"
@@ -22,22 +23,8 @@ fi
 WORK=$(mktemp -d /tmp/zorvik-bench-verify.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT INT TERM
 
-now_ns() { date +%s%N; }
 
-# Best wall time in seconds of RUNS runs of the command.
-best_of() {
-  local best="" start end took
-  for ((i = 0; i < RUNS; i++)); do
-    start=$(now_ns)
-    "$@" >/dev/null 2>&1 || true
-    end=$(now_ns)
-    took=$((end - start))
-    if [[ -z "$best" || $took -lt $best ]]; then best=$took; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 if "$CLI" write --help 2>/dev/null | grep -q -- '--recursive'; then
   mode="recursive write-out of $FOLDERS folders"

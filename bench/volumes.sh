@@ -13,6 +13,7 @@
 # The files live on tmpfs (/dev/shm) when it has room, so the disk does not
 # decide; elsewhere the default sizes drop to 200,000.
 set -euo pipefail
+. "$(dirname "$0")/lib/timing.sh"
 
 BUILD_DIR=${BUILD_DIR:-build}
 CLI="$BUILD_DIR/src/cli/zorvik-cli"
@@ -71,7 +72,6 @@ print("%.3f %d" % best)
 EOF
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 
 make_files() { # folder count

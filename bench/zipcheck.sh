@@ -5,6 +5,7 @@
 # page-cached archive, each warmed once and then timed the same number of
 # runs, interleaved, best run kept. Target: at most 0.2x unzip's time.
 set -euo pipefail
+. "$(dirname "$0")/lib/timing.sh"
 
 BUILD_DIR=${BUILD_DIR:-build}
 CLI="$BUILD_DIR/src/cli/zorvik-cli"
@@ -40,7 +41,6 @@ with zipfile.ZipFile(path, "w") as archive:
             archive.writestr("text/%05d.txt" % i, text, compress_type=zipfile.ZIP_DEFLATED, compresslevel=6)
 PY
 
-now_ns() { date +%s%N; }
 ours_best="" unzip_best=""
 time_once() {
   local start end
