@@ -30,14 +30,6 @@ std::vector<std::uint32_t> recordsOf(const std::vector<GridRow> &rows)
     return out;
 }
 
-QByteArray linesOf(const std::vector<ListRecord> &records)
-{
-    QByteArray out;
-    for (const ListRecord &r : records)
-        out += listLine(r);
-    return out;
-}
-
 } // namespace
 
 TEST(OnlyIn, RecordsWithoutAPartnerByTheComparisonsRule)
@@ -94,8 +86,8 @@ TEST(OnlyIn, TheViewerShowsEachSideInTheListLayoutAndTheCommandLinePrintsTheSame
     std::vector<ListRecord> other = {keyed("C"), keyed("A"), keyed("D")};
     base[1].FileName = QStringLiteral("写真.jpg");
     other[2].FileName = QStringLiteral("新しい.txt");
-    const QString basePath = folder.write(QStringLiteral("base.csv"), "\xEF\xBB\xBF" + linesOf(base));
-    const QString otherPath = folder.write(QStringLiteral("other.csv"), "\xEF\xBB\xBF" + linesOf(other));
+    const QString basePath = folder.write(QStringLiteral("base.csv"), "\xEF\xBB\xBF" + listLines(base));
+    const QString otherPath = folder.write(QStringLiteral("other.csv"), "\xEF\xBB\xBF" + listLines(other));
 
     Viewer v;
     v.dialogs.answerOpenFile(basePath).answerOpenFile(otherPath);

@@ -398,28 +398,16 @@ TEST(VerifyList, StopsBetweenFilesAndInsideAFilesCrc)
     EXPECT_EQ(asked, 1);
 }
 
-namespace {
-
-QByteArray listText(const std::vector<ListRecord> &records)
-{
-    QByteArray out;
-    for (const ListRecord &r : records)
-        out += listLine(r);
-    return out;
-}
-
-} // namespace
-
 TEST(CommandLine, VerifyPrintsAStatusLinePerFileAndExitsByWhatItFound)
 {
     Disc disc;
     const std::vector<ListRecord> records = disc.records(false);
-    const QString whole = disc.temp.write(QStringLiteral("whole.csv"), listText(records));
-    const QString broken = disc.temp.write(QStringLiteral("broken.csv"), listText(records) + "\"HDD\",\"x.txt\"\r\n");
+    const QString whole = disc.temp.write(QStringLiteral("whole.csv"), listLines(records));
+    const QString broken = disc.temp.write(QStringLiteral("broken.csv"), listLines(records) + "\"HDD\",\"x.txt\"\r\n");
     std::vector<ListRecord> elsewhere = records;
     for (ListRecord &r : elsewhere)
         r.Folder.replace(disc.top, QStringLiteral("/media/cdrom"));
-    const QString moved = disc.temp.write(QStringLiteral("moved.csv"), listText(elsewhere));
+    const QString moved = disc.temp.write(QStringLiteral("moved.csv"), listLines(elsewhere));
     const QByteArray brokenText = QString(brokenListMessage()).replace('\r', '\n').toLocal8Bit();
 
     const struct {
@@ -499,7 +487,7 @@ TEST(VerifyLoadedList, AsksWhereToLookAndShowsTheStatusesInTheVerificationLayout
     std::vector<ListRecord> records = disc.records(false);
     for (ListRecord &r : records)
         r.Folder.replace(disc.top, QStringLiteral("/media/cdrom"));
-    const QString path = disc.temp.write(QStringLiteral("l.csv"), listText(records));
+    const QString path = disc.temp.write(QStringLiteral("l.csv"), listLines(records));
 
     Viewer v;
     EXPECT_FALSE(v.verify());
@@ -548,7 +536,7 @@ TEST(VerifyLoadedList, AsksWhereToLookAndShowsTheStatusesInTheVerificationLayout
 TEST(Form2, TheVerifyButtonVerifiesTheLoadedList)
 {
     Disc disc;
-    const QString path = disc.temp.write(QStringLiteral("l.csv"), listText(disc.records(false)));
+    const QString path = disc.temp.write(QStringLiteral("l.csv"), listLines(disc.records(false)));
     QFile::remove(disc.temp.file(QStringLiteral("disc/b.txt")));
     ScriptedDialogs dialogs;
     InlineWorkRunner runner;

@@ -69,4 +69,12 @@ QByteArray numberedList(int count)
 }
 
 
+QByteArray listLines(const std::vector<ListRecord> &records)
+{
+    QByteArray out;
+    for (const ListRecord &r : records)
+        out += listLine(r);
+    return out;
+}
+
 } // namespace zorvik::test
