@@ -573,7 +573,9 @@ private:
                 for (std::size_t m = 0; m + 1 < cut.starts.size(); ++m)
                     m_records[shiftedAt + 1 + m] = std::uint32_t(textAt + shiftedStart(text, cut.starts[m], skip));
             }
-            std::memcpy(m_text->data() + textAt, text.data(), text.size());
+            // An empty chunk's text may have no storage at all: memcpy takes no null pointer.
+            if (!text.empty())
+                std::memcpy(m_text->data() + textAt, text.data(), text.size());
             if (progress && !progress->step(counted, m_total, m_path)) {
                 lock.lock();
                 fail(Outcome::Cancelled, std::nullopt);
