@@ -65,11 +65,18 @@ std::string comparisonCase(Input input)
     const std::vector<ListRecord> base = readRecords(reader, baseCount);
     const std::vector<ListRecord> compared = readRecords(reader, comparedCount);
 
+    auto keys = [](const std::vector<ListRecord> &records) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const ListRecord &r : records)
+            out.emplace_back(r.CrcText.toStdString(), r.SizeText.toStdString());
+        return out;
+    };
+    const auto baseKeys = keys(base);
+    const auto comparedKeys = keys(compared);
     std::vector<ListPair> want;
-    for (std::size_t i = 0; i < base.size(); ++i)
-        for (std::size_t j = 0; j < compared.size(); ++j)
-            if (!base[i].CrcText.isEmpty() && base[i].CrcText.toUtf8() == compared[j].CrcText.toUtf8()
-                && base[i].SizeText.toUtf8() == compared[j].SizeText.toUtf8())
+    for (std::size_t i = 0; i < baseKeys.size(); ++i)
+        for (std::size_t j = 0; j < comparedKeys.size(); ++j)
+            if (!baseKeys[i].first.empty() && baseKeys[i] == comparedKeys[j])
                 want.push_back({std::uint32_t(i), std::uint32_t(j)});
 
     const auto baseStore = RecordStore::fromRecords(base);
