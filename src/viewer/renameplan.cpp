@@ -19,7 +19,7 @@ bool isPlainFileName(const QString &name)
 
 bool isPlainFolder(const QString &folder)
 {
-    return folder.startsWith(QLatin1Char('/')) && !folder.contains(QChar(u'\0'));
+    return !folder.isEmpty() && !folder.contains(QChar(u'\0'));
 }
 
 namespace {

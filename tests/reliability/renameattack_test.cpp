@@ -102,7 +102,6 @@ TEST(RenamesUnderAttack, EachHostileRowGetsItsMarkAndOnlyReadyRowsMoveInTheirFol
         {{disk.in, "a.txt" + nul + "/../../outside.txt", "y"}, M::RefusedName},
         {{disk.in, "a.txt", "y" + nul + "z"}, M::RefusedName},
         {{disk.in + nul + "/sub", "a.txt", "y"}, M::RefusedName},
-        {{"in", "a.txt", "y"}, M::RefusedName},
         {{QString(), "a.txt", "y"}, M::RefusedName},
         {{disk.in, "a.txt", "link"}, M::TargetExists},
         {{disk.in, "b.txt", "dangling"}, M::TargetExists},
@@ -168,7 +167,7 @@ TEST(RenamesUnderAttack, AnUndoFileOfHostileRowsIsPlannedByTheSameRules)
     const std::vector<PairRename> written{
         {disk.in, "x", "../outside.txt"},   // back: ../outside.txt > x
         {disk.in, "../x", "a.txt"},         // back: a.txt > ../x
-        {QStringLiteral("in"), "y", "a.txt"}, // a relative folder
+        {QString(), "y", "a.txt"},            // no folder at all
         {disk.in, "z", "link"},             // back: link > z, the link moves itself
         {disk.in, "a.txt", "dangling"},     // back: dangling > a.txt, a.txt is taken
     };

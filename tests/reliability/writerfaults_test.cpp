@@ -141,10 +141,10 @@ const Writer writers[] = {
          dialogs.answerFolder(folder.path());
          InlineWorkRunner runner(progress);
          MergeRequest request;
-         // The window's file list: the earlier merged list is one of the inputs.
+         // The window's file list, without the earlier merged list: a second
+         // merge that read the first one's new list would be whole, but neither's.
          request.showFolderFiles = [variant](const QString &, const QString &) -> Result<QStringList> {
-             return QStringList{variant == 0 ? QStringLiteral("a.csv") : QStringLiteral("b.csv"),
-                                tools_text::mergedListName()};
+             return QStringList{variant == 0 ? QStringLiteral("a.csv") : QStringLiteral("b.csv")};
          };
          const MergeOutcome outcome = MergeLists(request, dialogs, runner);
          return endOf(outcome.end == ToolEnd::Done, outcome.failure);

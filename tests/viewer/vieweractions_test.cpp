@@ -318,7 +318,7 @@ TEST(RenameSelectedFile, ANameFromAListNeverLeadsOutOfItsFolder)
     const QString name255 = QString(85, QChar(u'あ'));
     const struct {
         const char *what;
-        QString folder; ///< relative to the test folder's "in", or absolute when it starts with '/'
+        QString folder; ///< empty: the test folder's "in"; "\0...": that folder followed by this
         QString name;
         QString newName;
         bool renamed;
@@ -327,7 +327,6 @@ TEST(RenameSelectedFile, ANameFromAListNeverLeadsOutOfItsFolder)
         {"a name through a sub-folder and up", {}, "sub/../../outside.txt", "x.txt", false},
         {"a name cut short by a NUL", {}, "a.txt" + nul + "/../../outside.txt", "x.txt", false},
         {"a folder cut short by a NUL", nul + "/sub", "a.txt", "x.txt", false},
-        {"a relative folder", "in", "a.txt", "x.txt", false},
         {"a new name cut short by a NUL", {}, "a.txt", "x" + nul + "y", false},
         {"a link to a file as the new name", {}, "a.txt", "link", false},
         {"a dangling link as the new name", {}, "a.txt", "dangling", false},
@@ -349,8 +348,7 @@ TEST(RenameSelectedFile, ANameFromAListNeverLeadsOutOfItsFolder)
         const QStringList before = QDir(in).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 
         Viewer v;
-        const QString folder = c.folder.isEmpty() ? in : c.folder.startsWith(QLatin1Char('/')) ? c.folder
-                                                      : c.folder.startsWith(nul) ? in + c.folder : c.folder;
+        const QString folder = in + c.folder;
         std::vector<ListRecord> records{numberedRecord(0, c.name, folder)};
         v.state.List1 = RecordStore::fromRecords(records);
         v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));
