@@ -48,6 +48,8 @@ build: configure
 run: build
 	$(BUILD_DIR)/src/app/zorvik
 
+# ZORVIK_HEAVY_TESTS=1 make test also writes and reads a 2 GiB list (2 GiB of
+# disk, 3.5 GiB of memory, a few seconds); left out by default.
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-tsan
