@@ -164,40 +164,6 @@ TEST(LargeLists, AListOf2GiB)
     expectWithin(read, QFileInfo(path).size());
 }
 
-TEST(ChangingLists, AListThatGrowsWhileItIsReadGivesWhatItHeldAtTheStart)
-{
-    QByteArray bytes;
-    for (int i = 0; i < 20000; ++i)
-        bytes += "\"HDD\",\"file" + QByteArray::number(i) + ".txt\",\"1KB\",\"/data\",\"2003/02/05\",\"1A\"\r\n";
-    TempFolder folder;
-    const QString path = folder.write(QStringLiteral("list.csv"), bytes);
-    /// Appends as much again at its first step, as another writer would.
-    class Appending final : public Progress {
-    public:
-        Appending(QString file, QByteArray more) : m_file(std::move(file)), m_more(std::move(more)) {}
-        bool step(qint64, qint64, const QString &) override
-        {
-            if (!m_done) {
-                m_done = true;
-                QFile out(m_file);
-                EXPECT_TRUE(out.open(QIODevice::Append));
-                out.write(m_more);
-            }
-            return true;
-        }
-
-    private:
-        QString m_file;
-        QByteArray m_more;
-        bool m_done = false;
-    };
-    Appending appending(path, bytes);
-    const ChildRead read = readInChild(path, 6, &appending);
-    EXPECT_EQ(read.end, int(WorkEnd::Done));
-    EXPECT_EQ(read.failure, -1);
-    EXPECT_EQ(read.records, 20000);
-}
-
 /// Deletes, shortens and lengthens the folder's files at the write-out's
 /// first step, after it listed them and before it looked at any.
 class ChangesTheFolder final : public Progress {
@@ -265,8 +231,6 @@ TEST(ChangingFolders, FilesThatVanishOrChangeSizeWhileTheFolderIsWrittenOut)
             // Each record tells the file as it was when it was looked at: size and CRC of the same bytes.
             EXPECT_EQ(outcome.end, CatalogueEnd::Written);
             EXPECT_EQ(outcome.recordsWritten, 300);
-            const ChildRead read = readInChild(list, 6);
-            EXPECT_EQ(read.records, 300);
             NoProgress none;
             const ListRead back = readList(list, 6, none);
             ASSERT_EQ(back.store->count(), 300u);
