@@ -48,6 +48,8 @@ build: configure
 run: build
 	$(BUILD_DIR)/src/app/zorvik
 
+# ZORVIK_HEAVY_TESTS=1 make test also writes and reads a 2 GiB list (2 GiB of
+# disk, 3.5 GiB of memory, a few seconds); left out by default.
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-tsan
@@ -87,7 +89,7 @@ test-asan: deps
 # no single allocation may pass 64 MiB, the bound hostile input is held to.
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := sizetext crc16 zipcheck listreader
+FUZZ_TARGETS := sizetext crc16 zipcheck listreader comparison
 FUZZ_PACKAGES := clang
 # The list reader starts a worker per usable core on every read; held to one
 # core, a run on small inputs spends its time reading, not starting threads.

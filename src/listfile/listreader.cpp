@@ -525,6 +525,10 @@ private:
             if (i >= m_blocks || m_stop.load())
                 return;
             Result<std::string_view> chunk = readChunk(i, buffers.raw);
+            const std::size_t chunkFrom = i == 0 ? m_start : i * m_blockSize - 1;
+            const bool reachesEnd
+                = chunk && !chunk->empty()
+                  && chunkFrom + std::size_t(chunk->data() + chunk->size() - buffers.raw.data()) >= m_size;
             std::string_view text;
             bool settles = true;
             bool room = true;
@@ -564,7 +568,9 @@ private:
                 return;
             }
             m_textEnd += text.size();
-            const bool last = i + 1 == m_blocks;
+            // A chunk that ran on to the file's end is the last one with text,
+            // though blocks without a line feed may follow it.
+            const bool last = i + 1 == m_blocks || reachesEnd;
             // A shifted chunk's records are found outside the lock: the one
             // left over from before, then one behind each of its own.
             std::size_t shiftedAt = 0;

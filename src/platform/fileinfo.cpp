@@ -410,6 +410,9 @@ bool nameTaken(const QString &path)
 
 Status renameNoReplace(const QString &from, const QString &to)
 {
+    // A C path ends at a NUL: the rest of the name would silently be dropped.
+    if (from.contains(QChar(u'\0')) || to.contains(QChar(u'\0')))
+        return Failure{FailureNumber::InvalidArgument, QStringLiteral("rename %1: the name holds a NUL").arg(from)};
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     if (::syscall(SYS_renameat2, AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)

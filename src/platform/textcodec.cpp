@@ -1,5 +1,7 @@
 #include "platform/textcodec.h"
 
+#include <QStringDecoder>
+
 #include <QtGlobal>
 
 #include <iconv.h>
@@ -585,7 +587,10 @@ std::string decodeListBytes(std::string_view raw)
 QString decodeListText(QByteArrayView raw)
 {
     const std::string utf8 = decodeListBytes(std::string_view(raw.data(), std::size_t(raw.size())));
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    // The file's own BOM is gone already; a U+FEFF after it is text, which
+    // QString::fromUtf8 would drop as if it were a second mark.
+    QStringDecoder toText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return toText(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
 bool isWellFormedUtf8(std::string_view text) { return isValidUtf8(text); }

@@ -17,6 +17,11 @@ bool isPlainFileName(const QString &name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
 }
 
+bool isPlainFolder(const QString &folder)
+{
+    return !folder.isEmpty() && !folder.contains(QChar(u'\0'));
+}
+
 namespace {
 
 /// A name in its folder. Plain names hold no NUL, so the last NUL splits the key.
@@ -40,7 +45,8 @@ RenamePlan planRenames(std::vector<PairRename> renames, PlatformServices &servic
 
     // Names from lists are outside input: neither may lead out of the folder.
     for (PlannedRename &p : rows) {
-        if (!isPlainFileName(p.rename.oldName) || !isPlainFileName(p.rename.newName))
+        if (!isPlainFolder(p.rename.folder) || !isPlainFileName(p.rename.oldName)
+            || !isPlainFileName(p.rename.newName))
             p.mark = RenameMark::RefusedName;
         else if (p.rename.oldName == p.rename.newName)
             p.mark = RenameMark::Unchanged;

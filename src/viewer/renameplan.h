@@ -23,11 +23,14 @@ struct PairRename {
 /// Whether a name from a list names a file inside its folder: not empty,
 /// not "." or "..", no '/' and no NUL.
 bool isPlainFileName(const QString &name);
+/// Whether a folder from a list can be renamed in: not empty, and no NUL,
+/// which would cut the path short at the system call.
+bool isPlainFolder(const QString &folder);
 
 /// Why a planned rename cannot be made; Ready for one that can.
 enum class RenameMark : unsigned char {
     Ready,
-    RefusedName,   ///< a name that would lead out of the folder
+    RefusedName,   ///< a name that would lead out of the folder, or a folder cut short by a NUL
     Unchanged,     ///< the file has that name already
     SameSource,    ///< another row renames the same file to another name
     SameTarget,    ///< another row renames another file to the same name

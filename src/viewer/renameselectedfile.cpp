@@ -1,6 +1,7 @@
 #include "viewer/renameselectedfile.h"
 
 #include "platform/fileinfo.h"
+#include "viewer/renameplan.h"
 #include "viewer/viewertexts.h"
 
 namespace zorvik {
@@ -16,6 +17,10 @@ void RenameSelectedFile(ViewerContext &c, const QString &newName)
     constexpr int folderColumn = columnIndex(ListColumn::Folder);
     c.grid.setCurrentCell(row, folderColumn);
     const QString folder = c.grid.text(row, folderColumn);
+    // The cell comes from a list: it names a file in its folder, never a path
+    // out of it. The typed name is taken as it is, but a NUL would cut it short.
+    if (!isPlainFolder(folder) || !isPlainFileName(name) || newName.contains(QChar(u'\0')))
+        return;
 
     const Status renamed = c.services.rename(joinPath(folder, name), joinPath(folder, newName));
     if (!renamed) {

@@ -20,6 +20,7 @@ std::string sizeTextCase(Input input);
 std::string crc16Case(Input input);
 std::string zipCheckCase(Input input);
 std::string listReaderCase(Input input);
+std::string comparisonCase(Input input);
 
 /// Every target, in the order `make fuzz` runs them.
 std::span<const Target> targets();

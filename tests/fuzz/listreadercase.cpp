@@ -17,6 +17,28 @@ namespace zorvik::fuzz {
 /// (1 MiB, 16, 64 or 256 bytes) and bit 5 one worker or four, so the parallel
 /// cutting and its joins are fuzzed too. The reader must give the plain
 /// reference reader's records and failure exactly.
+namespace {
+
+/// Bytes outside printable ASCII as \xNN, so a NUL does not cut the report short.
+std::string escaped(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 std::string listReaderCase(Input input)
 {
     if (input.empty())
@@ -57,7 +79,7 @@ std::string listReaderCase(Input input)
             wanted += '|';
         }
         if (record != wanted)
-            return "record " + std::to_string(i) + " is " + record + ", reference " + wanted;
+            return "record " + std::to_string(i) + " is " + escaped(record) + ", reference " + escaped(wanted);
     }
     return {};
 }

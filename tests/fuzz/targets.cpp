@@ -9,6 +9,7 @@ std::span<const Target> targets()
         {"crc16", crc16Case},
         {"zipcheck", zipCheckCase},
         {"listreader", listReaderCase},
+        {"comparison", comparisonCase},
     };
     return all;
 }

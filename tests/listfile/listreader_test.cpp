@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <random>
 
@@ -310,6 +312,23 @@ TEST(ListReader, ProgressCountsCharactersAgainstTheLengthAndCanCancel)
               QString::number(read.store->count() - 1));
 }
 
+/// Changes the file being read at its n-th step, as another program would.
+class ChangesTheFileAt final : public Progress {
+public:
+    ChangesTheFileAt(int atCall, std::function<void()> change) : m_atCall(atCall), m_change(std::move(change)) {}
+    bool step(qint64, qint64, const QString &) override
+    {
+        if (++m_calls == m_atCall)
+            m_change();
+        return true;
+    }
+
+private:
+    int m_atCall;
+    std::function<void()> m_change;
+    int m_calls = 0;
+};
+
 TEST(ListReader, AFileThatShrinksWhileItIsReadFailsWithoutACrash)
 {
     QByteArray bytes;
@@ -317,32 +336,28 @@ TEST(ListReader, AFileThatShrinksWhileItIsReadFailsWithoutACrash)
         bytes += "\"HDD\",\"file" + QByteArray::number(i) + ".txt\",\"1KB\",\"/data\",\"2003/02/05\",\"1A\"\r\n";
     TempFolder folder;
     const QString path = folder.write(QStringLiteral("list.csv"), bytes);
-    class Truncating final : public Progress {
-    public:
-        explicit Truncating(QString file, int atCall) : m_file(std::move(file)), m_atCall(atCall) {}
-        bool step(qint64, qint64, const QString &) override
-        {
-            if (++m_calls == m_atCall) {
-                EXPECT_EQ(::truncate(QFile::encodeName(m_file).constData(), 1000), 0);
-            }
-            return true;
-        }
-
-    private:
-        QString m_file;
-        int m_atCall;
-        int m_calls = 0;
-    };
     for (int atCall : {1, 2}) {
         SCOPED_TRACE(testing::Message() << "truncated at call " << atCall);
         folder.write(QStringLiteral("list.csv"), bytes);
-        Truncating truncating(path, atCall);
+        ChangesTheFileAt truncating(atCall, [&] { EXPECT_EQ(::truncate(QFile::encodeName(path).constData(), 1000), 0); });
         const ListRead read = readList(path, 6, truncating, ListReadTuning{std::size_t(64) << 10, 1});
         EXPECT_EQ(read.end, WorkEnd::Failed);
         ASSERT_TRUE(read.failure);
         EXPECT_FALSE(read.failure->is(FailureNumber::InputPastEnd));
         EXPECT_LT(read.store->count(), 20000u);
     }
+
+    // A file that grows meanwhile is read as long as it was when the read started.
+    folder.write(QStringLiteral("list.csv"), bytes);
+    ChangesTheFileAt appending(1, [&] {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::Append));
+        out.write(bytes);
+    });
+    const ListRead grown = readList(path, 6, appending, ListReadTuning{std::size_t(64) << 10, 4});
+    EXPECT_EQ(grown.end, WorkEnd::Done);
+    EXPECT_FALSE(grown.failure);
+    EXPECT_EQ(grown.store->count(), 20000u);
 }
 
 TEST(ListReader, FilesThatCannotBeReadOrHeldFailWithoutRecords)

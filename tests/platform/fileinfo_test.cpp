@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -437,6 +438,32 @@ TEST_P(RenameTest, RenamesAndNeverReplaces)
     const Status self = rename(c, c);
     ASSERT_FALSE(self.ok());
     EXPECT_EQ(readAll(c), QByteArray("second"));
+}
+
+TEST_P(RenameTest, ALinkIsRenamedItselfAndNeverReplacedNorFollowedAsTarget)
+{
+    TempFolder outside;
+    const QString file = outside.write(QStringLiteral("kept.txt"), "outside");
+    const QString a = m_folder.write(QStringLiteral("a.txt"), "a");
+    const QString toFile = m_folder.file(QStringLiteral("to-file"));
+    const QString dangling = m_folder.file(QStringLiteral("dangling"));
+    ASSERT_TRUE(QFile::link(file, toFile));
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("none")), dangling));
+    for (const QString &target : {toFile, dangling}) {
+        EXPECT_FALSE(rename(a, target).ok()) << target.toStdString();
+        EXPECT_EQ(readAll(a), QByteArray("a"));
+    }
+    EXPECT_EQ(QFileInfo(toFile).symLinkTarget(), file);
+    EXPECT_EQ(QFileInfo(dangling).symLinkTarget(), outside.file(QStringLiteral("none")));
+    EXPECT_FALSE(QFile::exists(outside.file(QStringLiteral("none")))) << "the dangling link was not followed";
+    EXPECT_EQ(readAll(file), QByteArray("outside"));
+
+    // A link as the source: the link moves, the file it leads to stays.
+    const QString moved = m_folder.file(QStringLiteral("moved"));
+    ASSERT_TRUE(rename(toFile, moved).ok());
+    EXPECT_EQ(QFileInfo(moved).symLinkTarget(), file);
+    EXPECT_EQ(readAll(file), QByteArray("outside"));
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), QStringList{"kept.txt"});
 }
 
 TEST_P(RenameTest, MissingSourceIsFileNotFound)

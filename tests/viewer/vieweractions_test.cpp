@@ -8,7 +8,9 @@
 #include "platform/textcodec.h"
 #include "viewerfixtures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -304,6 +306,69 @@ TEST(RenameSelectedFile, FailuresGiveTheNotFoundMessageOrNothing)
         EXPECT_EQ(v.grid.text(0, 2), c.fileName) << "the cell keeps its text";
         EXPECT_EQ(readAll(folder.file(QStringLiteral("a.txt"))), QByteArray("a"));
         EXPECT_EQ(readAll(folder.file(QStringLiteral("b.txt"))), QByteArray("b"));
+    }
+}
+
+/// The list's cell names a file in its folder: a name or folder that leads
+/// elsewhere, or one a NUL would cut short, renames nothing; a link is never
+/// replaced; names of every other kind are renamed on the real disk.
+TEST(RenameSelectedFile, ANameFromAListNeverLeadsOutOfItsFolder)
+{
+    const QString nul(QChar(u'\0'));
+    const QString name255 = QString(85, QChar(u'あ'));
+    const struct {
+        const char *what;
+        QString folder; ///< empty: the test folder's "in"; "\0...": that folder followed by this
+        QString name;
+        QString newName;
+        bool renamed;
+    } cases[] = {
+        {"a name up out of the folder", {}, "../outside.txt", "x.txt", false},
+        {"a name through a sub-folder and up", {}, "sub/../../outside.txt", "x.txt", false},
+        {"a name cut short by a NUL", {}, "a.txt" + nul + "/../../outside.txt", "x.txt", false},
+        {"a folder cut short by a NUL", nul + "/sub", "a.txt", "x.txt", false},
+        {"a new name cut short by a NUL", {}, "a.txt", "x" + nul + "y", false},
+        {"a link to a file as the new name", {}, "a.txt", "link", false},
+        {"a dangling link as the new name", {}, "a.txt", "dangling", false},
+        {"a link as the file: the link moves", {}, "link", "moved", true},
+        {"control characters", {}, "c\x01\t.txt", "d\x02\n.txt", true},
+        {"255 bytes", {}, "a.txt", name255, true},
+        {"256 bytes", {}, "a.txt", name255 + "x", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const QString in = root.file(QStringLiteral("in"));
+        const QString outside = root.write(QStringLiteral("outside.txt"), "outside");
+        root.write(QStringLiteral("in/a.txt"), "a");
+        root.write(QStringLiteral("in/c\x01\t.txt"), "c");
+        QDir().mkpath(in + QStringLiteral("/sub"));
+        ASSERT_TRUE(QFile::link(outside, in + QStringLiteral("/link")));
+        ASSERT_TRUE(QFile::link(root.file(QStringLiteral("none")), in + QStringLiteral("/dangling")));
+        const QStringList before = QDir(in).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+        Viewer v;
+        const QString folder = in + c.folder;
+        std::vector<ListRecord> records{numberedRecord(0, c.name, folder)};
+        v.state.List1 = RecordStore::fromRecords(records);
+        v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));
+        GridClicked(v.state, v.grid, 0, 2);
+        v.rename(c.newName);
+
+        QStringList after = before;
+        if (c.renamed) {
+            after.removeOne(c.name);
+            after.append(c.newName);
+            EXPECT_EQ(v.grid.text(0, 2), c.newName);
+        } else {
+            EXPECT_EQ(v.grid.text(0, 2), c.name) << "the cell keeps its text";
+        }
+        after.sort();
+        EXPECT_EQ(QDir(in).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name), after);
+        EXPECT_EQ(readAll(outside), QByteArray("outside"));
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{"in", "outside.txt"}));
+        EXPECT_EQ(QFileInfo(in + QStringLiteral("/link")).symLinkTarget(), c.renamed && c.name == "link" ? QString() : outside);
     }
 }
 
