@@ -58,16 +58,7 @@ std::vector<ListPair> nestedScan(const RecordStore &base, const RecordStore &com
 }
 
 /// A viewer without its window: scripted dialogs, the work run in place.
-struct Viewer {
-    ScriptedDialogs dialogs;
-    InlineWorkRunner runner;
-    PlatformServices *services = &systemServices();
-    ViewerState state;
-    GridModel grid;
-    RecordingSurface surface;
-    ScriptedPreview preview;
-    ViewerContext context() { return {dialogs, runner, *services, state, grid, surface}; }
-
+struct Viewer : ViewerHarness {
     bool compare(const QString &base, const QString &compared)
     {
         dialogs.answerOpenFile(base);
@@ -84,13 +75,6 @@ struct Viewer {
         dialogs.answerMessage(answer);
         ViewerContext c = context();
         RenameFromComparison(c, preview);
-    }
-    QStringList column(int c) const
-    {
-        QStringList out;
-        for (int r = 0; r < grid.rows(); ++r)
-            out << grid.text(r, c);
-        return out;
     }
     /// The messages after the two prompts and the warning.
     QList<RecordedMessage> closingMessages() const

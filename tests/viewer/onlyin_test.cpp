@@ -66,18 +66,7 @@ TEST(OnlyIn, RecordsWithoutAPartnerByTheComparisonsRule)
     EXPECT_EQ(recordsOf(recordsWithoutPartner(*store, *store)), empties);
 }
 
-namespace {
-
-struct Viewer {
-    ScriptedDialogs dialogs;
-    InlineWorkRunner runner;
-    ViewerState state;
-    GridModel grid;
-    RecordingSurface surface;
-    ViewerContext context() { return {dialogs, runner, systemServices(), state, grid, surface}; }
-};
-
-} // namespace
+using Viewer = ViewerHarness;
 
 TEST(OnlyIn, TheViewerShowsEachSideInTheListLayoutAndTheCommandLinePrintsTheSameRows)
 {

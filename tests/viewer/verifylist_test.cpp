@@ -451,31 +451,11 @@ TEST(CommandLine, VerifyPrintsAStatusLinePerFileAndExitsByWhatItFound)
 namespace {
 
 /// A viewer without its window, as the other viewer actions are tested.
-struct Viewer {
-    ScriptedDialogs dialogs;
-    InlineWorkRunner runner;
-    ViewerState state;
-    GridModel grid;
-    RecordingSurface surface;
-    ViewerContext context() { return {dialogs, runner, systemServices(), state, grid, surface}; }
-
-    void load(const QString &path)
-    {
-        dialogs.answerOpenFile(path);
-        ViewerContext c = context();
-        LoadList(c);
-    }
+struct Viewer : ViewerHarness {
     bool verify()
     {
         ViewerContext c = context();
         return VerifyLoadedList(c);
-    }
-    QStringList column(int c) const
-    {
-        QStringList out;
-        for (int r = 0; r < grid.rows(); ++r)
-            out << grid.text(r, c);
-        return out;
     }
 };
 

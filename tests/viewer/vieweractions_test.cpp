@@ -22,22 +22,8 @@ using namespace zorvik::test;
 namespace {
 
 /// A viewer without its window: scripted dialogs, the work run in place.
-struct Viewer {
-    ScriptedDialogs dialogs;
-    InlineWorkRunner runner;
+struct Viewer : ViewerHarness {
     RecordingServices fakeServices;
-    PlatformServices *services = &systemServices();
-    ViewerState state;
-    GridModel grid;
-    RecordingSurface surface;
-    ViewerContext context() { return {dialogs, runner, *services, state, grid, surface}; }
-
-    void load(const QString &path)
-    {
-        dialogs.answerOpenFile(path);
-        ViewerContext c = context();
-        LoadList(c);
-    }
     void search(const QString &text)
     {
         dialogs.answerInput(text);
@@ -56,13 +42,6 @@ struct Viewer {
     {
         ViewerContext c = context();
         RenameSelectedFile(c, newName);
-    }
-    QStringList column(int c) const
-    {
-        QStringList out;
-        for (int r = 0; r < grid.rows(); ++r)
-            out << grid.text(r, c);
-        return out;
     }
 };
 

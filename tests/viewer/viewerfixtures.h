@@ -2,7 +2,12 @@
 
 #include "listfile/listrecord.h"
 #include "platform/platformservices.h"
+#include "platform/progress.h"
+#include "scripteddialogs.h"
 #include "viewer/gridmodel.h"
+#include "viewer/loadlist.h"
+#include "viewer/viewercontext.h"
+#include "viewer/viewerstate.h"
 #include "viewer/renameplan.h"
 #include "viewer/viewersurface.h"
 
@@ -108,6 +113,34 @@ public:
 
 private:
     std::deque<bool> m_answers;
+};
+
+/// A viewer without its window: scripted dialogs, the work run in place.
+/// Each test file adds the actions it drives.
+struct ViewerHarness {
+    ScriptedDialogs dialogs;
+    InlineWorkRunner runner;
+    PlatformServices *services = &systemServices();
+    ViewerState state;
+    GridModel grid;
+    RecordingSurface surface;
+    ScriptedPreview preview;
+    ViewerContext context() { return {dialogs, runner, *services, state, grid, surface}; }
+
+    void load(const QString &path)
+    {
+        dialogs.answerOpenFile(path);
+        ViewerContext c = context();
+        LoadList(c);
+    }
+    /// Column `c` of every data row, as the grid shows it.
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < grid.rows(); ++r)
+            out << grid.text(r, c);
+        return out;
+    }
 };
 
 } // namespace zorvik::test
