@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -14,6 +17,15 @@ namespace zorvik::test {
 TempFolder::TempFolder()
 {
     EXPECT_TRUE(m_dir.isValid());
+}
+
+/// Removed by its bytes: QTemporaryDir's own removal goes through QString
+/// names and leaves behind the files whose names are not UTF-8, which several
+/// tests make on purpose.
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(m_dir.path()).toStdString()), ignored);
 }
 
 QString TempFolder::write(const QString &name, const QByteArray &bytes) const

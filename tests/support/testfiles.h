@@ -12,6 +12,9 @@ namespace zorvik::test {
 class TempFolder {
 public:
     TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
     QString path() const { return m_dir.path(); }
     /// Full path of `name` inside the folder.
     QString file(const QString &name) const { return m_dir.filePath(name); }
