@@ -324,6 +324,10 @@ void cutChunk(std::string_view text, int fieldCount, ChunkCut &cut)
         cut.starts.push_back(std::uint32_t(start));
         cut.counted += chars;
     }
+    // Line ends left behind the last record are blank lines passed over
+    // here, but empty fields once the records are shifted.
+    if (!scanner.afterComma() && scanner.position() < text.size())
+        cut.blankLine = true;
     if (cut.hitEnd || scanner.afterComma())
         cut.clean = false;
 }
