@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -213,6 +214,23 @@ INSTANTIATE_TEST_SUITE_P(
                       StopWay{"Escape", [](QProgressDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
                       StopWay{"Close", [](QProgressDialog *dialog) { dialog->close(); }}),
     [](const ::testing::TestParamInfo<StopWay> &way) { return std::string(way.param.name); });
+
+TEST_F(GuiWorkRunnerTest, WorkLeavesQtsGlobalPoolToThePainting)
+{
+    // As on a one-core machine: Qt's painting hands parts of its drawing to
+    // the global pool's one thread and waits for them, the whole work long
+    // if the work held that thread.
+    QThreadPool *global = QThreadPool::globalInstance();
+    const int threadsBefore = global->maxThreadCount();
+    global->setMaxThreadCount(1);
+    const bool paintingRan = runner.run(QStringLiteral("t"), [global](Progress &) {
+        auto ran = std::make_shared<std::promise<void>>();
+        global->start([ran] { ran->set_value(); });
+        return ran->get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    });
+    global->setMaxThreadCount(threadsBefore);
+    EXPECT_TRUE(paintingRan);
+}
 
 TEST_F(GuiWorkRunnerTest, WhatTheWorkThrowsReachesTheCaller)
 {

@@ -110,6 +110,12 @@ private:
 
 } // namespace
 
+GuiWorkRunner::GuiWorkRunner(QWidget *owner) : m_owner(owner)
+{
+    // More than one, so work started while other work shows its dialog still runs.
+    m_pool.setMaxThreadCount(4);
+}
+
 void GuiWorkRunner::execute(const QString &title, const std::function<void(Progress &)> &work)
 {
     std::atomic<bool> stopRequested{false};
@@ -135,7 +141,7 @@ void GuiWorkRunner::execute(const QString &title, const std::function<void(Progr
         loop.quit();
     });
 
-    QFuture<void> future = QtConcurrent::run([&work, &stopRequested, &workReturned](QPromise<void> &promise) {
+    QFuture<void> future = QtConcurrent::run(&m_pool, [&work, &stopRequested, &workReturned](QPromise<void> &promise) {
         PromiseProgress progress(promise, stopRequested);
         work(progress);
         workReturned.store(true, std::memory_order_release);

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QWidget>
 
 namespace zorvik {
@@ -19,7 +20,7 @@ inline QString stopping() { return QStringLiteral("中断しています…"); }
 /// has ended; the window keeps repainting meanwhile.
 class GuiWorkRunner final : public WorkRunner {
 public:
-    explicit GuiWorkRunner(QWidget *owner = nullptr) : m_owner(owner) {}
+    explicit GuiWorkRunner(QWidget *owner = nullptr);
     void setOwner(QWidget *owner) { m_owner = owner; }
 
     /// How long work may run before the dialog shows.
@@ -30,6 +31,10 @@ protected:
 
 private:
     QPointer<QWidget> m_owner;
+    /// The work's own threads. Qt's painting hands parts of its drawing to
+    /// the global pool and waits for them; work held there (one thread on a
+    /// one-core machine) would freeze the window, dialog and all, until it ends.
+    QThreadPool m_pool;
 };
 
 } // namespace zorvik
