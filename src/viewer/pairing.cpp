@@ -3,6 +3,7 @@
 #include "viewer/pieces.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <utility>
 
@@ -37,6 +38,25 @@ std::uint64_t PairingIndex::keyHash(std::string_view crc, std::string_view size)
     return mix(fnv(h, size));
 }
 
+namespace {
+
+/// A record's CRC text and size text, found in one scan of the record: a
+/// field is found from its record's start, so asking for each on its own
+/// would scan the record again.
+struct RecordKey {
+    std::string_view crc;
+    std::string_view size;
+};
+
+RecordKey keyOf(const RecordStore &store, std::size_t record)
+{
+    std::array<std::string_view, std::size_t(ListField::CrcText) + 1> all;
+    store.fields(record, all);
+    return {all[std::size_t(ListField::CrcText)], all[std::size_t(ListField::SizeText)]};
+}
+
+} // namespace
+
 PairingIndex::PairingIndex(const RecordStore &compared) : m_store(compared)
 {
     const std::size_t n = compared.count();
@@ -45,15 +65,17 @@ PairingIndex::PairingIndex(const RecordStore &compared) : m_store(compared)
 
     // Hash every record that has a CRC, and count each piece's records per partition.
     std::vector<std::uint64_t> hashes(n);
+    std::vector<std::uint8_t> hasKey(n); ///< whether the record has a CRC text, so it pairs at all
     std::vector<std::array<std::uint32_t, partitions>> counts(workers);
     inPieces(n, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
         auto &count = counts[piece];
         count.fill(0);
         for (std::size_t j = from; j < to; ++j) {
-            const std::string_view crc = compared.field(j, ListField::CrcText);
-            if (crc.empty())
+            const RecordKey key = keyOf(compared, j);
+            if (key.crc.empty())
                 continue;
-            hashes[j] = keyHash(crc, compared.field(j, ListField::SizeText));
+            hashes[j] = keyHash(key.crc, key.size);
+            hasKey[j] = 1;
             ++count[partitionOf(hashes[j])];
         }
     });
@@ -75,7 +97,7 @@ PairingIndex::PairingIndex(const RecordStore &compared) : m_store(compared)
     inPieces(n, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
         auto &next = at[piece];
         for (std::size_t j = from; j < to; ++j) {
-            if (compared.field(j, ListField::CrcText).empty())
+            if (!hasKey[j])
                 continue;
             const std::uint32_t k = next[partitionOf(hashes[j])]++;
             records[k] = std::uint32_t(j);
@@ -83,6 +105,7 @@ PairingIndex::PairingIndex(const RecordStore &compared) : m_store(compared)
         }
     });
     hashes = {};
+    hasKey = {};
 
     // Slots: twice each partition's records, a power of two.
     m_partitions.resize(partitions);
@@ -200,17 +223,17 @@ Pairing findPairs(const RecordStore &base, const PairingIndex &index, std::size_
         // Hashes a batch ahead and fetches their slots, so the cache misses overlap.
         constexpr std::size_t batch = 32;
         std::uint64_t hashes[batch];
+        RecordKey keys[batch];
         std::size_t total = 0;
         for (std::size_t start = from; start < to; start += batch) {
             const std::size_t end = std::min(to, start + batch);
             for (std::size_t i = start; i < end; ++i) {
-                hashes[i - start]
-                    = PairingIndex::keyHash(base.field(i, ListField::CrcText), base.field(i, ListField::SizeText));
+                keys[i - start] = keyOf(base, i);
+                hashes[i - start] = PairingIndex::keyHash(keys[i - start].crc, keys[i - start].size);
                 index.prefetch(hashes[i - start]);
             }
             for (std::size_t i = start; i < end; ++i) {
-                found[i] = index.matches(hashes[i - start], base.field(i, ListField::CrcText),
-                                         base.field(i, ListField::SizeText));
+                found[i] = index.matches(hashes[i - start], keys[i - start].crc, keys[i - start].size);
                 total += found[i].size();
             }
         }
