@@ -450,7 +450,7 @@ struct ListFileWriter::Impl {
         return {};
     }
 
-    /// Replace mode: false in `replaceable` when the target is a FIFO or a
+    /// False in `replaceable` when the target is a FIFO or a
     /// device, which is written in place since no rename can stand in for it.
     Status openBeside(const QByteArray &name, bool &replaceable)
     {
@@ -490,7 +490,7 @@ ListFileWriter::~ListFileWriter()
         m_impl->discard();
 }
 
-Status ListFileWriter::open(const QString &path, WriteMode mode)
+Status ListFileWriter::open(const QString &path)
 {
     m_impl->discard();
     Impl &d = *m_impl;
@@ -499,38 +499,43 @@ Status ListFileWriter::open(const QString &path, WriteMode mode)
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty())
         return Failure{FailureNumber::FileNotFound, QStringLiteral("no file name given")};
-    if (mode == WriteMode::Replace) {
-        bool replaceable = true;
-        if (Status status = d.openBeside(name, replaceable); !status)
-            return status;
-        if (replaceable) {
-            d.buffer.reserve(flushThreshold + 4096);
-            return {};
-        }
-    }
+    bool replaceable = true;
+    if (Status status = d.openBeside(name, replaceable); !status)
+        return status;
+    d.buffer.reserve(flushThreshold + 4096);
+    if (replaceable)
+        return {};
+
+    // A FIFO or a device, written in place: nothing to create or empty.
     // Read access lets a later switch to UTF-8 reread what was written.
     // O_NONBLOCK so that a FIFO nobody reads fails at once instead of hanging
     // the open; it is cleared again for the writes.
-    const int flags = O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK;
-    d.fd = ::open(name.constData(), O_RDWR | flags, 0666);
+    const int flags = O_CLOEXEC | O_NONBLOCK;
+    d.fd = ::open(name.constData(), O_RDWR | flags);
     d.readable = d.fd >= 0;
     if (d.fd < 0 && errno == EACCES)
-        d.fd = ::open(name.constData(), O_WRONLY | flags, 0666);
+        d.fd = ::open(name.constData(), O_WRONLY | flags);
     if (d.fd < 0)
         return failureFromErrno(errno, QStringLiteral("open ") + path);
     struct stat st {};
-    if (d.readable && ::fstat(d.fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    if (::fstat(d.fd, &st) != 0 || S_ISREG(st.st_mode)) {
+        // A regular file put in its place since it was looked at is never
+        // written into: it would be cut short by a failure.
+        ::close(d.fd);
+        d.fd = -1;
+        return Failure{FailureNumber::Other, QStringLiteral("open %1: changed while it was opened").arg(path)};
+    }
+    if (d.readable && S_ISFIFO(st.st_mode)) {
         // Opened for reading too, we would be the FIFO's own reader: what we
         // write would fill the pipe and block, or vanish unread at close.
         ::close(d.fd);
         d.readable = false;
-        d.fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        d.fd = ::open(name.constData(), O_WRONLY | flags);
         if (d.fd < 0)
             return failureFromErrno(errno, QStringLiteral("open ") + path);
     }
     if (const int status = ::fcntl(d.fd, F_GETFL); status >= 0)
         ::fcntl(d.fd, F_SETFL, status & ~O_NONBLOCK);
-    d.buffer.reserve(flushThreshold + 4096);
     return {};
 }
 

@@ -14,11 +14,6 @@ namespace zorvik {
 
 class RecordStore;
 
-enum class WriteMode {
-    Truncate, ///< write into the file itself, emptying it first
-    Replace,  ///< write beside it and rename over it at close()
-};
-
 /// Writes list files and logs: every field between double quotes, a comma
 /// between fields, CR LF after the last; an absent field is written as
 /// nothing. The file is CP932 while every text fits; at the first text that
@@ -26,24 +21,21 @@ enum class WriteMode {
 /// goes on in UTF-8, so no name is ever lost. Output is buffered; the first
 /// failed write (a full disk) is reported by that call and every later one.
 ///
-/// In Replace mode (the usual one) the text goes to a hidden file beside the
-/// target, ".NAME.XXXXXX", which no list pattern matches; close() syncs it
+/// The text goes to a hidden file beside the target, ".NAME.XXXXXX", which no list pattern matches; close() syncs it
 /// and renames it over the target, so readers see the earlier file whole or
 /// the new one whole, never a part. A failure, discard() or destruction
 /// without close() removes it and leaves the earlier file as it was.
 class ListFileWriter {
 public:
-    using WriteMode = zorvik::WriteMode;
-
     ListFileWriter();
-    ~ListFileWriter(); ///< discards in Replace mode, closes in Truncate mode
+    ~ListFileWriter(); ///< discards a replacing file; closes a FIFO or device written in place
     ListFileWriter(const ListFileWriter &) = delete;
     ListFileWriter &operator=(const ListFileWriter &) = delete;
 
     /// Starts a file at `path`; an open writer is discarded first. A target
-    /// that is no regular file (a FIFO, /dev/full) cannot be replaced and is
-    /// written directly in either mode.
-    Status open(const QString &path, WriteMode mode = WriteMode::Replace);
+    /// that is no regular file (a FIFO, /dev/full) cannot be replaced by a
+    /// rename and is written in place; a regular file never is.
+    Status open(const QString &path);
     Status WriteRecord(std::span<const std::optional<QString>> fields);
     /// The same from UTF-8 texts (well-formed, as a reader gives them), so
     /// copied fields need no QString on the way.
@@ -55,12 +47,12 @@ public:
     Status WriteRecords(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount);
     /// A log line: one text field.
     Status WriteLine(const QString &text);
-    /// Flushes and closes; in Replace mode also syncs and renames over the
-    /// target. On any failure the target is left untouched and the failure
+    /// Flushes and closes; a replacing file is also synced and renamed over
+    /// the target. On any failure the target is left untouched and the failure
     /// returned. Safe to call twice.
     Status close();
-    /// Ends without keeping anything: Replace mode removes the unfinished
-    /// file; Truncate mode drops what is still buffered.
+    /// Ends without keeping anything: the unfinished replacing file is
+    /// removed; a FIFO or device loses what is still buffered.
     void discard();
     bool isOpen() const;
 

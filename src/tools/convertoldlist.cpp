@@ -19,7 +19,7 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
 
     // 2-4. Each old record goes out as soon as it is read, beside the old list.
     ListFileWriter writer;
-    if (Status opened = writer.open(outcome.listPath, WriteMode::Replace); !opened)
+    if (Status opened = writer.open(outcome.listPath); !opened)
         return fail(opened.failure());
     const int n = request.fieldCount;
     const RecordsCopied converted = runner.run(tools_text::convertWorkTitle(), [&](Progress &progress) {

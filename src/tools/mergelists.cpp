@@ -75,7 +75,7 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
 
     // 3, 4. Every list streamed into the new one.
     ListFileWriter writer;
-    if (Status opened = writer.open(outcome.mergedPath, WriteMode::Replace); !opened)
+    if (Status opened = writer.open(outcome.mergedPath); !opened)
         return fail(opened.failure());
     MergeLoop loop{outcome.folder, entries, writer};
     const RecordsCopied merged =

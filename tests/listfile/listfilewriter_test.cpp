@@ -244,17 +244,6 @@ TEST(ListFileWriter, SwitchRewritesWhatIsAlreadyOnDisk)
     EXPECT_EQ(test::readListRecords(path), records);
 }
 
-TEST(ListFileWriter, TruncateModeEmptiesTheFileAtOpen)
-{
-    test::TempFolder folder;
-    const QString path = folder.write(QStringLiteral("old.csv"), "\"old\",\"content\"\r\n");
-    ListFileWriter writer;
-    ASSERT_TRUE(writer.open(path, WriteMode::Truncate).ok());
-    EXPECT_EQ(QFileInfo(path).size(), 0);
-    ASSERT_TRUE(writer.close().ok());
-    EXPECT_EQ(test::readAll(path), "");
-}
-
 /// Every entry of a folder, hidden ones too.
 QStringList everyEntry(const test::TempFolder &folder)
 {
