@@ -46,7 +46,7 @@ const GridLayout &verifyLayout()
         {QStringLiteral("状態"), QStringLiteral("Drive/ラベル名"), QStringLiteral("ファイル名"), QStringLiteral("サイズ"),
          QStringLiteral("保存場所"), QStringLiteral("日付"), QStringLiteral("CRC")},
         {A::Left, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},
-        {1900, 900, 2400, 1100, 2100, 2300, 1200}};
+        {1500, 1300, 2400, 1100, 2100, 2300, 1200}};
     return layout;
 }
 
