@@ -1,6 +1,7 @@
 #include "listfile/listfilewriter.h"
 
 #include "listfile/recordstore.h"
+#include "platform/cores.h"
 #include "platform/textcodec.h"
 
 #include <QFile>
@@ -108,8 +109,8 @@ std::size_t copyUtf8(std::string_view text, char *out)
 class StoredRecord {
 public:
     StoredRecord(const RecordStore &store, int fieldCount)
-        : m_store(store), m_kept(std::size_t(std::clamp(store.fieldCount(), 0, fieldCount))),
-          m_views(m_kept), m_fields(std::size_t(std::max(fieldCount, 0)))
+        : m_store(store), m_views(std::size_t(std::clamp(store.fieldCount(), 0, fieldCount))),
+          m_fields(std::size_t(std::max(fieldCount, 0)))
     {
     }
     std::span<const std::optional<std::string_view>> operator()(std::size_t record)
@@ -121,7 +122,6 @@ public:
 
 private:
     const RecordStore &m_store;
-    std::size_t m_kept;
     std::vector<std::string_view> m_views;
     std::vector<std::optional<std::string_view>> m_fields;
 };
@@ -142,8 +142,6 @@ void encodeSlice(const RecordStore &store, int fieldCount, std::size_t first, st
         const auto fields = fieldsOf(r);
         const std::size_t at = out.bytes.size();
         const std::size_t room = recordRoom(fields);
-        if (out.bytes.capacity() < at + room)
-            out.bytes.reserve(std::max(2 * out.bytes.capacity(), at + room));
         out.bytes.resize(at + room);
         char *end = writeRecordInto(fields, out.bytes.data() + at, encodeCp932FromUtf8Into);
         if (!end) {
@@ -153,14 +151,6 @@ void encodeSlice(const RecordStore &store, int fieldCount, std::size_t first, st
         out.bytes.resize(std::size_t(end - out.bytes.data()));
         ++out.fitted;
     }
-}
-
-unsigned encodingThreads()
-{
-    cpu_set_t set;
-    const unsigned cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
-                                                                          : std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, 8u);
 }
 
 /// Records a thread encodes at a time: enough to outweigh starting it,
@@ -259,11 +249,11 @@ struct ListFileWriter::Impl {
     }
 
     /// False when `appendText` could not store a field; the buffer then holds a part record.
-    template <typename Text, typename AppendText>
-    bool appendRecord(std::span<const std::optional<Text>> fields, AppendText appendText)
+    template <typename AppendText>
+    bool appendRecord(std::span<const std::optional<QString>> fields, AppendText appendText)
     {
         bool first = true;
-        for (const std::optional<Text> &field : fields) {
+        for (const std::optional<QString> &field : fields) {
             if (!first)
                 buffer.push_back(',');
             first = false;
@@ -278,36 +268,27 @@ struct ListFileWriter::Impl {
         return true;
     }
 
-    /// `toCp932` and `toUtf8` append one text in either encoding; the first may refuse.
-    template <typename Text, typename ToCp932, typename ToUtf8>
-    Status writeRecord(std::span<const std::optional<Text>> fields, ToCp932 toCp932, ToUtf8 toUtf8)
+    Status writeRecord(std::span<const std::optional<QString>> fields)
     {
         if (failure)
             return *failure;
         if (fd < 0)
             return notOpenFailure();
         const std::size_t start = buffer.size();
-        if (!utf8 && !appendRecord(fields, toCp932)) {
+        if (!utf8 && !appendRecord(fields, [this](const QString &text) { return appendCp932(buffer, text); })) {
             buffer.resize(start);
             if (Status s = switchToUtf8(); !s)
                 return s;
         }
         if (utf8) {
-            (void)appendRecord(fields, [&toUtf8](const Text &text) {
-                toUtf8(text);
+            (void)appendRecord(fields, [this](const QString &text) {
+                appendUtf8FromUtf16(buffer, text);
                 return true;
             });
         }
         if (buffer.size() >= flushThreshold)
             return flush();
         return {};
-    }
-
-    Status writeRecord(std::span<const std::optional<QString>> fields)
-    {
-        return writeRecord(
-            fields, [this](const QString &text) { return appendCp932(buffer, text); },
-            [this](const QString &text) { appendUtf8FromUtf16(buffer, text); });
     }
 
     /// Copied records are the bulk of a merge or a conversion: room for the
@@ -347,7 +328,7 @@ struct ListFileWriter::Impl {
     /// just where writing them one at a time would turn it.
     Status writeRecords(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount)
     {
-        const unsigned threads = count >= 2 * sliceRecords ? encodingThreads() : 1;
+        const unsigned threads = count >= 2 * sliceRecords ? std::min(usableCores(), 8u) : 1;
         std::size_t next = first;
         const std::size_t end = first + count;
         if (threads > 1) {

@@ -1,6 +1,7 @@
 #include "listfile/listreader.h"
 
 #include "listfile/listfieldscanner.h"
+#include "platform/cores.h"
 #include "platform/regularfile.h"
 #include "platform/textcodec.h"
 
@@ -142,15 +143,6 @@ private:
     char *m_data = nullptr;
     std::size_t m_capacity = 0;
 };
-
-/// Cores this process may run on (fewer than the machine's when pinned).
-unsigned usableCores()
-{
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0)
-        return unsigned(CPU_COUNT(&set));
-    return std::thread::hardware_concurrency();
-}
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 

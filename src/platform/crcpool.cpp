@@ -1,5 +1,7 @@
 #include "platform/crcpool.h"
 
+#include "platform/cores.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -41,10 +43,10 @@ int crcWorkersForDrive(int driveKind)
     // a time: seeking between files would cost more than it saves.
     if (driveKind != DriveFixed && driveKind != DriveRamDisk)
         return 0;
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = usableCores();
     // More measured slower over many small files: the threads then contend
     // for the queue and for the cores, and a disk gains nothing past a few.
-    return int(std::clamp(cores, 1u, 4u));
+    return int(std::min(cores, 4u));
 }
 
 CrcAhead::CrcAhead(PlatformServices &services, int workers)

@@ -1,5 +1,6 @@
 #include "platform/zipcheck.h"
 
+#include "platform/cores.h"
 #include "platform/drivetype.h"
 #include "platform/regularfile.h"
 
@@ -156,7 +157,7 @@ unsigned testThreads(zip_t *archive, zip_int64_t count, const QString &path)
     const int kind = driveKindOf(path);
     if (kind != DriveFixed && kind != DriveRamDisk)
         return 1;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return std::min(usableCores(), 8u);
 }
 
 /// Members tested by several threads, each with its own handle on the

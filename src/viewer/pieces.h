@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/cores.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <thread>
@@ -12,7 +14,7 @@ inline unsigned workerCount(std::size_t items)
 {
     // Below this a thread costs more than it saves.
     constexpr std::size_t perThread = 64 * 1024;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = usableCores();
     return unsigned(std::clamp<std::size_t>(items / perThread, 1, std::min(cores, 8u)));
 }
 
