@@ -120,10 +120,8 @@ bool ListFieldScanner::readField(std::string_view &field, bool firstOfRecord)
 {
     const std::size_t size = m_text.size();
     // After a comma the next field starts right there, even when it is empty.
-    if (firstOfRecord && !m_afterComma) {
-        while (m_pos < size && isLineEnd(m_text[m_pos]))
-            ++m_pos;
-    }
+    if (firstOfRecord)
+        beginRecord();
     if (m_pos >= size) {
         field = m_text.substr(size); // empty, but still inside the text, so offsets stay valid
         if (!m_afterComma)

@@ -41,31 +41,20 @@ bool ListFileReader::AtEnd() const
     return m_impl->scanner.atEnd();
 }
 
-Status ListFileReader::ReadRecordText(int fieldCount, std::vector<std::string_view> &fields)
+Result<QStringList> ListFileReader::ReadRecord(int fieldCount)
 {
-    fields.clear();
     if (!m_impl->open)
         return Failure{FailureNumber::Other, QStringLiteral("the list file is not open for reading")};
     if (fieldCount < 1)
         return Failure{FailureNumber::InvalidArgument, QStringLiteral("a record has at least one field")};
+    QStringList fields;
+    fields.reserve(fieldCount);
     std::string_view field;
     for (int i = 0; i < fieldCount; ++i) {
         if (!m_impl->scanner.readField(field, i == 0))
             return Failure{FailureNumber::InputPastEnd, QStringLiteral("input past end of file")};
-        fields.push_back(field);
-    }
-    return {};
-}
-
-Result<QStringList> ListFileReader::ReadRecord(int fieldCount)
-{
-    std::vector<std::string_view> views;
-    if (Status read = ReadRecordText(fieldCount, views); !read)
-        return read.failure();
-    QStringList fields;
-    fields.reserve(fieldCount);
-    for (const std::string_view field : views)
         fields.append(toQString(field));
+    }
     return fields;
 }
 

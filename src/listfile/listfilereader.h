@@ -7,8 +7,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <string_view>
-#include <vector>
 
 namespace zorvik {
 
@@ -30,9 +28,6 @@ public:
     /// N fields, or InputPastEnd when the data ends before the N-th field;
     /// the records read before stay as they were.
     Result<QStringList> ReadRecord(int fieldCount);
-    /// The same as UTF-8 views into the reader's text, valid until it closes,
-    /// for callers that pass fields on without making QStrings.
-    Status ReadRecordText(int fieldCount, std::vector<std::string_view> &fields);
     /// Six fields as a ListRecord.
     Result<ListRecord> ReadListRecord();
     void close();

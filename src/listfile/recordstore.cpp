@@ -3,6 +3,7 @@
 #include "listfile/listfieldscanner.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace zorvik {
@@ -86,8 +87,15 @@ QString RecordStore::text(std::size_t record, ListField which) const
 
 ListRecord RecordStore::record(std::size_t index) const
 {
-    return {text(index, ListField::DriveLabel), text(index, ListField::FileName), text(index, ListField::SizeText),
-            text(index, ListField::Folder),     text(index, ListField::DateText), text(index, ListField::CrcText)};
+    // One scan of the record for all its fields, not one from its start for each.
+    std::array<std::string_view, listRecordFieldCount> all;
+    fields(index, all);
+    const auto text = [&all](ListField which) {
+        const std::string_view v = all[std::size_t(which)];
+        return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    };
+    return {text(ListField::DriveLabel), text(ListField::FileName), text(ListField::SizeText),
+            text(ListField::Folder),     text(ListField::DateText), text(ListField::CrcText)};
 }
 
 } // namespace zorvik

@@ -181,12 +181,14 @@ Status collectEntries(DIR *dir, const QString &folder, const Collect &want)
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat status {};
             bool isLink = entry->d_type == DT_LNK;
+            bool known = false; // what a link leads to is not known yet
             if (!isLink && !want.folderLinksAreFolders) {
                 if (::fstatat(dirFd, raw, &status, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
                 isLink = S_ISLNK(status.st_mode);
+                known = !isLink;
             }
-            if (::fstatat(dirFd, raw, &status, 0) != 0)
+            if (!known && ::fstatat(dirFd, raw, &status, 0) != 0)
                 continue; // a dangling link or an entry gone meanwhile
             isFile = S_ISREG(status.st_mode);
             isFolder = S_ISDIR(status.st_mode) && (!isLink || want.folderLinksAreFolders);

@@ -90,19 +90,21 @@ FILE *openRegularFile(const QString &path, std::int64_t &size)
 /// sizes add up to no more than its length. Members that overlap (the
 /// non-recursive bomb: thousands of entries whose data all runs into one
 /// kernel) would make the test inflate the same bytes once per entry, so they
-/// count as damage before any member is read.
-bool membersFitTheFile(zip_t *archive, zip_uint64_t count, std::int64_t fileSize)
+/// count as damage before any member is read. Gives the members' compressed
+/// bytes, or nothing when they do not fit.
+std::optional<zip_uint64_t> compressedBytesFitting(zip_t *archive, zip_uint64_t count, std::int64_t fileSize)
 {
-    auto room = static_cast<zip_uint64_t>(fileSize);
+    const auto length = static_cast<zip_uint64_t>(fileSize);
+    zip_uint64_t room = length;
     for (zip_uint64_t index = 0; index < count; ++index) {
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE)
             || stat.comp_size > room)
-            return false;
+            return std::nullopt;
         room -= stat.comp_size;
     }
-    return true;
+    return length - room;
 }
 
 struct ArchiveCloser {
@@ -110,8 +112,8 @@ struct ArchiveCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-/// Opens with the consistency checks; nothing for what is no archive.
-Archive openArchive(const QString &path, std::int64_t &fileSize)
+/// Opens with the consistency checks (`flags`); nothing for what is no archive.
+Archive openArchive(const QString &path, std::int64_t &fileSize, int flags = ZIP_CHECKCONS | ZIP_RDONLY)
 {
     FILE *file = openRegularFile(path, fileSize);
     if (file == nullptr)
@@ -126,7 +128,7 @@ Archive openArchive(const QString &path, std::int64_t &fileSize)
         return nullptr;
     }
     // The source now owns the file: freeing the source or the archive closes it.
-    zip_t *archive = zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, &error);
+    zip_t *archive = zip_open_from_source(source, flags, &error);
     zip_error_fini(&error);
     if (archive == nullptr)
         zip_source_free(source);
@@ -141,18 +143,9 @@ constexpr zip_uint64_t ParallelFromBytes = 8u << 20;
 /// How many threads test the members of `archive` at once: one unless it is
 /// large and on a fixed or RAM disk (seeks between members would cost a
 /// removable or optical drive more than they save).
-unsigned testThreads(zip_t *archive, zip_int64_t count, const QString &path)
+unsigned testThreads(zip_int64_t count, zip_uint64_t compressedBytes, const QString &path)
 {
-    if (count < ParallelFromMembers)
-        return 1;
-    zip_uint64_t bytes = 0;
-    for (zip_int64_t index = 0; index < count && bytes < ParallelFromBytes; ++index) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_SIZE))
-            bytes += stat.comp_size;
-    }
-    if (bytes < ParallelFromBytes)
+    if (count < ParallelFromMembers || compressedBytes < ParallelFromBytes)
         return 1;
     const int kind = driveKindOf(path);
     if (kind != DriveFixed && kind != DriveRamDisk)
@@ -174,7 +167,8 @@ public:
         for (unsigned i = 1; i < threads; ++i) {
             helpers.emplace_back([this] {
                 std::int64_t size = 0;
-                if (const Archive own = openArchive(m_path, size))
+                // The first handle has checked the archive's consistency already.
+                if (const Archive own = openArchive(m_path, size, ZIP_RDONLY))
                     testMembers(own.get(), [this] { return m_end.load(); });
                 const std::lock_guard lock(m_mutex);
                 --m_running;
@@ -244,10 +238,14 @@ ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
     if (!archive)
         return ZipVerdict::Damaged;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0 || !membersFitTheFile(archive.get(), static_cast<zip_uint64_t>(count), fileSize))
+    if (count < 0)
+        return ZipVerdict::Damaged;
+    const std::optional<zip_uint64_t> compressed
+        = compressedBytesFitting(archive.get(), static_cast<zip_uint64_t>(count), fileSize);
+    if (!compressed)
         return ZipVerdict::Damaged;
 
-    if (const unsigned threads = testThreads(archive.get(), count, path); threads > 1) {
+    if (const unsigned threads = testThreads(count, *compressed, path); threads > 1) {
         // The helpers may take every member before this thread asks between
         // blocks: a stop asked for already is seen here, whatever their pace.
         if (cancelled && cancelled())

@@ -119,8 +119,6 @@ GuiWorkRunner::GuiWorkRunner(QWidget *owner) : m_owner(owner)
 void GuiWorkRunner::execute(const QString &title, const std::function<void(Progress &)> &work)
 {
     std::atomic<bool> stopRequested{false};
-    // Everything the work wrote is published to this thread through this flag.
-    std::atomic<bool> workReturned{false};
 
     WorkDialog dialog(m_owner, stopRequested);
     dialog.setWindowTitle(title);
@@ -141,10 +139,9 @@ void GuiWorkRunner::execute(const QString &title, const std::function<void(Progr
         loop.quit();
     });
 
-    QFuture<void> future = QtConcurrent::run(&m_pool, [&work, &stopRequested, &workReturned](QPromise<void> &promise) {
+    QFuture<void> future = QtConcurrent::run(&m_pool, [&work, &stopRequested](QPromise<void> &promise) {
         PromiseProgress progress(promise, stopRequested);
         work(progress);
-        workReturned.store(true, std::memory_order_release);
     });
     watcher.setFuture(future);
 
@@ -157,9 +154,8 @@ void GuiWorkRunner::execute(const QString &title, const std::function<void(Progr
         loop.exec();
     dialog.hide();
 
-    // Rethrows what the work threw.
+    // Rethrows what the work threw; what the work wrote is seen here once it has finished.
     future.waitForFinished();
-    (void)workReturned.load(std::memory_order_acquire);
 }
 
 } // namespace zorvik
