@@ -7,6 +7,7 @@
 #include "viewer/listreading.h"
 #include "viewer/viewertexts.h"
 
+#include <array>
 #include <cstdio>
 #include <thread>
 
@@ -81,10 +82,12 @@ void appendEscaped(std::string &line, std::string_view field)
 
 void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record)
 {
-    for (int field = 0; field < listRecordFieldCount; ++field) {
+    std::array<std::string_view, listRecordFieldCount> fields;
+    store.fields(record, fields);
+    for (std::size_t field = 0; field < fields.size(); ++field) {
         if (field > 0)
             line += '\t';
-        appendEscaped(line, store.field(record, ListField(field)));
+        appendEscaped(line, fields[field]);
     }
 }
 

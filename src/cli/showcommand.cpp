@@ -2,11 +2,10 @@
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "listfile/listrecord.h"
-#include "listfile/listreader.h"
+#include "viewer/listreading.h"
 
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 namespace zorvik::cli {
 
@@ -22,7 +21,7 @@ int showCommand(const QStringList &arguments)
 
     const QString path = line.positional().constFirst();
     NoProgress progress;
-    const ListRead read = readList(path, listRecordFieldCount, progress);
+    const ListRead read = readListFile(path, progress);
     const RecordStore &store = *read.store;
     std::string text;
     for (std::size_t record = 0; record < store.count(); ++record) {

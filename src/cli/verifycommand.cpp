@@ -47,10 +47,8 @@ void writeLines(const RecordStore &shown, const std::vector<std::string> &labels
     constexpr std::size_t flushAt = 1 << 20;
     for (std::size_t i = 0; i < result.entries.size(); ++i) {
         text += labels[verifyrows::labelIndex(result.entries[i])];
-        for (int field = 0; field < 6; ++field) {
-            text += '\t';
-            appendEscaped(text, shown.field(i, ListField(field)));
-        }
+        text += '\t';
+        appendRecordFields(text, shown, i);
         text += '\n';
         if (text.size() >= flushAt) {
             writeOut(text);

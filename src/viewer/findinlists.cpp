@@ -1,9 +1,9 @@
 #include "viewer/findinlists.h"
 
+#include "platform/cores.h"
 #include "platform/fileinfo.h"
 
 #include <QFileInfo>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -150,7 +150,7 @@ FindResult findInListFiles(const QStringList &paths, const SearchMatcher &matche
     result.listCount = n;
     FindShared shared(paths, lengths, matcher);
 
-    const auto workers = std::size_t(std::clamp(QThread::idealThreadCount(), 1, 8));
+    const auto workers = std::size_t(std::min(usableCores(), 8u));
     std::vector<std::thread> pool;
     for (std::size_t w = 0; w < std::min(workers, n); ++w)
         pool.emplace_back([&shared] { findWorker(shared); });

@@ -9,7 +9,7 @@ std::vector<GridRow> recordsWithoutPartner(const RecordStore &from, const Record
     const PairingIndex index(other);
     std::vector<GridRow> rows;
     for (std::size_t i = 0; i < from.count(); ++i)
-        if (index.matches(from.field(i, ListField::CrcText), from.field(i, ListField::SizeText)).empty())
+        if (const RecordKey key = keyOf(from, i); index.matches(key.crc, key.size).empty())
             rows.push_back({std::uint32_t(i), GridRow::blank, std::uint32_t(rows.size() + 1)});
     return rows;
 }

@@ -38,24 +38,12 @@ std::uint64_t PairingIndex::keyHash(std::string_view crc, std::string_view size)
     return mix(fnv(h, size));
 }
 
-namespace {
-
-/// A record's CRC text and size text, found in one scan of the record: a
-/// field is found from its record's start, so asking for each on its own
-/// would scan the record again.
-struct RecordKey {
-    std::string_view crc;
-    std::string_view size;
-};
-
 RecordKey keyOf(const RecordStore &store, std::size_t record)
 {
     std::array<std::string_view, std::size_t(ListField::CrcText) + 1> all;
     store.fields(record, all);
     return {all[std::size_t(ListField::CrcText)], all[std::size_t(ListField::SizeText)]};
 }
-
-} // namespace
 
 PairingIndex::PairingIndex(const RecordStore &compared) : m_store(compared)
 {
@@ -138,9 +126,7 @@ void PairingIndex::buildPartition(Partition &part, std::span<const std::uint32_t
     std::vector<std::uint32_t> firstOfGroup;
     for (std::size_t k = 0; k < records.size(); ++k) {
         const std::uint32_t j = records[k];
-        Slot &slot = m_slots[find(part, hashes[k], [&] {
-            return std::pair{m_store.field(j, ListField::CrcText), m_store.field(j, ListField::SizeText)};
-        })];
+        Slot &slot = m_slots[find(part, hashes[k], [&] { return keyOf(m_store, j); })];
         if (slot.group == 0) {
             slot.hash = hashes[k];
             slot.group = std::uint32_t(groupSize.size() + 1);
@@ -184,7 +170,8 @@ std::size_t PairingIndex::find(const Partition &part, std::uint64_t hash, const 
         const std::size_t g = slot.group - 1;
         const std::uint32_t first = part.members[part.groupStart.empty() ? g : part.groupStart[g]];
         const auto [crc, size] = key();
-        if (m_store.field(first, ListField::CrcText) == crc && m_store.field(first, ListField::SizeText) == size)
+        const RecordKey firstKey = keyOf(m_store, first);
+        if (firstKey.crc == crc && firstKey.size == size)
             return part.slotStart + i;
     }
 }

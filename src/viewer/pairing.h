@@ -21,6 +21,15 @@ struct ListPair {
 /// The most pair rows a comparison shows; a larger result is refused whole.
 inline constexpr std::size_t maxPairRows = 10'000'000;
 
+/// A record's content key, its CrcText and SizeText, found in one scan of the
+/// record: a field is found from its record's start, so asking for each on
+/// its own would scan the record again.
+struct RecordKey {
+    std::string_view crc;
+    std::string_view size;
+};
+RecordKey keyOf(const RecordStore &store, std::size_t record);
+
 /// The compared list's records grouped by content key (CrcText and SizeText,
 /// byte for byte), each key's records in list order. A record without a
 /// CrcText says nothing about its content and is left out. The keys are

@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -390,32 +391,33 @@ std::shared_ptr<const RecordStore> shownRecords(const RecordStore &list, const V
 {
     std::vector<ListRecord> records;
     records.reserve(result.entries.size());
-    const auto text = [](std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); };
     // "list text→disk text"
-    const auto change = [&](std::string_view listed, const std::string &found) {
-        return text(listed) + QChar(0x2192) + text(found);
+    const auto change = [](std::string_view listed, const std::string &found) {
+        return textOf(listed) + QChar(0x2192) + textOf(found);
     };
+    std::array<std::string_view, listRecordFieldCount> fields;
+    const auto field = [&fields](ListField which) { return fields[std::size_t(which)]; };
     for (const VerifyEntry &entry : result.entries) {
         const FoundFile *found = entry.found == VerifyEntry::none ? nullptr : &result.found[entry.found];
         ListRecord shown;
         if (entry.record == VerifyEntry::none) {
-            shown.FileName = text(found->fileName);
-            shown.SizeText = text(found->sizeText);
-            shown.Folder = text(found->folder);
-            shown.DateText = text(found->dateText);
-            shown.CrcText = text(found->crcText);
+            shown.FileName = textOf(found->fileName);
+            shown.SizeText = textOf(found->sizeText);
+            shown.Folder = textOf(found->folder);
+            shown.DateText = textOf(found->dateText);
+            shown.CrcText = textOf(found->crcText);
         } else {
-            const std::size_t r = entry.record;
+            list.fields(entry.record, fields);
             const bool changed = entry.status == VerifyStatus::Changed;
-            shown.DriveLabel = text(list.field(r, ListField::DriveLabel));
-            shown.FileName = text(list.field(r, ListField::FileName));
-            shown.Folder = text(list.field(r, ListField::Folder));
-            shown.SizeText = changed && (entry.changes & SizeChanged) ? change(list.field(r, ListField::SizeText), found->sizeText)
-                                                                       : text(list.field(r, ListField::SizeText));
-            shown.DateText = changed && (entry.changes & DateChanged) ? change(list.field(r, ListField::DateText), found->dateText)
-                                                                       : text(list.field(r, ListField::DateText));
-            shown.CrcText = changed && (entry.changes & CrcChanged) ? change(list.field(r, ListField::CrcText), found->crcText)
-                                                                     : text(list.field(r, ListField::CrcText));
+            shown.DriveLabel = textOf(field(ListField::DriveLabel));
+            shown.FileName = textOf(field(ListField::FileName));
+            shown.Folder = textOf(field(ListField::Folder));
+            shown.SizeText = changed && (entry.changes & SizeChanged) ? change(field(ListField::SizeText), found->sizeText)
+                                                                       : textOf(field(ListField::SizeText));
+            shown.DateText = changed && (entry.changes & DateChanged) ? change(field(ListField::DateText), found->dateText)
+                                                                       : textOf(field(ListField::DateText));
+            shown.CrcText = changed && (entry.changes & CrcChanged) ? change(field(ListField::CrcText), found->crcText)
+                                                                     : textOf(field(ListField::CrcText));
         }
         records.push_back(std::move(shown));
     }

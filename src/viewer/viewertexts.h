@@ -44,7 +44,6 @@ inline QString oneFileRenamedTitle() { return QStringLiteral("変更"); }
 
 inline QString chooseBaseList() { return QStringLiteral("比較元リストを開いてください"); }
 inline QString chooseComparedList() { return QStringLiteral("比較するリストを開いてください"); }
-inline QString comparingTitle() { return QStringLiteral("比較"); }
 /// More pair rows than the grid is allowed to hold.
 inline QString tooManyPairs(std::size_t limit)
 {
@@ -53,7 +52,6 @@ inline QString tooManyPairs(std::size_t limit)
 
 inline QString renamePairsWarning() { return QStringLiteral("ファイル名1の名前を、ファイル名2の名前に変更します"); }
 inline QString renamePairsWarningTitle() { return QStringLiteral("警告"); }
-inline QString fileMissing() { return QStringLiteral("ファイルがありません"); }
 inline QString pairsRenamed() { return QStringLiteral("ファイル名を変更しました"); }
 inline QString pairsRenamedTitle() { return QStringLiteral("完了"); }
 /// A run that could not make every rename says how many it made and how many it left.
