@@ -26,9 +26,6 @@ fi
 WORK=$(mktemp -d /tmp/zorvik-bench-catalogue.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT INT TERM
 
-
-
-
 # 1. Listing many empty files.
 mkdir "$WORK/empty"
 (cd "$WORK/empty" && seq -f 'file%06g.txt' 1 "$EMPTY_FILES" | xargs touch)

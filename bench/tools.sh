@@ -28,10 +28,6 @@ fi
 WORK=$(mktemp -d /tmp/zorvik-bench-tools.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT INT TERM
 
-
-
-
-
 # lists FOLDER COUNT RECORDS FIELDS: COUNT lists named list000.csv... of RECORDS records of FIELDS fields.
 make_lists() {
   python3 - "$@" <<'PY'

@@ -23,30 +23,17 @@ fi
 WORK=$(mktemp -d /tmp/zorvik-bench-verify.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT INT TERM
 
-
-
-
-if "$CLI" write --help 2>/dev/null | grep -q -- '--recursive'; then
-  mode="recursive write-out of $FOLDERS folders"
-  per=$((FILES / FOLDERS))
-  for ((f = 1; f <= FOLDERS; f++)); do
-    d=$(printf '%s/tree/folder%03d' "$WORK" "$f")
-    mkdir -p "$d"
-    (cd "$d" && seq -f 'file%06g.txt' 1 "$per" | xargs touch)
-  done
-  write_out() { "$CLI" write --recursive "$WORK/tree" -o "$WORK/list.CSV"; }
-  write_name="zorvik-cli write --recursive:"
-  depth=()
-else
-  mode="write-out of one flat folder (no recursive write-out in this build)"
-  mkdir -p "$WORK/tree"
-  (cd "$WORK/tree" && seq -f 'file%06g.txt' 1 "$FILES" | xargs touch)
-  write_out() { "$CLI" write "$WORK/tree" -o "$WORK/list.CSV"; }
-  write_name="zorvik-cli write:"
-  depth=(-maxdepth 1)
-fi
+mode="recursive write-out of $FOLDERS folders"
+per=$((FILES / FOLDERS))
+for ((f = 1; f <= FOLDERS; f++)); do
+  d=$(printf '%s/tree/folder%03d' "$WORK" "$f")
+  mkdir -p "$d"
+  (cd "$d" && seq -f 'file%06g.txt' 1 "$per" | xargs touch)
+done
+write_out() { "$CLI" write --recursive "$WORK/tree" -o "$WORK/list.CSV"; }
+write_name="zorvik-cli write --recursive:"
 find_listing() {
-  TZ=:/etc/localtime find "$WORK/tree" "${depth[@]}" -type f -printf '%s %TY/%Tm/%Td %h %f\n' >"$WORK/find.txt"
+  TZ=:/etc/localtime find "$WORK/tree" -type f -printf '%s %TY/%Tm/%Td %h %f\n' >"$WORK/find.txt"
 }
 verify_list() { "$CLI" verify "$WORK/list.CSV" >"$WORK/verify.txt"; }
 

@@ -4,6 +4,7 @@
 #include "platform/crc16.h"
 #include "platform/crcpool.h"
 #include "platform/fileinfo.h"
+#include "platform/openfolder.h"
 
 #include <QDir>
 
@@ -140,6 +141,9 @@ private:
             if (!m_list.field(r, ListField::CrcText).empty() && !namesNoFile(name))
                 summed.push_back(joinPath(folder, name));
         }
+        // Each file looked at relative to its folder, not by a walk down its whole path.
+        const OpenFolder opened(QFile::encodeName(folder));
+        const int folderFd = opened.isOpen() ? opened.fd() : AT_FDCWD;
         std::size_t fed = 0;
         m_feedAhead = [&] {
             while (m_crcAhead->wantsMore() && fed < summed.size())
@@ -147,7 +151,7 @@ private:
         };
         for (const std::uint32_t r : group.records) {
             named.insert(m_list.field(r, ListField::FileName));
-            if (!verifyRecord(folder, m_result.entries[r])) {
+            if (!verifyRecord(folder, folderFd, m_result.entries[r])) {
                 m_feedAhead = {};
                 return false;
             }
@@ -178,10 +182,12 @@ private:
         bool cancelled = false;
     };
 
-    Look look(const QString &path, bool withCrc)
+    /// `name` is the file's name in the open folder `folderFd` (AT_FDCWD: none open).
+    Look look(int folderFd, const QString &name, const QString &path, bool withCrc)
     {
         Look l;
-        const Result<FileFacts> facts = m_services.facts(path);
+        const QByteArray raw = QFile::encodeName(folderFd == AT_FDCWD ? path : name);
+        const Result<FileFacts> facts = m_services.factsAt(folderFd, raw.constData(), path);
         if (!facts) {
             l.status = facts.failure().is(FailureNumber::FileNotFound) ? VerifyStatus::Missing
                                                                         : VerifyStatus::Unreadable;
@@ -215,7 +221,7 @@ private:
         return std::uint32_t(m_result.found.size() - 1);
     }
 
-    bool verifyRecord(const QString &folder, VerifyEntry &entry)
+    bool verifyRecord(const QString &folder, int folderFd, VerifyEntry &entry)
     {
         m_name = m_list.text(entry.record, ListField::FileName);
         if (!m_throttle.step(m_done, m_total, m_name))
@@ -227,7 +233,7 @@ private:
             return true;
         }
         const std::string_view listedCrc = m_list.field(entry.record, ListField::CrcText);
-        Look l = look(joinPath(folder, m_name), !listedCrc.empty());
+        Look l = look(folderFd, m_name, joinPath(folder, m_name), !listedCrc.empty());
         if (l.cancelled)
             return false;
         entry.status = l.status;
@@ -265,7 +271,7 @@ private:
         if (!m_throttle.step(m_done, m_total, m_name))
             return false;
         ++m_done;
-        Look l = look(joinPath(folder, name), m_crcOfNewFiles);
+        Look l = look(AT_FDCWD, name, joinPath(folder, name), m_crcOfNewFiles);
         if (l.cancelled)
             return false;
         // Gone again since the listing: nothing to report.

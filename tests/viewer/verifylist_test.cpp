@@ -108,6 +108,13 @@ public:
                 return *fed;
         return PlatformServices::facts(path);
     }
+    Result<FileFacts> factsAt(int folderFd, const char *rawName, const QString &path) override
+    {
+        if (facts_)
+            if (auto fed = facts_(path))
+                return *fed;
+        return PlatformServices::factsAt(folderFd, rawName, path);
+    }
     /// The fed answers are kept on the calling thread.
     int crcWorkers(int) override { return 0; }
     std::optional<Result<std::uint16_t>> crcOfFile(const QString &path, const CancelCheck &cancelled) override
