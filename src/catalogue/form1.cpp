@@ -5,6 +5,8 @@
 #include "catalogue/form1texts.h"
 #include "platform/ui/qtdialogs.h"
 #include "platform/twips.h"
+#include "tools/convertoldlist.h"
+#include "tools/mergelists.h"
 
 #include <QAction>
 #include <QCheckBox>

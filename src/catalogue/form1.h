@@ -4,8 +4,6 @@
 #include "platform/platformservices.h"
 #include "platform/progress.h"
 #include "catalogue/writecatalogue.h"
-#include "tools/convertoldlist.h"
-#include "tools/mergelists.h"
 
 #include <QMainWindow>
 

@@ -83,7 +83,6 @@ public:
     /// exact name. Each key is built once, not per comparison.
     void sortByName();
 
-    friend bool operator==(const NameList &a, const NameList &b) { return a.toStringList() == b.toStringList(); }
 
 private:
     const char *at(std::uint32_t offset) const;

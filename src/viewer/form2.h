@@ -17,7 +17,6 @@ class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QAction;
 class QMenuBar;
 class QModelIndex;
 class QProgressBar;

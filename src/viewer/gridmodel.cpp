@@ -5,9 +5,7 @@
 #include <QBrush>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
-#include <numeric>
 #include <unordered_map>
 
 namespace zorvik {
