@@ -141,18 +141,11 @@ RowWriting RowWriting::foundRows(std::shared_ptr<const FoundLists> lists)
 RowWriting RowWriting::verifyRows(std::shared_ptr<const RecordStore> shown,
                                   std::shared_ptr<const std::vector<std::string>> labels)
 {
-    using C = ColumnSource;
-    using A = CellAlignment;
-    RowWriting w;
-    w.first = std::move(shown);
+    // A striped list row whose first column holds its status.
+    RowWriting w = listRows(std::move(shown), true);
     w.labels = std::move(labels);
-    w.columns = {C{C::Label}, C{C::First, ListField::DriveLabel}, C{C::First, ListField::FileName},
-                 C{C::First, ListField::SizeText}, C{C::First, ListField::Folder}, C{C::First, ListField::DateText},
-                 C{C::First, ListField::CrcText}};
-    w.style.alignments = {A::Left, A::Left, A::Left, A::General, A::Left, A::Left, A::Left};
-    w.style.striped = true;
-    w.style.stripeFromColumn = 0;
-    w.style.rowHeightTwips = 350;
+    w.columns[0] = ColumnSource{ColumnSource::Label};
+    w.style.alignments[0] = CellAlignment::Left;
     return w;
 }
 
