@@ -1,6 +1,7 @@
 #include "cli/cliparse.h"
 #include "cli/clitexts.h"
 #include "cli/commands.h"
+#include "platform/temporaryfiles.h"
 #include "platform/texts.h"
 
 #include <QCommandLineParser>
@@ -103,5 +104,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(zorvik::cli_text::programName());
+    // A command ended by TERM, INT or HUP leaves no hidden unfinished file.
+    zorvik::removeTemporaryFilesOnSignals();
     return zorvik::cli::run(QCoreApplication::arguments());
 }
