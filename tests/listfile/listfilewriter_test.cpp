@@ -401,28 +401,6 @@ TEST(ListFileWriter, TheSwitchToUtf8GivesTheBytesOfWritingUtf8FromTheStart)
     listFileUtf8SwitchBlock = defaultBlock;
 }
 
-TEST(ListFileWriter, AsRootTheReplacedFileKeepsItsOwnerAndGroup)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can give a file to another user";
-    test::TempFolder folder;
-    const QString path = folder.write(QStringLiteral("cd01.CSV"), oldList);
-    const QByteArray name = QFile::encodeName(path);
-    ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(name.constData(), 02640), 0);
-    ListFileWriter writer;
-    ASSERT_TRUE(writer.open(path).ok());
-    ASSERT_TRUE(writer.WriteLine(QStringLiteral("new")).ok());
-    ASSERT_TRUE(writer.WriteLine(QString::fromUtf16(u"\U0001F600")).ok()); // the switch's second file too
-    ASSERT_TRUE(writer.close().ok());
-    struct stat st {};
-    ASSERT_EQ(::stat(name.constData(), &st), 0);
-    EXPECT_EQ(st.st_uid, 65534u);
-    EXPECT_EQ(st.st_gid, 65534u);
-    EXPECT_EQ(st.st_mode & 07777, 02640u);
-    EXPECT_TRUE(test::readAll(path).startsWith(QByteArray(utf8Bom.data(), 3) + "\"new\""));
-}
-
 TEST(ListFileWriter, ReplaceModeEndingWithoutCommitLeavesTheOldFileWhole)
 {
     struct Case {

@@ -7,6 +7,7 @@
 
 #include "catalogue/writecatalogue.h"
 #include "filesizelimit.h"
+#include "platform/temporaryfiles.h"
 #include "platform/textcodec.h"
 #include "tools/convertoldlist.h"
 #include "tools/mergelists.h"
@@ -18,8 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zorvik {
 namespace {
@@ -306,6 +311,73 @@ TEST_P(WriterFaults, TwoWritersToOneNameLeaveOneOfThemWhole)
     EXPECT_TRUE(now == outputs[0] || now == outputs[1]) << now.size() << " bytes, neither run's whole output ("
                                                         << outputs[0].size() << ", " << outputs[1].size() << ")";
     EXPECT_EQ(entriesOf(folder), before);
+}
+
+TEST_P(WriterFaults, TermIntOrHupHalfwayRemoveTheUnfinishedFileAndExitWith128PlusTheSignal)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        SignalPipe frozen;
+        ForkedChild child([&] {
+            frozen.closeRead();
+            removeTemporaryFilesOnSignals();
+            test::freezeWhenAFilePasses(writeLimit, frozen.writeFd());
+            NoProgress none;
+            return int(GetParam().run(folder, 0, none));
+        });
+        frozen.closeWrite();
+        ASSERT_EQ(frozen.receive(), 'f') << "the writer never passed " << writeLimit << " bytes; it ended with "
+                                         << child.result();
+        ASSERT_NE(entriesOf(folder), before) << "the unfinished file is there";
+        ASSERT_EQ(::kill(child.pid(), signal), 0);
+        EXPECT_EQ(child.result(), 128 + signal);
+        EXPECT_EQ(test::readAll(target), earlier);
+        EXPECT_EQ(entriesOf(folder), before) << "nothing is left beside it";
+    }
+}
+
+TEST_P(WriterFaults, ANamesOwnLinkIsReplacedAndWhatItLeadsToKept)
+{
+    // The names each writer makes up itself; the others are the user's to choose.
+    const QStringList madeUp{QStringLiteral("DamagedArchiveLog"), QStringLiteral("Merge"), QStringLiteral("UndoFile")};
+    if (!madeUp.contains(QLatin1String(GetParam().name)))
+        GTEST_SKIP() << "the user names this file";
+    TempFolder elsewhere;
+    const QString kept = elsewhere.write(QStringLiteral("kept.csv"), earlier);
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_TRUE(QFile::link(kept, target));
+    ForkedChild child([&] {
+        NoProgress none;
+        return int(GetParam().run(folder, 0, none));
+    });
+    EXPECT_EQ(child.result(), Written);
+    EXPECT_EQ(test::readAll(kept), earlier);
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_TRUE(QFileInfo(target).isFile());
+    const QByteArray written = test::readAll(target);
+    EXPECT_FALSE(written.isEmpty());
+    EXPECT_NE(written, earlier);
+    EXPECT_EQ(entriesOf(folder), before);
+}
+
+TEST_P(WriterFaults, AsRootTheReplacedFileKeepsItsOwnerGroupAndPermissions)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    const QByteArray name = QFile::encodeName(target);
+    ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(name.constData(), 02640), 0);
+    ForkedChild child([&] {
+        NoProgress none;
+        return int(GetParam().run(folder, 0, none));
+    });
+    ASSERT_EQ(child.result(), Written);
+    ASSERT_NE(test::readAll(target), earlier);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 02640u) << "the group's set-ID bit outlives the change of owner";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, WriterFaults, ::testing::ValuesIn(writers),
