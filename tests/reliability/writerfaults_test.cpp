@@ -7,6 +7,7 @@
 
 #include "catalogue/writecatalogue.h"
 #include "filesizelimit.h"
+#include "listfile/listfilewriter.h"
 #include "platform/temporaryfiles.h"
 #include "platform/textcodec.h"
 #include "tools/convertoldlist.h"
@@ -22,6 +23,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -378,6 +381,72 @@ TEST_P(WriterFaults, AsRootTheReplacedFileKeepsItsOwnerGroupAndPermissions)
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 02640u) << "the group's set-ID bit outlives the change of owner";
+}
+
+/// Hidden entries of a folder: what unfinished writes left.
+QStringList hiddenIn(const TempFolder &folder)
+{
+    QStringList out;
+    for (const QString &name : entriesOf(folder))
+        if (name.startsWith(QLatin1Char('.')))
+            out.append(name);
+    return out;
+}
+
+TEST(UnfinishedFiles, ASignalWhileThreadsOpenAndCloseWritersLeavesNone)
+{
+    // Writers are made, switched to UTF-8 and closed on four threads all
+    // the time: whenever the signal lands, no hidden file outlives it.
+    for (const int delayMs : {1, 5, 20, 60}) {
+        SCOPED_TRACE(delayMs);
+        TempFolder folder;
+        SignalPipe started;
+        ForkedChild child([&] {
+            removeTemporaryFilesOnSignals();
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 4; ++t) {
+                threads.emplace_back([&folder, t] {
+                    for (int round = 0;; ++round) {
+                        ListFileWriter writer;
+                        if (!writer.open(folder.file(QStringLiteral("t%1-%2.csv").arg(t).arg(round % 3))))
+                            continue;
+                        for (int i = 0; i < 200; ++i)
+                            (void)writer.WriteLine(QString(100, QLatin1Char('n')));
+                        (void)writer.WriteLine(QString::fromUtf16(u"\U0001F600"));
+                        (void)(round % 2 ? writer.close() : (writer.discard(), Status()));
+                    }
+                });
+            }
+            started.send();
+            for (std::thread &t : threads)
+                t.join();
+            return 0;
+        });
+        ASSERT_EQ(started.receive(), 's');
+        ::usleep(useconds_t(delayMs) * 1000);
+        ASSERT_EQ(::kill(child.pid(), SIGTERM), 0);
+        EXPECT_EQ(child.result(), 128 + SIGTERM);
+        EXPECT_EQ(hiddenIn(folder), QStringList());
+    }
+}
+
+TEST(UnfinishedFiles, TheWindowsCloseRemovesThemAndNoneIsMadeAfter)
+{
+    TempFolder folder;
+    ForkedChild child([&] {
+        ListFileWriter writer;
+        if (!writer.open(folder.file(QStringLiteral("cd01.CSV"))) || !writer.WriteLine(QStringLiteral("x")))
+            return 1;
+        if (hiddenIn(folder).size() != 1)
+            return 2;
+        removeTemporaryFiles();
+        if (!hiddenIn(folder).isEmpty())
+            return 3;
+        ListFileWriter later;
+        return later.open(folder.file(QStringLiteral("cd02.CSV"))) ? 4 : 0;
+    });
+    EXPECT_EQ(child.result(), 0);
+    EXPECT_EQ(entriesOf(folder), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, WriterFaults, ::testing::ValuesIn(writers),
