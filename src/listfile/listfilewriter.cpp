@@ -162,7 +162,7 @@ constexpr std::size_t sliceRecords = std::size_t(16) << 10;
 
 struct ListFileWriter::Impl {
     QString path;
-    QByteArray target;    ///< what the rename replaces: the path, its links followed
+    QByteArray target;    ///< what the rename replaces: the path, its links followed unless FollowLinks::No
     QByteArray temporary; ///< the unfinished file; empty while writing the target itself
     int temporarySlot = -1; ///< its place among the files a signal removes
     std::optional<struct stat> replaced; ///< the file the rename replaces, if any
