@@ -1,6 +1,7 @@
 #include "catalogue/form1.h"
 #include "viewer/form2.h"
 #include "app/windowswitcher.h"
+#include "platform/temporaryfiles.h"
 #include "platform/texts.h"
 #include "platform/ui/qtdialogs.h"
 
@@ -25,5 +26,10 @@ int main(int argc, char *argv[])
         return viewer;
     });
     switcher.showMain();
-    return app.exec();
+    // Ended by a signal, or its window closed while work still writes, the
+    // program leaves no hidden unfinished file behind.
+    zorvik::removeTemporaryFilesOnSignals();
+    const int status = app.exec();
+    zorvik::removeTemporaryFiles();
+    return status;
 }

@@ -488,7 +488,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     if (outcome.damagedCount != 0) {
         const QString logPath = damageLogPath(outcome.listPath);
         ListFileWriter log;
-        Status status = log.open(logPath);
+        Status status = log.open(logPath, FollowLinks::No); // a name of our own: never through a link
         for (qsizetype i = 0; status && i < loop.damageLines.size(); ++i)
             status = log.WriteLine(loop.damageLines.at(i));
         if (status)

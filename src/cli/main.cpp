@@ -1,6 +1,7 @@
 #include "cli/cliparse.h"
 #include "cli/clitexts.h"
 #include "cli/commands.h"
+#include "platform/temporaryfiles.h"
 #include "platform/texts.h"
 
 #include <QCommandLineParser>
@@ -50,7 +51,8 @@ QString helpText()
     lines << QString() << QStringLiteral("options:")
           << QStringLiteral("  -h, --help     ") + cli_text::helpOption()
           << QStringLiteral("  --version      ") + cli_text::versionOption() << QString()
-          << QStringLiteral("exit status: 0 done, 1 damaged archives found (verify: files differ), 2 bad usage, 3 failure.")
+          << QStringLiteral("exit status: 0 done, 1 damaged archives found (verify: files differ), 2 bad usage, 3 failure,")
+          << QStringLiteral("             128+n ended by signal n.")
           << cli_text::helpHint(cli_text::programName() + QStringLiteral(" COMMAND"));
     return lines.join(QLatin1Char('\n'));
 }
@@ -103,5 +105,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(zorvik::cli_text::programName());
+    // A command ended by TERM, INT or HUP leaves no hidden unfinished file.
+    zorvik::removeTemporaryFilesOnSignals();
     return zorvik::cli::run(QCoreApplication::arguments());
 }

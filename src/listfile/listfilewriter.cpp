@@ -2,6 +2,7 @@
 
 #include "listfile/recordstore.h"
 #include "platform/cores.h"
+#include "platform/temporaryfiles.h"
 #include "platform/textcodec.h"
 
 #include <QFile>
@@ -161,8 +162,10 @@ constexpr std::size_t sliceRecords = std::size_t(16) << 10;
 
 struct ListFileWriter::Impl {
     QString path;
-    QByteArray target;    ///< what the rename replaces: the path, its links followed
+    QByteArray target;    ///< what the rename replaces: the path, its links followed unless FollowLinks::No
     QByteArray temporary; ///< the unfinished file; empty while writing the target itself
+    int temporarySlot = -1; ///< its place among the files a signal removes
+    std::optional<struct stat> replaced; ///< the file the rename replaces, if any
     int fd = -1;
     bool readable = false;
     bool utf8 = false;
@@ -217,10 +220,83 @@ struct ListFileWriter::Impl {
     }
 
     /// Rewrites everything written so far as UTF-8 after a BOM; the file
-    /// stays one encoding from its first byte to its last.
+    /// stays one encoding from its first byte to its last. A replacing
+    /// file is read back in blocks into a new one, which writing goes on in.
     Status switchToUtf8()
     {
         utf8 = true;
+        if (temporary.isEmpty())
+            return rewriteInPlace();
+        if (Status s = flush(); !s)
+            return s;
+        QByteArray earlierName;
+        int earlierFd = -1;
+        int earlierSlot = -1;
+        if (Status s = makeTemporary(earlierName, earlierFd, earlierSlot); !s)
+            return fail(s.failure());
+        // The new file is the one a failure or discard() removes from now on.
+        std::swap(earlierName, temporary);
+        std::swap(earlierFd, fd);
+        std::swap(earlierSlot, temporarySlot);
+        const std::uint64_t earlierSize = written;
+        written = 0;
+        Status status = transcodeFrom(earlierFd, earlierSize);
+        ::close(earlierFd);
+        ::unlink(earlierName.constData());
+        unregisterTemporaryFile(earlierSlot);
+        return status ? status : fail(status.failure());
+    }
+
+    /// CP932 bytes of `from` decoded into the file after a BOM. A block
+    /// ends after its last LF, which is never the second byte of a CP932
+    /// character, so no character is cut; a record longer than a block
+    /// makes the block grow to hold it.
+    Status transcodeFrom(int from, std::uint64_t size)
+    {
+        if (Status s = writeOut(utf8Bom.data(), utf8Bom.size()); !s)
+            return s;
+        const std::size_t block = std::max<std::size_t>(listFileUtf8SwitchBlock, 1);
+        std::string raw;
+        std::string decoded;
+        std::uint64_t at = 0;
+        std::size_t carried = 0;
+        while (at < size) {
+            const std::size_t want = std::size_t(std::min<std::uint64_t>(block, size - at));
+            raw.resize(carried + want);
+            for (std::size_t done = 0; done < want;) {
+                const ssize_t n = ::pread(from, raw.data() + carried + done, want - done, off_t(at + done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return fail(failureFromErrno(n < 0 ? errno : EIO, QStringLiteral("read ") + path));
+                done += std::size_t(n);
+            }
+            at += want;
+            const std::size_t have = carried + want;
+            std::size_t cut = have;
+            if (at < size) {
+                const std::size_t lf = std::string_view(raw).rfind('\n');
+                if (lf == std::string_view::npos) {
+                    carried = have;
+                    continue;
+                }
+                cut = lf + 1;
+            }
+            // What we wrote is CP932 that round-trips, so this decoding is exact.
+            decoded.resize(decodedCapacity(cut));
+            const std::size_t n = decodeCp932Into(std::string_view(raw.data(), cut), decoded.data());
+            if (Status s = writeOut(decoded.data(), n); !s)
+                return s;
+            raw.erase(0, cut);
+            carried = raw.size();
+        }
+        return {};
+    }
+
+    /// A FIFO or device written in place has no second file to go to: what
+    /// it holds is read back whole, when it can be read at all.
+    Status rewriteInPlace()
+    {
         std::string old;
         if (written > 0) {
             if (!readable)
@@ -381,10 +457,12 @@ struct ListFileWriter::Impl {
         if (!temporary.isEmpty()) {
             if (status && ::rename(temporary.constData(), target.constData()) != 0)
                 status = failureFromErrno(errno, QStringLiteral("rename to ") + path);
+            if (!status)
+                ::unlink(temporary.constData());
+            unregisterTemporaryFile(temporarySlot);
+            temporarySlot = -1;
             if (status)
                 syncFolderOf(target);
-            else
-                ::unlink(temporary.constData());
             temporary.clear();
         }
         reset();
@@ -399,6 +477,8 @@ struct ListFileWriter::Impl {
         }
         if (!temporary.isEmpty()) {
             ::unlink(temporary.constData());
+            unregisterTemporaryFile(temporarySlot);
+            temporarySlot = -1;
             temporary.clear();
         }
         reset();
@@ -411,37 +491,69 @@ struct ListFileWriter::Impl {
         failure.reset();
     }
 
-    /// The hidden file beside the target, created afresh; when it is to
-    /// replace a file, it takes that file's permissions.
-    Status openTemporary(const struct stat *replaced)
+    /// A hidden file beside the target, created afresh and registered for
+    /// removal on a signal; when it is to replace a file, it takes that
+    /// file's permissions, and as root its owner and group too.
+    Status makeTemporary(QByteArray &name, int &made, int &slot)
     {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            temporary = temporaryNameFor(target);
-            fd = ::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0 || errno != EEXIST)
-                break;
+        made = -1;
+        slot = -1;
+        {
+            // Made and registered at once, so a signal finds it.
+            const TemporaryFileCreation creation;
+            if (!creation.ok())
+                return failureFromErrno(EINTR, QStringLiteral("open ") + path);
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                name = temporaryNameFor(target);
+                made = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (made >= 0 || errno != EEXIST)
+                    break;
+            }
+            if (made < 0) {
+                name.clear();
+                return failureFromErrno(errno, QStringLiteral("open ") + path);
+            }
+            slot = registerTemporaryFile(name.constData());
         }
-        if (fd < 0) {
-            temporary.clear();
-            return failureFromErrno(errno, QStringLiteral("open ") + path);
+        if (replaced) {
+            // Before the mode: a change of owner clears the set-ID bits.
+            if (::geteuid() == 0)
+                (void)::fchown(made, replaced->st_uid, replaced->st_gid);
+            (void)::fchmod(made, replaced->st_mode & 07777);
         }
+        return {};
+    }
+
+    Status openTemporary()
+    {
+        if (Status s = makeTemporary(temporary, fd, temporarySlot); !s)
+            return s;
         readable = true;
-        if (replaced)
-            (void)::fchmod(fd, replaced->st_mode & 07777);
         return {};
     }
 
     /// False in `replaceable` when the target is a FIFO or a
     /// device, which is written in place since no rename can stand in for it.
-    Status openBeside(const QByteArray &name, bool &replaceable)
+    Status openBeside(const QByteArray &name, bool &replaceable, FollowLinks links)
     {
         replaceable = true;
         target = name;
+        replaced.reset();
         struct stat st {};
+        if (links == FollowLinks::No) {
+            if (::lstat(name.constData(), &st) != 0) {
+                if (errno != ENOENT)
+                    return failureFromErrno(errno, QStringLiteral("open ") + path);
+                return openTemporary();
+            }
+            // The rename replaces the link itself; what it leads to is left alone.
+            if (S_ISLNK(st.st_mode))
+                return openTemporary();
+        }
         if (::stat(name.constData(), &st) != 0) {
             if (errno != ENOENT)
                 return failureFromErrno(errno, QStringLiteral("open ") + path);
-            return openTemporary(nullptr); // a new file (a dangling link is replaced itself)
+            return openTemporary(); // a new file (a dangling link is replaced itself)
         }
         if (S_ISDIR(st.st_mode))
             return failureFromErrno(EISDIR, QStringLiteral("open ") + path);
@@ -457,7 +569,8 @@ struct ListFileWriter::Impl {
             target = resolved;
             std::free(resolved);
         }
-        return openTemporary(&st);
+        replaced = st;
+        return openTemporary();
     }
 };
 
@@ -471,7 +584,7 @@ ListFileWriter::~ListFileWriter()
         m_impl->discard();
 }
 
-Status ListFileWriter::open(const QString &path)
+Status ListFileWriter::open(const QString &path, FollowLinks links)
 {
     m_impl->discard();
     Impl &d = *m_impl;
@@ -481,7 +594,7 @@ Status ListFileWriter::open(const QString &path)
     if (name.isEmpty())
         return Failure{FailureNumber::FileNotFound, QStringLiteral("no file name given")};
     bool replaceable = true;
-    if (Status status = d.openBeside(name, replaceable); !status)
+    if (Status status = d.openBeside(name, replaceable, links); !status)
         return status;
     d.buffer.reserve(flushThreshold + 4096);
     if (replaceable)

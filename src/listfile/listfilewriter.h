@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,17 +15,33 @@ namespace zorvik {
 
 class RecordStore;
 
+/// Whether a target that is a symbolic link is written through. A name the
+/// user typed or chose may be a link meant to lead elsewhere; a name the
+/// program makes up itself (the merged list, an undo file, a log) is never
+/// followed, so a link someone planted under it cannot steer the write to
+/// another file: the link itself is replaced.
+enum class FollowLinks { Yes, No };
+
+/// Bytes read back at a time when a file turns UTF-8; tests make it small
+/// to cut records at many places.
+inline std::size_t listFileUtf8SwitchBlock = std::size_t(8) << 20;
+
 /// Writes list files and logs: every field between double quotes, a comma
 /// between fields, CR LF after the last; an absent field is written as
 /// nothing. The file is CP932 while every text fits; at the first text that
 /// does not, what was written is rewritten as UTF-8 with a BOM and writing
-/// goes on in UTF-8, so no name is ever lost. Output is buffered; the first
+/// goes on in UTF-8, so no name is ever lost. That rewrite reads the
+/// written file back block by block into a new hidden file: one more pass,
+/// in memory of a block. Output is buffered; the first
 /// failed write (a full disk) is reported by that call and every later one.
 ///
 /// The text goes to a hidden file beside the target, ".NAME.XXXXXX", which no list pattern matches; close() syncs it
 /// and renames it over the target, so readers see the earlier file whole or
 /// the new one whole, never a part. A failure, discard() or destruction
-/// without close() removes it and leaves the earlier file as it was.
+/// without close() removes it and leaves the earlier file as it was; so do
+/// TERM, INT and HUP where the program asked removeTemporaryFilesOnSignals().
+/// A replaced file's permissions are kept, and its owner and group when
+/// running as root.
 class ListFileWriter {
 public:
     ListFileWriter();
@@ -34,8 +51,9 @@ public:
 
     /// Starts a file at `path`; an open writer is discarded first. A target
     /// that is no regular file (a FIFO, /dev/full) cannot be replaced by a
-    /// rename and is written in place; a regular file never is.
-    Status open(const QString &path);
+    /// rename and is written in place; a regular file never is. With
+    /// FollowLinks::No a link at `path` is replaced by the new file.
+    Status open(const QString &path, FollowLinks links = FollowLinks::Yes);
     Status WriteRecord(std::span<const std::optional<QString>> fields);
     /// The same from UTF-8 texts (well-formed, as a reader gives them), so
     /// copied fields need no QString on the way.

@@ -75,7 +75,8 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
 
     // 3, 4. Every list streamed into the new one.
     ListFileWriter writer;
-    if (Status opened = writer.open(outcome.mergedPath); !opened)
+    // A name of our own: a link planted under it is replaced, never followed.
+    if (Status opened = writer.open(outcome.mergedPath, FollowLinks::No); !opened)
         return fail(opened.failure());
     MergeLoop loop{outcome.folder, entries, writer};
     const RecordsCopied merged =

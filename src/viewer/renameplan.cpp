@@ -207,7 +207,7 @@ QString undoFilePath(const QString &baseListPath)
 Status writeUndoFile(const QString &path, std::span<const PairRename> done)
 {
     ListFileWriter writer;
-    if (Status opened = writer.open(path); !opened)
+    if (Status opened = writer.open(path, FollowLinks::No); !opened) // a name of our own: never through a link
         return opened;
     std::array<std::optional<QString>, 3> fields;
     for (std::size_t f = 0; f < fields.size(); ++f)

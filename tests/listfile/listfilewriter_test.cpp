@@ -306,6 +306,101 @@ TEST(ListFileWriter, ReplaceModeThroughALinkReplacesTheFileItLeadsTo)
     EXPECT_EQ(everyEntry(folder), (QStringList{"link.csv", "real.csv"}));
 }
 
+TEST(ListFileWriter, ANameOfTheProgramsOwnReplacesALinkAndLeavesWhatItLeadsTo)
+{
+    struct Case {
+        const char *what;
+        std::function<QString(const test::TempFolder &elsewhere)> destination; ///< what the link leads to
+    };
+    const Case cases[] = {
+        {"a list elsewhere", [](const test::TempFolder &elsewhere) { return elsewhere.write("kept.csv", oldList); }},
+        {"nothing", [](const test::TempFolder &elsewhere) { return elsewhere.file("missing.csv"); }},
+        {"a FIFO",
+         [](const test::TempFolder &elsewhere) {
+             const QString fifo = elsewhere.file("fifo");
+             EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+             return fifo;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        test::TempFolder elsewhere;
+        const QString destination = c.destination(elsewhere);
+        const QFileInfo before(destination);
+        const QByteArray earlier = before.isFile() ? test::readAll(destination) : QByteArray();
+        const QString link = folder.file(QStringLiteral("cd01.undo"));
+        ASSERT_TRUE(QFile::link(destination, link));
+        ListFileWriter writer;
+        ASSERT_TRUE(writer.open(link, FollowLinks::No).ok());
+        writeManyLines(writer, 20000);
+        ASSERT_TRUE(writer.close().ok());
+        const QFileInfo replaced(link);
+        EXPECT_FALSE(replaced.isSymLink());
+        EXPECT_TRUE(replaced.isFile());
+        EXPECT_TRUE(test::readAll(link).endsWith("19999\"\r\n"));
+        EXPECT_EQ(everyEntry(folder), QStringList{"cd01.undo"});
+        const QFileInfo after(destination);
+        EXPECT_EQ(after.exists(), before.exists());
+        EXPECT_EQ(after.isFile() ? test::readAll(destination) : QByteArray(), earlier);
+    }
+}
+
+TEST(ListFileWriter, TheSwitchToUtf8GivesTheBytesOfWritingUtf8FromTheStart)
+{
+    // Double-byte CP932 characters whose second byte is '\\' (表, ソ), a
+    // line break inside a field, and records longer than the small blocks.
+    std::vector<Fields> records;
+    for (int i = 0; i < 30000; ++i) {
+        records.push_back({QStringLiteral("HDD"), QString::fromUtf16(u"\u8868\u793A\u30BD") + QString::number(i),
+                           i % 1000 == 7 ? QStringLiteral("two\nlines") : QStringLiteral("1KB"), std::nullopt});
+    }
+    const Fields odd{QStringLiteral("HDD"), QString::fromUtf16(u"smile \U0001F600.png"), QStringLiteral("3KB"),
+                     QStringLiteral("/c")};
+    QByteArray expected(utf8Bom.data(), 3);
+    auto utf8Of = [](const Fields &fields) {
+        QByteArray line;
+        for (std::size_t f = 0; f < fields.size(); ++f)
+            line += (f ? "," : "") + (fields[f] ? "\"" + fields[f]->toUtf8() + "\"" : QByteArray());
+        return line + "\r\n";
+    };
+    const std::size_t oddAt = 25000; // past the first flushes: most of the list is on disk
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i == oddAt)
+            expected += utf8Of(odd);
+        expected += utf8Of(records[i]);
+    }
+    const std::size_t defaultBlock = listFileUtf8SwitchBlock;
+    for (const std::size_t block : {std::size_t(1), std::size_t(5), std::size_t(100), std::size_t(65536), defaultBlock}) {
+        SCOPED_TRACE(block);
+        listFileUtf8SwitchBlock = block;
+        test::TempFolder folder;
+        const QString path = folder.write(QStringLiteral("out.csv"), oldList);
+        ListFileWriter writer;
+        ASSERT_TRUE(writer.open(path).ok());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (i == oddAt) {
+                ASSERT_TRUE(writer.WriteRecord(odd).ok());
+            }
+            ASSERT_TRUE(writer.WriteRecord(records[i]).ok());
+        }
+        EXPECT_EQ(everyEntry(folder).size(), 2) << "one unfinished file, the earlier one gone";
+        EXPECT_EQ(test::readAll(path), oldList);
+        ASSERT_TRUE(writer.close().ok());
+        EXPECT_EQ(test::readAll(path), expected);
+        EXPECT_EQ(everyEntry(folder), QStringList{"out.csv"});
+
+        // Given up after the switch, nothing is left of either file.
+        ASSERT_TRUE(writer.open(path).ok());
+        ASSERT_TRUE(writer.WriteRecord(records[0]).ok());
+        ASSERT_TRUE(writer.WriteRecord(odd).ok());
+        writer.discard();
+        EXPECT_EQ(everyEntry(folder), QStringList{"out.csv"});
+        EXPECT_EQ(test::readAll(path), expected);
+    }
+    listFileUtf8SwitchBlock = defaultBlock;
+}
+
 TEST(ListFileWriter, ReplaceModeEndingWithoutCommitLeavesTheOldFileWhole)
 {
     struct Case {

@@ -40,6 +40,7 @@ public:
     ForkedChild &operator=(const ForkedChild &) = delete;
 
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
     void kill() const { ::kill(m_pid, SIGKILL); }
     /// The raw waitpid status.
     int wait()

@@ -7,6 +7,8 @@
 
 #include "catalogue/writecatalogue.h"
 #include "filesizelimit.h"
+#include "listfile/listfilewriter.h"
+#include "platform/temporaryfiles.h"
 #include "platform/textcodec.h"
 #include "tools/convertoldlist.h"
 #include "tools/mergelists.h"
@@ -18,8 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zorvik {
 namespace {
@@ -306,6 +314,139 @@ TEST_P(WriterFaults, TwoWritersToOneNameLeaveOneOfThemWhole)
     EXPECT_TRUE(now == outputs[0] || now == outputs[1]) << now.size() << " bytes, neither run's whole output ("
                                                         << outputs[0].size() << ", " << outputs[1].size() << ")";
     EXPECT_EQ(entriesOf(folder), before);
+}
+
+TEST_P(WriterFaults, TermIntOrHupHalfwayRemoveTheUnfinishedFileAndExitWith128PlusTheSignal)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        SignalPipe frozen;
+        ForkedChild child([&] {
+            frozen.closeRead();
+            removeTemporaryFilesOnSignals();
+            test::freezeWhenAFilePasses(writeLimit, frozen.writeFd());
+            NoProgress none;
+            return int(GetParam().run(folder, 0, none));
+        });
+        frozen.closeWrite();
+        ASSERT_EQ(frozen.receive(), 'f') << "the writer never passed " << writeLimit << " bytes; it ended with "
+                                         << child.result();
+        ASSERT_NE(entriesOf(folder), before) << "the unfinished file is there";
+        ASSERT_EQ(::kill(child.pid(), signal), 0);
+        EXPECT_EQ(child.result(), 128 + signal);
+        EXPECT_EQ(test::readAll(target), earlier);
+        EXPECT_EQ(entriesOf(folder), before) << "nothing is left beside it";
+    }
+}
+
+TEST_P(WriterFaults, ANamesOwnLinkIsReplacedAndWhatItLeadsToKept)
+{
+    // The names each writer makes up itself; the others are the user's to choose.
+    const QStringList madeUp{QStringLiteral("DamagedArchiveLog"), QStringLiteral("Merge"), QStringLiteral("UndoFile")};
+    if (!madeUp.contains(QLatin1String(GetParam().name)))
+        GTEST_SKIP() << "the user names this file";
+    TempFolder elsewhere;
+    const QString kept = elsewhere.write(QStringLiteral("kept.csv"), earlier);
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_TRUE(QFile::link(kept, target));
+    ForkedChild child([&] {
+        NoProgress none;
+        return int(GetParam().run(folder, 0, none));
+    });
+    EXPECT_EQ(child.result(), Written);
+    EXPECT_EQ(test::readAll(kept), earlier);
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_TRUE(QFileInfo(target).isFile());
+    const QByteArray written = test::readAll(target);
+    EXPECT_FALSE(written.isEmpty());
+    EXPECT_NE(written, earlier);
+    EXPECT_EQ(entriesOf(folder), before);
+}
+
+TEST_P(WriterFaults, AsRootTheReplacedFileKeepsItsOwnerGroupAndPermissions)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    const QByteArray name = QFile::encodeName(target);
+    ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(name.constData(), 02640), 0);
+    ForkedChild child([&] {
+        NoProgress none;
+        return int(GetParam().run(folder, 0, none));
+    });
+    ASSERT_EQ(child.result(), Written);
+    ASSERT_NE(test::readAll(target), earlier);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 02640u) << "the group's set-ID bit outlives the change of owner";
+}
+
+/// Hidden entries of a folder: what unfinished writes left.
+QStringList hiddenIn(const TempFolder &folder)
+{
+    QStringList out;
+    for (const QString &name : entriesOf(folder))
+        if (name.startsWith(QLatin1Char('.')))
+            out.append(name);
+    return out;
+}
+
+TEST(UnfinishedFiles, ASignalWhileThreadsOpenAndCloseWritersLeavesNone)
+{
+    // Writers are made, switched to UTF-8 and closed on four threads all
+    // the time: whenever the signal lands, no hidden file outlives it.
+    for (const int delayMs : {1, 5, 20, 60}) {
+        SCOPED_TRACE(delayMs);
+        TempFolder folder;
+        SignalPipe started;
+        ForkedChild child([&] {
+            removeTemporaryFilesOnSignals();
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 4; ++t) {
+                threads.emplace_back([&folder, t] {
+                    for (int round = 0;; ++round) {
+                        ListFileWriter writer;
+                        if (!writer.open(folder.file(QStringLiteral("t%1-%2.csv").arg(t).arg(round % 3))))
+                            continue;
+                        for (int i = 0; i < 200; ++i)
+                            (void)writer.WriteLine(QString(100, QLatin1Char('n')));
+                        (void)writer.WriteLine(QString::fromUtf16(u"\U0001F600"));
+                        (void)(round % 2 ? writer.close() : (writer.discard(), Status()));
+                    }
+                });
+            }
+            started.send();
+            for (std::thread &t : threads)
+                t.join();
+            return 0;
+        });
+        ASSERT_EQ(started.receive(), 's');
+        ::usleep(useconds_t(delayMs) * 1000);
+        ASSERT_EQ(::kill(child.pid(), SIGTERM), 0);
+        EXPECT_EQ(child.result(), 128 + SIGTERM);
+        EXPECT_EQ(hiddenIn(folder), QStringList());
+    }
+}
+
+TEST(UnfinishedFiles, TheWindowsCloseRemovesThemAndNoneIsMadeAfter)
+{
+    TempFolder folder;
+    ForkedChild child([&] {
+        ListFileWriter writer;
+        if (!writer.open(folder.file(QStringLiteral("cd01.CSV"))) || !writer.WriteLine(QStringLiteral("x")))
+            return 1;
+        if (hiddenIn(folder).size() != 1)
+            return 2;
+        removeTemporaryFiles();
+        if (!hiddenIn(folder).isEmpty())
+            return 3;
+        ListFileWriter later;
+        return later.open(folder.file(QStringLiteral("cd02.CSV"))) ? 4 : 0;
+    });
+    EXPECT_EQ(child.result(), 0);
+    EXPECT_EQ(entriesOf(folder), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, WriterFaults, ::testing::ValuesIn(writers),
