@@ -37,8 +37,9 @@ int compareCommand(const QStringList &arguments)
         const ListArgument &shown = line.isSet(onlyBase) ? base : other;
         const std::vector<GridRow> rows
             = recordsWithoutPartner(*shown.store, line.isSet(onlyBase) ? *other.store : *base.store);
-        // The fields alone, as search prints its hits.
-        writeRowLines(RowWriting::listRows(shown.store, false), rows, columnIndex(ListColumn::DriveLabel), writeOut);
+        // The six fields alone, escaped, as search prints its hits.
+        writeRowLines(RowWriting::listRows(shown.store, false), rows, columnIndex(ListColumn::DriveLabel), writeOut,
+                      appendEscaped);
         return ExitOk;
     }
 
@@ -46,7 +47,8 @@ int compareCommand(const QStringList &arguments)
     if (!lists)
         return ExitFailed;
     const RowWriting writing = RowWriting::pairRows(lists->base.store, lists->compared.store);
-    writeRowLines(writing, pairGridRows(lists->pairing.pairs), columnIndex(PairColumn::No), writeOut);
+    writeRowLines(writing, pairGridRows(lists->pairing.pairs), columnIndex(PairColumn::No), writeOut,
+                  appendEscaped);
     return ExitOk;
 }
 
