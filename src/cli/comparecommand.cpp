@@ -10,7 +10,8 @@ int compareCommand(const QStringList &arguments)
 {
     CommandLine line(QStringLiteral("compare"), QStringLiteral("[options] BASE OTHER"),
                      QStringLiteral("Prints the pair rows of two lists as the viewer's comparison shows them, "
-                                    "tab-separated: No, ファイル名1, 保存場所1, ファイル名2, 保存場所2, 日付, CRC. "
+                                    "tab-separated and escaped as show prints fields: No, ファイル名1, 保存場所1, "
+                                    "ファイル名2, 保存場所2, 日付, CRC. "
                                     "--only-base and --only-other print instead the records of one list that "
                                     "pair with none of the other, in the list's field order."));
     line.addArgument(QStringLiteral("BASE"), QStringLiteral("the base list"));
