@@ -1,34 +1,22 @@
 #include "cli/cliparse.h"
 
 #include "cli/clitexts.h"
+#include "cli/printer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 
 namespace zorvik::cli {
 
-namespace {
-
-void printTo(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = QFile::encodeName(text);
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
-    std::fputc('\n', stream);
-}
-
-} // namespace
-
 void printOut(const QString &text)
 {
-    printTo(stdout, text);
+    printer().line(text);
 }
 
 void printError(const QString &text)
 {
-    printTo(stderr, text);
+    printer().error(text);
 }
 
 QString failureText(const QString &path, const Failure &failure)

@@ -21,7 +21,7 @@ enum ExitStatus : int {
     ExitFailed = 3,
 };
 
-/// Prints one line to standard output or standard error, in the system's encoding of names.
+/// Prints one line to standard output or standard error, in the system's encoding of names (Printer).
 void printOut(const QString &text);
 void printError(const QString &text);
 

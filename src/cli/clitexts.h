@@ -18,6 +18,16 @@ inline QString tooManyArguments(const QString &extra) { return QStringLiteral("u
 inline QString unknownCommand(const QString &name) { return QStringLiteral("unknown command '%1'").arg(name); }
 inline QString noCommand() { return QStringLiteral("no command given"); }
 inline QString cannotRead(const QString &what) { return QStringLiteral("cannot read %1").arg(what); }
+/// A command-line argument whose bytes are no UTF-8: a path made of it would name another file.
+inline QString notUtf8Argument(int position, const QString &shown)
+{
+    return QStringLiteral("argument %1 is not valid UTF-8 and cannot be taken as given: %2").arg(position).arg(shown);
+}
+/// Standard output could not take what was printed (a full disc, /dev/full).
+inline QString writeError(const QString &reason)
+{
+    return programName() + QStringLiteral(": write error: ") + reason;
+}
 inline QString emptyListPath() { return QStringLiteral("the list path -o is empty"); }
 /// The summary of a verification, after its lines.
 inline QString verifyCounts(std::size_t unchanged, std::size_t changed, std::size_t missing, std::size_t added,

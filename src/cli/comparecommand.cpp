@@ -10,7 +10,8 @@ int compareCommand(const QStringList &arguments)
 {
     CommandLine line(QStringLiteral("compare"), QStringLiteral("[options] BASE OTHER"),
                      QStringLiteral("Prints the pair rows of two lists as the viewer's comparison shows them, "
-                                    "tab-separated: No, ファイル名1, 保存場所1, ファイル名2, 保存場所2, 日付, CRC. "
+                                    "tab-separated and escaped as show prints fields: No, ファイル名1, 保存場所1, "
+                                    "ファイル名2, 保存場所2, 日付, CRC. "
                                     "--only-base and --only-other print instead the records of one list that "
                                     "pair with none of the other, in the list's field order."));
     line.addArgument(QStringLiteral("BASE"), QStringLiteral("the base list"));
@@ -37,8 +38,9 @@ int compareCommand(const QStringList &arguments)
         const ListArgument &shown = line.isSet(onlyBase) ? base : other;
         const std::vector<GridRow> rows
             = recordsWithoutPartner(*shown.store, line.isSet(onlyBase) ? *other.store : *base.store);
-        // The fields alone, as search prints its hits.
-        writeRowLines(RowWriting::listRows(shown.store, false), rows, columnIndex(ListColumn::DriveLabel), writeOut);
+        // The six fields alone, escaped, as search prints its hits.
+        writeRowLines(RowWriting::listRows(shown.store, false), rows, columnIndex(ListColumn::DriveLabel), writeOut,
+                      appendEscaped);
         return ExitOk;
     }
 
@@ -46,7 +48,8 @@ int compareCommand(const QStringList &arguments)
     if (!lists)
         return ExitFailed;
     const RowWriting writing = RowWriting::pairRows(lists->base.store, lists->compared.store);
-    writeRowLines(writing, pairGridRows(lists->pairing.pairs), columnIndex(PairColumn::No), writeOut);
+    writeRowLines(writing, pairGridRows(lists->pairing.pairs), columnIndex(PairColumn::No), writeOut,
+                  appendEscaped);
     return ExitOk;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/cliparse.h"
 #include "cli/commands.h"
+#include "cli/printer.h"
 #include "platform/crc16.h"
 #include "platform/crcpool.h"
 
@@ -7,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <string>
 
 namespace zorvik::cli {
 
@@ -36,7 +38,7 @@ int crcCommand(const QStringList &arguments)
 {
     CommandLine line(QStringLiteral("crc"), QStringLiteral("[options] FILE..."),
                      QStringLiteral("Prints each file's CRC-16 as the lists hold it (upper-case hexadecimal, "
-                                    "no leading zeros), then its path."));
+                                    "no leading zeros), then its path, escaped as show escapes a field."));
     line.addArgument(QStringLiteral("FILE"), QStringLiteral("a file to read; several may follow"));
     if (const std::optional<int> end = line.parse(arguments, 1))
         return *end;
@@ -55,7 +57,10 @@ int crcCommand(const QStringList &arguments)
             status = ExitFailed;
             continue;
         }
-        printOut(crcText(*crc) + QLatin1Char(' ') + file);
+        std::string text = crcText(*crc).toStdString() + ' ';
+        Printer::appendEscaped(text, file);
+        text += '\n';
+        printer().write(text);
     }
     return status;
 }

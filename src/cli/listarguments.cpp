@@ -3,12 +3,11 @@
 #include "cli/clidialogs.h"
 #include "cli/cliparse.h"
 #include "cli/commands.h"
+#include "cli/printer.h"
 #include "platform/progress.h"
 #include "viewer/listreading.h"
 #include "viewer/viewertexts.h"
 
-#include <array>
-#include <cstdio>
 #include <thread>
 
 namespace zorvik::cli {
@@ -65,30 +64,13 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
     return lists;
 }
 
-void writeOut(std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); }
+void writeOut(std::string_view bytes) { printer().write(bytes); }
 
-void appendEscaped(std::string &line, std::string_view field)
-{
-    for (const char c : field) {
-        switch (c) {
-        case '\\': line += "\\\\"; break;
-        case '\t': line += "\\t"; break;
-        case '\n': line += "\\n"; break;
-        case '\r': line += "\\r"; break;
-        default: line += c;
-        }
-    }
-}
+void appendEscaped(std::string &line, std::string_view field) { Printer::appendEscaped(line, field); }
 
 void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record)
 {
-    std::array<std::string_view, listRecordFieldCount> fields;
-    store.fields(record, fields);
-    for (std::size_t field = 0; field < fields.size(); ++field) {
-        if (field > 0)
-            line += '\t';
-        appendEscaped(line, fields[field]);
-    }
+    Printer::appendRecordFields(line, store, record);
 }
 
 SearchOptionArguments::SearchOptionArguments(CommandLine &line)

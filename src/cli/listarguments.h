@@ -34,13 +34,11 @@ struct PairedLists {
 /// error, when a list cannot be read whole or the pairs are too many.
 std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath);
 
-/// Writes bytes to standard output as they are.
+/// Writes bytes to standard output as they are (Printer::write).
 void writeOut(std::string_view bytes);
 
-/// A field as one tab-separated column: a tab, line end or backslash inside
-/// it is written as its escape, so every record stays one line.
+/// Printer::appendEscaped and Printer::appendRecordFields, for the commands that print records.
 void appendEscaped(std::string &line, std::string_view field);
-/// The record's six fields in the list's order, escaped, tab-separated (no line end).
 void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record);
 
 class CommandLine;

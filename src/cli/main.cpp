@@ -1,12 +1,15 @@
 #include "cli/cliparse.h"
 #include "cli/clitexts.h"
 #include "cli/commands.h"
+#include "cli/printer.h"
 #include "platform/temporaryfiles.h"
 #include "platform/texts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
+#include <optional>
 #include <span>
 
 namespace zorvik::cli {
@@ -47,7 +50,7 @@ QString helpText()
     QStringList lines{usageLines(), QString(), QStringLiteral("commands:")};
     for (const Command &command : commands)
         lines << QStringLiteral("  %1 %2").arg(QString::fromLatin1(command.name).leftJustified(12),
-                                               QLatin1String(command.summary));
+                                               QString::fromUtf8(command.summary));
     lines << QString() << QStringLiteral("options:")
           << QStringLiteral("  -h, --help     ") + cli_text::helpOption()
           << QStringLiteral("  --version      ") + cli_text::versionOption() << QString()
@@ -63,6 +66,34 @@ int usageError(const QString &what)
     printError(usageLines());
     printError(cli_text::helpHint(cli_text::programName()));
     return ExitUsage;
+}
+
+/// The argument's bytes for a message: ASCII as it is, every other byte as \xHH.
+QString shownBytes(const QByteArray &bytes)
+{
+    QString shown;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F)
+            shown += QLatin1Char(c);
+        else
+            shown += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return shown;
+}
+
+/// The arguments reach the commands as texts, decoded as UTF-8; bytes that
+/// are no UTF-8 would come back as U+FFFD, so a path of them would name
+/// another file (a folder written that was never asked for, a list made under
+/// another name). Such an argument is refused before anything is done.
+std::optional<int> refuseUndecodable(int argc, char *argv[])
+{
+    for (int a = 1; a < argc; ++a) {
+        const QByteArray given(argv[a]);
+        if (QFile::encodeName(QFile::decodeName(given)) != given)
+            return usageError(cli_text::notUtf8Argument(a, shownBytes(given)));
+    }
+    return std::nullopt;
 }
 
 int run(const QStringList &arguments)
@@ -103,9 +134,12 @@ int run(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> refused = zorvik::cli::refuseUndecodable(argc, argv))
+        return zorvik::cli::printer().finish(*refused);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(zorvik::cli_text::programName());
     // A command ended by TERM, INT or HUP leaves no hidden unfinished file.
     zorvik::removeTemporaryFilesOnSignals();
-    return zorvik::cli::run(QCoreApplication::arguments());
+    // Whatever a command printed must have arrived, --help's text as much as a list's records.
+    return zorvik::cli::printer().finish(zorvik::cli::run(QCoreApplication::arguments()));
 }

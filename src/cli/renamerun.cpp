@@ -1,27 +1,30 @@
 #include "cli/renamerun.h"
 
 #include "cli/cliparse.h"
+#include "cli/printer.h"
 #include "platform/fileinfo.h"
 
-#include <cstdio>
+#include <string>
 
 namespace zorvik::cli {
 
 namespace {
 
-/// Each row of the plan: the old and the new path and the row's mark, tab-separated.
+/// Each row of the plan: the old and the new path and the row's mark, tab-separated, the paths escaped.
 void printPlan(const RenamePlan &plan)
 {
-    QByteArray text;
+    std::string text;
     for (const PlannedRename &p : plan.rows) {
         const PairRename &r = p.rename;
-        text += (joinPath(r.folder, r.oldName) + QLatin1Char('\t') + joinPath(r.folder, r.newName)).toUtf8();
+        Printer::appendEscaped(text, joinPath(r.folder, r.oldName));
+        text += '\t';
+        Printer::appendEscaped(text, joinPath(r.folder, r.newName));
         text += '\t';
         text += markWord(p.mark);
         text += '\n';
     }
-    std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
-    std::fflush(stdout);
+    printer().write(text);
+    printer().flush();
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "cli/cliparse.h"
 #include "cli/commands.h"
 #include "cli/listarguments.h"
+#include "cli/printer.h"
 #include "listfile/listrecord.h"
 #include "viewer/listreading.h"
 
-#include <cstdio>
 #include <string>
 
 namespace zorvik::cli {
@@ -28,9 +28,9 @@ int showCommand(const QStringList &arguments)
         text.clear();
         appendRecordFields(text, store, record);
         text += '\n';
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        writeOut(text);
     }
-    std::fflush(stdout);
+    printer().flush();
     if (!read.failure)
         return ExitOk;
     if (read.failure->is(FailureNumber::InputPastEnd)) {

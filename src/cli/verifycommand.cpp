@@ -2,13 +2,13 @@
 #include "cli/clitexts.h"
 #include "cli/commands.h"
 #include "cli/listarguments.h"
+#include "cli/printer.h"
 #include "cli/terminalprogress.h"
 #include "viewer/verifylist.h"
 #include "viewer/viewertexts.h"
 
 #include <QFileInfo>
 
-#include <cstdio>
 #include <string>
 
 namespace zorvik::cli {
@@ -56,7 +56,7 @@ void writeLines(const RecordStore &shown, const std::vector<std::string> &labels
         }
     }
     writeOut(text);
-    std::fflush(stdout);
+    printer().flush();
 }
 
 } // namespace

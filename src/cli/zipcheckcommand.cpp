@@ -1,16 +1,20 @@
 #include "cli/cliparse.h"
 #include "cli/clitexts.h"
 #include "cli/commands.h"
+#include "cli/printer.h"
 #include "platform/regularfile.h"
 #include "platform/zipcheck.h"
+
+#include <string>
 
 namespace zorvik::cli {
 
 int zipCheckCommand(const QStringList &arguments)
 {
     CommandLine line(QStringLiteral("zipcheck"), QStringLiteral("[options] FILE..."),
-                     QStringLiteral("Tests each ZIP archive and prints \"ok\" or \"damaged\", then its path. "
-                                    "A file that cannot be read is named on standard error instead."));
+                     QStringLiteral("Tests each ZIP archive and prints \"ok\" or \"damaged\", then its path, "
+                                    "escaped as show escapes a field. A file that cannot be read is named on "
+                                    "standard error instead."));
     line.addArgument(QStringLiteral("FILE"), QStringLiteral("an archive to test; several may follow"));
     if (const std::optional<int> end = line.parse(arguments, 1))
         return *end;
@@ -29,7 +33,10 @@ int zipCheckCommand(const QStringList &arguments)
             }
         }
         const bool sound = testZipArchive(file) == ZipVerdict::Sound;
-        printOut((sound ? QStringLiteral("ok ") : QStringLiteral("damaged ")) + file);
+        std::string text = sound ? "ok " : "damaged ";
+        Printer::appendEscaped(text, file);
+        text += '\n';
+        printer().write(text);
         damaged = damaged || !sound;
     }
     return failed ? ExitFailed : damaged ? ExitDamaged : ExitOk;

@@ -33,7 +33,8 @@ bool textReadsAsNumber(const QString &text)
 
 } // namespace
 
-void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn)
+void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn,
+                   CellAppender appendCell)
 {
     for (auto c = std::size_t(fromColumn); c < writing.columns.size(); ++c) {
         if (c != std::size_t(fromColumn))
@@ -45,6 +46,8 @@ void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &o
             char digits[16];
             const auto end = std::to_chars(digits, digits + sizeof digits, row.number).ptr;
             out.append(digits, end);
+        } else if (appendCell) {
+            appendCell(out, writing.bytes(row, source));
         } else {
             out += writing.bytes(row, source);
         }
@@ -72,7 +75,7 @@ std::string_view RowWriting::bytes(const GridRow &row, const ColumnSource &sourc
 }
 
 void writeRowLines(const RowWriting &writing, std::span<const GridRow> rows, int fromColumn,
-                   const std::function<void(std::string_view)> &sink)
+                   const std::function<void(std::string_view)> &sink, CellAppender appendCell)
 {
     constexpr std::size_t block = 16 * 1024;
     const unsigned workers = workerCount(rows.size());
@@ -83,7 +86,7 @@ void writeRowLines(const RowWriting &writing, std::span<const GridRow> rows, int
             std::string &out = lines[piece];
             out.clear();
             for (std::size_t r = from; r < to; ++r)
-                appendRowLine(writing, part[r], out, fromColumn);
+                appendRowLine(writing, part[r], out, fromColumn, appendCell);
         });
         for (const std::string &out : lines)
             sink(out);

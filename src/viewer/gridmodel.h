@@ -201,12 +201,17 @@ private:
     int m_currentColumn = 0;
 };
 
+/// Puts a cell's bytes into a line: the command line escapes what would
+/// break its lines; none (nullptr) puts them as they are.
+using CellAppender = void (*)(std::string &out, std::string_view cell);
+
 /// Appends a written row's cells from `fromColumn` on as the grid shows them,
 /// UTF-8, separated by tabs, then a line end (the command line prints rows so).
-void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn = 0);
+void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn = 0,
+                   CellAppender appendCell = nullptr);
 /// The lines of all `rows` as appendRowLine makes them, handed to `sink` in
 /// row order, block by block; the blocks are made on several threads.
 void writeRowLines(const RowWriting &writing, std::span<const GridRow> rows, int fromColumn,
-                   const std::function<void(std::string_view)> &sink);
+                   const std::function<void(std::string_view)> &sink, CellAppender appendCell = nullptr);
 
 } // namespace zorvik

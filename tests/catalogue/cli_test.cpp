@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace zorvik::test {
 namespace {
@@ -386,6 +390,212 @@ TEST(Cli, CrcAndZipCheckPrintOneLineAFile)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, (QStringLiteral("ok %1\ndamaged %2\n").arg(empty, bad)).toUtf8());
     EXPECT_EQ(cli({"zipcheck", empty}).status, 0);
+}
+
+
+/// A run whose arguments are given as bytes (QProcess would pass them as text) and whose standard
+/// output goes to the file `outPath` (a file, /dev/full) or, when it is empty, into a pipe nobody reads.
+struct RawRun {
+    int status = -1; ///< the exit status; -1 when a signal ended the program
+    int signal = 0;
+    QByteArray out;
+    QByteArray err;
+};
+
+RawRun runRaw(const QList<QByteArray> &args, const QByteArray &outPath, bool ignoreBrokenPipe = false)
+{
+    TempFolder files;
+    const QByteArray errPath = QFile::encodeName(files.file(QStringLiteral("err")));
+    const bool toPipe = outPath.isEmpty();
+    QList<QByteArray> owned{QByteArray(ZORVIK_CLI)};
+    owned += args;
+    std::vector<char *> argv;
+    for (QByteArray &arg : owned)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int pipeEnds[2] = {-1, -1};
+    if (toPipe) {
+        EXPECT_EQ(::pipe(pipeEnds), 0);
+        ::close(pipeEnds[0]); // closed before the program starts: its first write finds no reader
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGPIPE, ignoreBrokenPipe ? SIG_IGN : SIG_DFL);
+        const int out = toPipe ? pipeEnds[1] : ::open(outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (toPipe)
+        ::close(pipeEnds[1]);
+    RawRun run;
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run.signal = WTERMSIG(status);
+    if (!toPipe && outPath != "/dev/full")
+        run.out = readAll(QFile::decodeName(outPath));
+    run.err = readAll(QFile::decodeName(errPath));
+    return run;
+}
+
+TEST(Cli, EveryCommandPrintsNamesAndRecordsEscapedAsShowDoes)
+{
+    TempFolder dir;
+    const QString folder = dir.path() + QStringLiteral("/files");
+    dir.write(QStringLiteral("files/t\tab"), "x");
+    dir.write(QStringLiteral("files/n\nl\\b"), "yy");
+    const QString base = dir.write(QStringLiteral("base.csv"),
+                                   listBytes({{"HDD", "t\tab", "1B", folder, "2003/02/05", "2200"},
+                                              {"HDD", "n\nl\\b", "2B", folder, "2003/02/05", "72E2"},
+                                              {"HDD", "only\\base\r", "3B", "/x\ty", "2003/02/05", "1"}}));
+    const QString other = dir.write(QStringLiteral("other.csv"),
+                                    listBytes({{"HDD", "T\tAB", "1B", "/o", "2003/02/06", "2200"},
+                                               {"HDD", "back\\slash", "2B", "/o", "2003/02/06", "72E2"},
+                                               {"HDD", "only\nother", "4B", "/o", "2003/02/06", "2"}}));
+    const QString f = folder;
+    const struct {
+        QStringList args;
+        QString out;
+    } cases[] = {
+        {{"compare", base, other},
+         QStringLiteral("1\tt\\tab\t%1\tT\\tAB\t/o\t2003/02/05\t2200\n"
+                        "2\tn\\nl\\\\b\t%1\tback\\\\slash\t/o\t2003/02/05\t72E2\n")
+             .arg(f)},
+        // Six fields, as search prints them, however many tabs a name holds.
+        {{"compare", "--only-base", base, other}, QStringLiteral("HDD\tonly\\\\base\\r\t3B\t/x\\ty\t2003/02/05\t1\n")},
+        {{"compare", "--only-other", base, other}, QStringLiteral("HDD\tonly\\nother\t4B\t/o\t2003/02/06\t2\n")},
+        {{"rename-pairs", base, other},
+         QStringLiteral("%1/t\\tab\t%1/T\\tAB\tready\n%1/n\\nl\\\\b\t%1/back\\\\slash\tready\n").arg(f)},
+        {{"crc", f + "/t\tab", f + "/n\nl\\b"}, QStringLiteral("2200 %1/t\\tab\n72E2 %1/n\\nl\\\\b\n").arg(f)},
+        {{"zipcheck", f + "/t\tab"}, QStringLiteral("damaged %1/t\\tab\n").arg(f)},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(QString::fromUtf8(run.out), c.out) << c.args.join(' ').toStdString();
+    }
+
+    // Undoing prints its rows the same way, last rename first.
+    ASSERT_EQ(cli({"rename-pairs", base, other, "--yes"}).status, 0);
+    const CliRun undo = cli({"undo-rename", "--dry-run", dir.file(QStringLiteral("base.undo"))});
+    EXPECT_EQ(undo.status, 0) << undo.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(undo.out),
+              QStringLiteral("%1/back\\\\slash\t%1/n\\nl\\\\b\tready\n%1/T\\tAB\t%1/t\\tab\tready\n").arg(f));
+}
+
+TEST(Cli, AWriteErrorOnStandardOutputIsSaidAndExitsWithThree)
+{
+    TempFolder dir;
+    const QString file = dir.write(QStringLiteral("files/a.txt"), "123456789");
+    QList<QStringList> records;
+    // Enough lines that the output fails on its way, not only at its last flush.
+    for (int i = 0; i < 5000; ++i)
+        records.append({"HDD", QStringLiteral("a%1.txt").arg(i), "9B", dir.path() + "/files", "2003/02/05", "BB3D"});
+    const QString list = dir.write(QStringLiteral("lists/l.csv"), listBytes(records));
+    const QString other = dir.write(QStringLiteral("lists/o.csv"),
+                                    listBytes({records.first(), {"HDD", "z.txt", "1B", "/z", "2003/02/05", "1"}}));
+    const QByteArray l = QFile::encodeName(list);
+    const QByteArray o = QFile::encodeName(other);
+    const QList<QList<QByteArray>> commands = {
+        {"--help"},
+        {"--version"},
+        {"show", "--help"},
+        {"verify", "-h"},
+        {"show", l},
+        {"search", l, "a"},
+        {"find", QFile::encodeName(dir.file("lists")), "a"},
+        {"compare", l, o},
+        {"compare", "--only-base", o, l},
+        {"verify", l},
+        {"rename-pairs", l, o},
+        {"crc", QFile::encodeName(file)},
+        {"zipcheck", QFile::encodeName(file)},
+    };
+    const QByteArray said = "zorvik-cli: write error: " + QByteArray(std::strerror(ENOSPC)) + "\n";
+    const QByteArray outPath = QFile::encodeName(dir.file(QStringLiteral("out")));
+    for (const QList<QByteArray> &args : commands) {
+        const std::string shown = args.join(' ').toStdString();
+        const RawRun normal = runRaw(args, outPath);
+        ASSERT_NE(normal.status, 3) << shown;
+        EXPECT_FALSE(normal.out.isEmpty()) << shown;
+        const RawRun full = runRaw(args, "/dev/full");
+        EXPECT_EQ(full.status, 3) << shown;
+        EXPECT_TRUE(full.err.endsWith(said)) << shown << ": " << full.err.toStdString();
+        EXPECT_EQ(full.err.count("write error"), 1) << shown;
+    }
+
+    // A reader that went away is told nothing: the signal ends the program, or,
+    // when it is ignored, the program ends with 3 without a word.
+    for (const QList<QByteArray> &args : {QList<QByteArray>{"show", l}, QList<QByteArray>{"--help"}}) {
+        const RawRun killed = runRaw(args, {});
+        EXPECT_EQ(killed.signal, SIGPIPE);
+        EXPECT_TRUE(killed.err.isEmpty()) << killed.err.toStdString();
+        const RawRun ignored = runRaw(args, {}, true);
+        EXPECT_EQ(ignored.status, 3);
+        EXPECT_TRUE(ignored.err.isEmpty()) << ignored.err.toStdString();
+    }
+}
+
+TEST(Cli, EveryHelpIsTheUtf8ItsTextsHold)
+{
+    const CliRun top = cli({"--help"});
+    EXPECT_TRUE(QString::fromUtf8(top.out).contains(QStringLiteral("結合.csv"))) << top.out.toStdString();
+    for (const char *command : {"", "write", "show", "crc", "zipcheck", "merge", "convert", "compare", "search", "find",
+                                "rename-pairs", "undo-rename", "verify"}) {
+        const QStringList args = *command ? QStringList{command, "--help"} : QStringList{"--help"};
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.status, 0) << command;
+        const QString text = QString::fromUtf8(run.out);
+        EXPECT_EQ(text.toUtf8(), run.out) << command << ": not UTF-8";
+        // Bytes of UTF-8 read one by one as Latin-1 show up as these.
+        for (const QChar c : text)
+            EXPECT_FALSE(c.unicode() >= 0x80 && c.unicode() <= 0xFF) << command << ": " << text.toStdString();
+    }
+}
+
+TEST(Cli, AnArgumentThatIsNoUtf8IsRefusedAndNoOtherPathIsUsed)
+{
+    TempFolder dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    // Each name beside the one its U+FFFD spelling would have named.
+    for (const QByteArray &folder : {root + "/x\xff", root + "/x\xef\xbf\xbd"}) {
+        ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+        const QByteArray file = folder + "/f";
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "123456789", 9), 9);
+        ::close(fd);
+    }
+    const QByteArray list = QFile::encodeName(dir.write(QStringLiteral("l\xef\xbf\xbd.csv"),
+                                                        listBytes({{"HDD", "f", "9B", "/x", "2003/02/05", "BB3D"}})));
+    ASSERT_EQ(::link(list.constData(), (root + "/l\xff.csv").constData()), 0);
+    const QByteArray good = QFile::encodeName(dir.path() + QStringLiteral("/x\uFFFD"));
+    const struct {
+        QList<QByteArray> args;
+        int position;
+        QByteArray shown;
+    } cases[] = {
+        {{"write", root + "/x\xff", "-o", root + "/new.csv"}, 2, "/x\\xff"},
+        {{"write", good, "-o", root + "/out\xff.csv"}, 4, "/out\\xff.csv"},
+        {{"write", good, "--output=" + root + "/out\xff.csv"}, 3, "/out\\xff.csv"},
+        {{"show", root + "/l\xff.csv"}, 2, "/l\\xff.csv"},
+        {{"crc", root + "/x\xef\xbf\xbd/f", root + "/x\xff/f"}, 3, "/x\\xff/f"},
+    };
+    for (const auto &c : cases) {
+        const std::string shown = c.args.join(' ').toStdString();
+        const RawRun run = runRaw(c.args, QFile::encodeName(dir.file(QStringLiteral("out"))));
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_TRUE(run.out.isEmpty()) << shown;
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("zorvik-cli: argument %1 is not valid UTF-8").arg(c.position).toUtf8()))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.shown)) << run.err.toStdString();
+        for (const char *made : {"/new.csv", "/out\xff.csv", "/out\xef\xbf\xbd.csv", "/out\xff.CSV"})
+            EXPECT_NE(::access((root + made).constData(), F_OK), 0) << shown << " made " << made;
+    }
 }
 
 } // namespace

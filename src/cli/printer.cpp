@@ -1,0 +1,101 @@
+#include "cli/printer.h"
+
+#include "cli/cliparse.h"
+#include "cli/clitexts.h"
+#include "listfile/listrecord.h"
+
+#include <QFile>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace zorvik::cli {
+
+void Printer::appendEscaped(std::string &line, std::string_view field)
+{
+    for (const char c : field) {
+        switch (c) {
+        case '\\': line += "\\\\"; break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        default: line += c;
+        }
+    }
+}
+
+void Printer::appendEscaped(std::string &line, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    appendEscaped(line, std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+void Printer::appendRecordFields(std::string &line, const RecordStore &store, std::size_t record)
+{
+    std::array<std::string_view, listRecordFieldCount> fields;
+    store.fields(record, fields);
+    for (std::size_t field = 0; field < fields.size(); ++field) {
+        if (field > 0)
+            line += '\t';
+        appendEscaped(line, fields[field]);
+    }
+}
+
+void Printer::keepFailure()
+{
+    int expected = 0;
+    m_failure.compare_exchange_strong(expected, errno != 0 ? errno : EIO);
+}
+
+void Printer::write(std::string_view bytes)
+{
+    if (bytes.empty() || m_failure.load() != 0)
+        return;
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+        keepFailure();
+}
+
+void Printer::line(const QString &text)
+{
+    QByteArray bytes = QFile::encodeName(text);
+    bytes += '\n';
+    write(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+void Printer::error(const QString &text)
+{
+    const QByteArray bytes = QFile::encodeName(text) + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+}
+
+void Printer::flush()
+{
+    if (m_failure.load() != 0)
+        return;
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        keepFailure();
+}
+
+int Printer::finish(int status)
+{
+    flush();
+    const int failure = m_failure.load();
+    if (failure == 0)
+        return status;
+    // With SIGPIPE ignored a closed pipe comes here; it stays as quiet as the signal would have been.
+    if (failure != EPIPE)
+        error(cli_text::writeError(QString::fromLocal8Bit(std::strerror(failure))));
+    return ExitFailed;
+}
+
+Printer &printer()
+{
+    static Printer one;
+    return one;
+}
+
+} // namespace zorvik::cli

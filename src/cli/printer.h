@@ -1,0 +1,51 @@
+#pragma once
+
+#include "listfile/recordstore.h"
+
+#include <QString>
+
+#include <atomic>
+#include <string>
+#include <string_view>
+
+namespace zorvik::cli {
+
+/// Everything the command line prints: its one escaping of fields and names,
+/// standard output with its line ends, and standard error. A failed write on
+/// standard output is kept, later output dropped, and said once by finish(),
+/// so no command ends as done with its output cut short.
+class Printer {
+public:
+    /// A field as one tab-separated column: a tab, line end or backslash inside
+    /// it is written as its escape, so every record stays one line.
+    static void appendEscaped(std::string &line, std::string_view field);
+    /// The same for a text (a path, a name), written as UTF-8.
+    static void appendEscaped(std::string &line, const QString &text);
+    /// The record's six fields in the list's order, escaped, tab-separated (no line end).
+    static void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record);
+
+    /// Bytes to standard output as they are (nothing once a write failed).
+    void write(std::string_view bytes);
+    /// A text and a line end to standard output, in the system's encoding of names.
+    void line(const QString &text);
+    /// A text and a line end to standard error; nothing can be done when that fails.
+    void error(const QString &text);
+    /// Sends what standard output holds on, before a message on standard error that follows it.
+    void flush();
+
+    /// Flushes standard output. Gives `status` when everything printed there
+    /// arrived; otherwise says "write error" with the reason on standard error
+    /// (a reader gone from a pipe is no news to anyone) and gives ExitFailed.
+    int finish(int status);
+
+private:
+    void keepFailure();
+
+    /// The errno of the first failed write on standard output, 0 while none failed.
+    std::atomic<int> m_failure{0};
+};
+
+/// The program's printer.
+Printer &printer();
+
+} // namespace zorvik::cli
