@@ -189,7 +189,8 @@ public:
                 return std::move(m_result);
             }
         }
-        if (const std::optional<std::string_view> top = walkedTop(m_list, m_folders.separator); top && !walkBelow(*top)) {
+        const std::optional<std::string_view> top = walkedTop(m_list, m_folders.separator);
+        if (top && !walkBelow(*top)) {
             m_result.end = WorkEnd::Cancelled;
             return std::move(m_result);
         }

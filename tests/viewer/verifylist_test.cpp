@@ -570,8 +570,8 @@ TEST(VerifyList, UnderARootNoRecordIsLookedAtWhoseFolderLeadsOutOfIt)
     disc.temp.write(QStringLiteral("disc/new/n.txt"), "n");
 
     const VerifyResult result = verify(*list, disc.top);
-    EXPECT_EQ(linesOf(*list, result),
-              (QStringList{"一致 a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt", "読取不可 secret.txt", "新規 n.txt"}));
+    EXPECT_EQ(linesOf(*list, result), (QStringList{"一致 a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt",
+                                                   "読取不可 secret.txt", "新規 n.txt"}));
     EXPECT_EQ(result.found[result.entries[4].found].reason,
               cd + QStringLiteral("/../outside: the folder leads out of ") + disc.top + QStringLiteral(", not looked at"));
     EXPECT_EQ(verifyrows::shownRecords(*list, result)->text(5, ListField::Folder), cd + QStringLiteral("/new"))
