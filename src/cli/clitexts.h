@@ -29,6 +29,11 @@ inline QString writeError(const QString &reason)
     return programName() + QStringLiteral(": write error: ") + reason;
 }
 inline QString emptyListPath() { return QStringLiteral("the list path -o is empty"); }
+/// Follows verifyCounts when files were left out as the write-out leaves them out.
+inline QString verifyLeftOut(std::size_t leftOut)
+{
+    return QStringLiteral(", %1 left out (names a list cannot hold)").arg(leftOut);
+}
 /// The summary of a verification, after its lines.
 inline QString verifyCounts(std::size_t unchanged, std::size_t changed, std::size_t missing, std::size_t added,
                             std::size_t unreadable)

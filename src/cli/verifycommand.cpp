@@ -92,7 +92,7 @@ int verifyCommand(const QStringList &arguments)
         return ExitFailed;
     TerminalWorkRunner runner;
     const VerifyResult result = runner.run(viewertexts::verifyTitle(), [&](Progress &progress) {
-        return verifyList(*list.store, rootFolder, systemServices(), progress);
+        return verifyList(*list.store, rootFolder, systemServices(), progress, line.positional().constFirst());
     });
     const auto labels = verifyrows::labels(statusWord);
     writeLines(*verifyrows::shownRecords(*list.store, result), *labels, result);
@@ -102,7 +102,9 @@ int verifyCommand(const QStringList &arguments)
             printError(line.prefix() + QStringLiteral(": ") + result.found[entry.found].reason);
     }
     const VerifyCounts &n = result.counts;
-    printError(cli_text::verifyCounts(n.unchanged, n.changed, n.missing, n.added, n.unreadable));
+    // Left-out files only make a list of them impossible, not the list wrong.
+    printError(cli_text::verifyCounts(n.unchanged, n.changed, n.missing, n.added, n.unreadable)
+               + (n.leftOut > 0 ? cli_text::verifyLeftOut(n.leftOut) : QString()));
     if (n.unreadable > 0)
         return ExitFailed;
     return n.allUnchanged() ? ExitOk : ExitDiffer;

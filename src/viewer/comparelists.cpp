@@ -51,6 +51,7 @@ bool CompareLists(ViewerContext &c)
     if (!readInto(c, basePath, c.state.List1))
         return false;
     c.state.BaseListPath = basePath;
+    c.state.List1Path = basePath;
 
     const QString comparedPath = askForList(c, viewertexts::chooseComparedList());
     if (comparedPath.isEmpty())

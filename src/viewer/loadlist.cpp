@@ -22,6 +22,7 @@ bool loadListFile(ViewerContext &c, const QString &path)
     const ListReadOutcome read = readListShown(c, path);
     // Whatever was read whole is shown and counted, also when the reading ended early.
     c.state.List1 = read.store;
+    c.state.List1Path = path;
     const std::size_t count = read.store->count();
     c.grid.setLayout(listLayout());
     if (count > 0)

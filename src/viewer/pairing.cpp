@@ -51,16 +51,16 @@ PairingIndex::PairingIndex(const RecordStore &compared) : m_store(compared)
     constexpr std::size_t partitions = std::size_t(1) << partitionBits;
     const unsigned workers = workerCount(n);
 
-    // Hash every record that has a CRC, and count each piece's records per partition.
+    // Hash every record that pairs at all, and count each piece's records per partition.
     std::vector<std::uint64_t> hashes(n);
-    std::vector<std::uint8_t> hasKey(n); ///< whether the record has a CRC text, so it pairs at all
+    std::vector<std::uint8_t> hasKey(n); ///< whether the record pairs at all
     std::vector<std::array<std::uint32_t, partitions>> counts(workers);
     inPieces(n, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
         auto &count = counts[piece];
         count.fill(0);
         for (std::size_t j = from; j < to; ++j) {
             const RecordKey key = keyOf(compared, j);
-            if (key.crc.empty())
+            if (!saysContent(key.crc, key.size))
                 continue;
             hashes[j] = keyHash(key.crc, key.size);
             hasKey[j] = 1;
@@ -184,7 +184,7 @@ std::span<const std::uint32_t> PairingIndex::matches(std::string_view crc, std::
 std::span<const std::uint32_t> PairingIndex::matches(std::uint64_t hash, std::string_view crc,
                                                      std::string_view size) const
 {
-    if (crc.empty())
+    if (!saysContent(crc, size))
         return {};
     const Partition &part = m_partitions[partitionOf(hash)];
     const Slot &slot = m_slots[find(part, hash, [&] { return std::pair{crc, size}; })];

@@ -30,9 +30,20 @@ struct RecordKey {
 };
 RecordKey keyOf(const RecordStore &store, std::size_t record);
 
+/// The size text of an empty file (sizeText(0)).
+inline constexpr std::string_view emptyFileSizeText = "0B";
+/// Whether a record of this key pairs at all: one without a CrcText, or an
+/// empty file, says nothing about its content (every empty file has the same
+/// CRC), so it pairs with nothing.
+inline bool saysContent(std::string_view crc, std::string_view size)
+{
+    return !crc.empty() && size != emptyFileSizeText;
+}
+
 /// The compared list's records grouped by content key (CrcText and SizeText,
 /// byte for byte), each key's records in list order. A record without a
-/// CrcText says nothing about its content and is left out. The keys are
+/// CrcText, or of an empty file, says nothing about its content and is left
+/// out (see saysContent). The keys are
 /// spread by hash over partitions small enough to build in cache, several
 /// at a time.
 class PairingIndex {

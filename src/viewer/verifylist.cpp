@@ -5,8 +5,12 @@
 #include "platform/crcpool.h"
 #include "platform/fileinfo.h"
 #include "platform/openfolder.h"
+#include "viewer/renameplan.h"
+#include "viewer/viewertexts.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 
 #include <array>
 #include <functional>
@@ -73,6 +77,76 @@ std::vector<FolderGroup> groupByFolder(const RecordStore &list)
     return groups;
 }
 
+/// True when `folder` lies below `top`: it goes on past `top` at a separator.
+bool liesBelow(std::string_view folder, std::string_view top, char separator)
+{
+    return folder.size() > top.size() && folder.starts_with(top)
+           && (top.ends_with(separator) || folder[top.size()] == separator);
+}
+
+/// A folder's child as a list holds it: the separator between them unless the
+/// folder ends in one (the root).
+QString childText(const QString &folder, const QString &name, QChar separator)
+{
+    return folder.endsWith(separator) ? folder + name : folder + separator + name;
+}
+
+QByteArray childPath(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+/// The size of `text` less its last `count` code points, nullopt when it has fewer.
+std::optional<qsizetype> lessLast(const QString &text, int count)
+{
+    qsizetype pos = text.size();
+    for (int i = 0; i < count; ++i) {
+        if (pos == 0)
+            return std::nullopt;
+        --pos;
+        if (pos > 0 && text.at(pos).isLowSurrogate() && text.at(pos - 1).isHighSurrogate())
+            --pos;
+    }
+    return pos;
+}
+
+/// The list file and the files the program writes beside it: its damage log
+/// (its path less its last four characters, then ".log", or its whole path
+/// then ".log") and its renames' undo file. None of them is a file the list
+/// should have named.
+class OwnFiles {
+public:
+    explicit OwnFiles(const QString &listPath)
+    {
+        if (listPath.isEmpty())
+            return;
+        const QFileInfo list(listPath);
+        m_folder = list.absoluteDir().canonicalPath();
+        const QString path = list.absoluteFilePath();
+        for (const QString &own : {path, path.left(lessLast(path, 4).value_or(0)) + QStringLiteral(".log"),
+                                   path + QStringLiteral(".log"), undoFilePath(path)})
+            m_names.insert(QFileInfo(own).fileName());
+    }
+
+    /// True when `name` in `folder` is one of them.
+    bool has(const QString &folder, const QString &name)
+    {
+        if (m_folder.isEmpty() || !m_names.contains(name))
+            return false;
+        if (folder != m_lastFolder) {
+            m_lastFolder = folder;
+            m_lastCanonical = QDir(folder).canonicalPath();
+        }
+        return m_lastCanonical == m_folder;
+    }
+
+private:
+    QString m_folder; ///< canonical; empty when there is no list file
+    QSet<QString> m_names;
+    QString m_lastFolder;
+    QString m_lastCanonical;
+};
+
 /// A file name that no file of a folder can have.
 bool namesNoFile(const QString &name)
 {
@@ -83,9 +157,11 @@ bool namesNoFile(const QString &name)
 /// The work of one verification.
 class Verification {
 public:
-    Verification(const RecordStore &list, const QString &root, PlatformServices &services, Progress &progress)
+    Verification(const RecordStore &list, const QString &root, PlatformServices &services, Progress &progress,
+                 const QString &listPath)
         : m_list(list), m_root(root), m_services(services), m_crcOfNewFiles(anyCrc(list))
         , m_throttle(progress, m_crcOfNewFiles ? 1 : 64) // summing costs far more than a clock read
+        , m_own(listPath)
     {
         m_cancelled = [this] { return !m_throttle.step(m_done, m_total, m_name); };
     }
@@ -97,10 +173,12 @@ public:
         m_result.entries.resize(n);
         for (std::size_t r = 0; r < n; ++r)
             m_result.entries[r].record = std::uint32_t(r);
-        if (!m_root.isEmpty())
-            m_folders = listFoldersOf(m_list);
+        m_folders = listFoldersOf(m_list);
         (void)m_throttle.force(0, m_total, QString());
         const std::vector<FolderGroup> groups = groupByFolder(m_list);
+        m_listedFolders.reserve(groups.size());
+        for (const FolderGroup &group : groups)
+            m_listedFolders.insert(group.folder);
         // Several files are summed at once on a fixed drive; on removable and
         // optical ones seeks would cost more than they save.
         const QString where = !m_root.isEmpty() ? m_root : groups.empty() ? QString() : textOf(groups.front().folder);
@@ -110,6 +188,11 @@ public:
                 m_result.end = WorkEnd::Cancelled;
                 return std::move(m_result);
             }
+        }
+        const std::optional<std::string_view> top = walkedTop(m_list, m_folders.separator);
+        if (top && !walkBelow(*top)) {
+            m_result.end = WorkEnd::Cancelled;
+            return std::move(m_result);
         }
         (void)m_throttle.force(m_done, m_total, QString());
         return std::move(m_result);
@@ -129,9 +212,18 @@ private:
     bool verifyFolder(const FolderGroup &group)
     {
         const QString listed = textOf(group.folder);
+        if (!m_root.isEmpty() && leavesRoot(listed, m_folders)) {
+            refuseGroup(group, listed);
+            return true;
+        }
         const QString folder = m_root.isEmpty() ? listed : reRooted(listed, m_folders, m_root);
+        // Each file looked at relative to its folder, not by a walk down its whole path.
+        const OpenFolder opened(QFile::encodeName(folder));
+        const int folderFd = opened.isOpen() ? opened.fd() : AT_FDCWD;
         // Listed first, so that the files new and the files looked at are seen at the same moment.
-        Result<QStringList> files = listFolderFiles(folder, QStringLiteral("*.*"));
+        Result<FolderContents> files = opened.isOpen()
+                                           ? readFolderContents(folderFd, folder, QStringLiteral("*.*"))
+                                           : Result<FolderContents>(failureFromErrno(opened.error(), folder));
         std::unordered_set<std::string_view> named;
         named.reserve(group.records.size());
         // The files whose CRCs are to be compared, handed on ahead in record order.
@@ -141,9 +233,6 @@ private:
             if (!m_list.field(r, ListField::CrcText).empty() && !namesNoFile(name))
                 summed.push_back(joinPath(folder, name));
         }
-        // Each file looked at relative to its folder, not by a walk down its whole path.
-        const OpenFolder opened(QFile::encodeName(folder));
-        const int folderFd = opened.isOpen() ? opened.fd() : AT_FDCWD;
         std::size_t fed = 0;
         m_feedAhead = [&] {
             while (m_crcAhead->wantsMore() && fed < summed.size())
@@ -159,17 +248,119 @@ private:
         m_feedAhead = {};
         if (!files) {
             if (!files.failure().is(FailureNumber::FileNotFound))
-                addFolderUnreadable(group.folder, files.failure());
+                addFolderUnreadable(std::string(group.folder), files.failure());
             return true;
         }
-        for (const QString &name : files.value()) {
+        return addNewFiles(folder, group.folder, files.value(), &named);
+    }
+
+    /// The files of a folder that no record names, as new; those the write-out
+    /// leaves out, and the list's own files, counted or passed over.
+    bool addNewFiles(const QString &folder, std::string_view listedFolder, const FolderContents &contents,
+                     const std::unordered_set<std::string_view> *named)
+    {
+        m_result.counts.leftOut += std::size_t(contents.unnamableFiles.size());
+        for (qsizetype i = 0; i < contents.files.size(); ++i) {
+            const QString name = contents.files.at(i);
             const QByteArray utf8 = name.toUtf8();
-            if (named.count(viewOf(utf8)))
+            if (named && named->count(viewOf(utf8)))
                 continue;
-            if (!addNewFile(folder, group.folder, name, viewOf(utf8)))
+            // A quote ends a quoted field early: no list can name the file.
+            if (name.contains(QLatin1Char('"'))) {
+                ++m_result.counts.leftOut;
+                continue;
+            }
+            if (m_own.has(folder, name))
+                continue;
+            if (!addNewFile(folder, listedFolder, name, viewOf(utf8)))
                 return false;
         }
         return true;
+    }
+
+    /// A folder of the walk whose sub-folders are still to come.
+    struct WalkFrame {
+        QByteArray path;     ///< where it is read
+        QString listed;      ///< its Folder as the list would hold it
+        bool writable;       ///< a list can hold its name, and its files' Folder
+        NameList folders;
+        qsizetype next = 0;
+    };
+
+    /// The folders below the list's top one, as the write-out walks them: each
+    /// folder's sub-folders by name, depth first, hidden ones and links to
+    /// folders left out. The files of a folder the list does not name are new;
+    /// one the list names was looked at with its records. False on a stop.
+    bool walkBelow(std::string_view top)
+    {
+        const QString listedTop = textOf(top);
+        if (!m_root.isEmpty() && leavesRoot(listedTop, m_folders))
+            return true;
+        const QString diskTop = m_root.isEmpty() ? listedTop : reRooted(listedTop, m_folders, m_root);
+        const QByteArray rawTop = QFile::encodeName(diskTop);
+        std::vector<WalkFrame> stack;
+        {
+            const OpenFolder opened(rawTop);
+            if (!opened.isOpen())
+                return true; // told with the top folder's records
+            Result<FolderContents> contents = readFolderContents(opened.fd(), diskTop, QStringLiteral("*.*"), false);
+            if (!contents)
+                return true;
+            stack.push_back({rawTop, listedTop, true, std::move(contents.value().folders)});
+        }
+        while (!stack.empty()) {
+            WalkFrame &parent = stack.back();
+            if (parent.next == parent.folders.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const char *rawName = parent.folders.raw(parent.next++);
+            const QString name = QFile::decodeName(rawName);
+            const QByteArray path = childPath(parent.path, QByteArray(rawName));
+            const QString listed = childText(parent.listed, name, m_folders.separator);
+            const bool writable = parent.writable && !name.contains(QLatin1Char('"')) && isNamable(rawName);
+            const QByteArray listedUtf8 = listed.toUtf8();
+            const bool named = writable && m_listedFolders.count(viewOf(listedUtf8));
+            m_name = listed;
+            if (!m_throttle.step(m_done, m_total, m_name))
+                return false;
+            // Not through a link put there since the listing.
+            const OpenFolder opened(path, O_NOFOLLOW);
+            const QString readText = QFile::decodeName(path);
+            Result<FolderContents> contents
+                = opened.isOpen() ? readFolderContents(opened.fd(), readText, QStringLiteral("*.*"), !named)
+                                  : Result<FolderContents>(failureFromErrno(opened.error(), readText));
+            if (!contents) {
+                // A folder the list names was told of with its records.
+                if (!named && !contents.failure().is(FailureNumber::FileNotFound))
+                    addFolderUnreadable(listedUtf8.toStdString(), contents.failure());
+                continue;
+            }
+            FolderContents &inside = contents.value();
+            if (!writable) {
+                m_result.counts.leftOut += std::size_t(inside.files.size() + inside.unnamableFiles.size());
+            } else if (!named) {
+                if (!addNewFiles(readText, viewOf(listedUtf8), inside, nullptr))
+                    return false;
+            }
+            NameList below = std::move(inside.folders);
+            // `parent` may move with the push.
+            stack.push_back({path, listed, writable, std::move(below)});
+        }
+        return true;
+    }
+
+    /// Records under a root that their folder leads out of: none is looked at.
+    void refuseGroup(const FolderGroup &group, const QString &listed)
+    {
+        const QString reason = viewertexts::verifyLeavesRoot(listed, m_root);
+        for (const std::uint32_t r : group.records) {
+            ++m_done;
+            VerifyEntry &entry = m_result.entries[r];
+            entry.status = VerifyStatus::Unreadable;
+            entry.found = addFound({{}, {}, {}, {}, {}, reason});
+            ++m_result.counts.unreadable;
+        }
     }
 
     /// What the file system says of one file: its facts, and its CRC when asked.
@@ -286,11 +477,11 @@ private:
         return true;
     }
 
-    void addFolderUnreadable(std::string_view listedFolder, const Failure &failure)
+    void addFolderUnreadable(std::string listedFolder, const Failure &failure)
     {
         VerifyEntry entry;
         entry.status = VerifyStatus::Unreadable;
-        entry.found = addFound({std::string(listedFolder), {}, {}, {}, {}, failure.reason});
+        entry.found = addFound({std::move(listedFolder), {}, {}, {}, {}, failure.reason});
         m_result.entries.push_back(entry);
         ++m_result.counts.unreadable;
     }
@@ -301,6 +492,8 @@ private:
     bool m_crcOfNewFiles = false;
     ProgressThrottle m_throttle;
     ListFolders m_folders;
+    std::unordered_set<std::string_view> m_listedFolders; ///< every Folder the list holds
+    OwnFiles m_own;
     CancelCheck m_cancelled;
     std::optional<CrcAhead> m_crcAhead;
     std::function<void()> m_feedAhead; ///< gives `m_crcAhead` the files the folder's records name next
@@ -355,10 +548,50 @@ QString reRooted(const QString &folder, const ListFolders &folders, const QStrin
     return path + rest;
 }
 
-VerifyResult verifyList(const RecordStore &list, const QString &root, PlatformServices &services,
-                        Progress &progress)
+bool leavesRoot(const QString &folder, const ListFolders &folders)
 {
-    return Verification(list, root, services, progress).run();
+    const QStringView rest = folder.startsWith(folders.common) ? QStringView(folder).mid(folders.common.size())
+                                                               : QStringView(folder);
+    int depth = 0;
+    for (const QStringView part : rest.tokenize(folders.separator)) {
+        if (part == u"..") {
+            if (--depth < 0)
+                return true;
+        } else if (!part.isEmpty() && part != u".") {
+            ++depth;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string_view> walkedTop(const RecordStore &list, QChar separator)
+{
+    if (list.count() == 0)
+        return std::nullopt;
+    const char sep = char(separator.unicode());
+    const std::string_view top = list.field(0, ListField::Folder);
+    std::string_view last = top;
+    bool below = false;
+    for (std::size_t r = 1; r < list.count(); ++r) {
+        const std::string_view folder = list.field(r, ListField::Folder);
+        if (folder == last)
+            continue;
+        last = folder;
+        if (folder == top)
+            continue;
+        if (!liesBelow(folder, top, sep))
+            return std::nullopt;
+        below = true;
+    }
+    if (!below)
+        return std::nullopt;
+    return top;
+}
+
+VerifyResult verifyList(const RecordStore &list, const QString &root, PlatformServices &services,
+                        Progress &progress, const QString &listPath)
+{
+    return Verification(list, root, services, progress, listPath).run();
 }
 
 namespace verifyrows {

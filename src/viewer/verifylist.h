@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,10 @@ struct VerifyCounts {
     std::size_t missing = 0;
     std::size_t added = 0; ///< new files
     std::size_t unreadable = 0;
+    /// Files left out as the write-out leaves them out: names a list cannot
+    /// hold (a double quote, no valid UTF-8), in a folder whose name it cannot
+    /// hold too. No list could name them, so they do not make a list differ.
+    std::size_t leftOut = 0;
 
     bool allUnchanged() const { return changed == 0 && missing == 0 && added == 0 && unreadable == 0; }
 };
@@ -82,14 +87,29 @@ ListFolders listFoldersOf(const RecordStore &list);
 /// the rest keeps its components, with '/' between them.
 QString reRooted(const QString &folder, const ListFolders &folders, const QString &root);
 
+/// True when `folder`, re-rooted, would lead out of the root: its part past
+/// the list's common part climbs above it through "..".
+bool leavesRoot(const QString &folder, const ListFolders &folders);
+
+/// The first record's folder when the list is one of a folder and the
+/// folders below it (a write-out that took sub-folders): it names more than
+/// one folder and all the others lie below the first one's. Otherwise empty.
+std::optional<std::string_view> walkedTop(const RecordStore &list, QChar separator);
+
 /// Looks at the file of every record of `list` at Folder + "/" + FileName (or
 /// re-rooted under `root` when it is not empty), and at the files of the
-/// list's folders that the list does not name. Folders are taken one at a
-/// time, so only one listing is held. A record with a CRC text has its file
-/// summed; a new file is summed when any record has one. Progress counts the
-/// files looked at; a stop is seen between files and inside a file's CRC.
+/// list's folders that the list does not name; for a list of a folder and
+/// those below it (walkedTop), also at the files of every folder below it
+/// that the list does not name, as the write-out walks them. Files the
+/// write-out leaves out are left out and counted; so are the list file
+/// `listPath` and the log and undo files beside it. Under `root`, a record
+/// whose folder leads out of it is unreadable, not looked at. Folders are
+/// taken one at a time, so only one listing is held. A record with a CRC
+/// text has its file summed; a new file is summed when any record has one.
+/// Progress counts the files looked at; a stop is seen between files and
+/// inside a file's CRC.
 VerifyResult verifyList(const RecordStore &list, const QString &root, PlatformServices &services,
-                        Progress &progress);
+                        Progress &progress, const QString &listPath = {});
 
 /// Grid rows and command-line lines of a verification.
 namespace verifyrows {

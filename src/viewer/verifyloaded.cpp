@@ -59,8 +59,11 @@ QString verifyStatusText(VerifyStatus status, std::uint8_t changes)
 QString verifyCountText(const VerifyResult &result)
 {
     const VerifyCounts &n = result.counts;
-    return countText(qsizetype(result.entries.size()))
-           + viewertexts::verifyCounts(n.unchanged, n.changed, n.missing, n.added, n.unreadable);
+    QString text = countText(qsizetype(result.entries.size()))
+                   + viewertexts::verifyCounts(n.unchanged, n.changed, n.missing, n.added, n.unreadable);
+    if (n.leftOut > 0)
+        text += viewertexts::verifyLeftOut(n.leftOut);
+    return text;
 }
 
 bool VerifyLoadedList(ViewerContext &c)
@@ -82,7 +85,7 @@ bool VerifyLoadedList(ViewerContext &c)
     }
 
     const VerifyResult result = c.runner.run(viewertexts::verifyTitle(), [&](Progress &progress) {
-        return verifyList(*list, root, c.services, progress);
+        return verifyList(*list, root, c.services, progress, c.state.List1Path);
     });
     if (result.end != WorkEnd::Done)
         return false;

@@ -10,7 +10,8 @@ namespace zorvik {
 /// The window's words for a row's status: "一致", "変更（サイズ・日付）", "欠落", "新規", "読取不可".
 QString verifyStatusText(VerifyStatus status, std::uint8_t changes);
 
-/// Panel 1 after a verification: the row count, then the count of each status.
+/// Panel 1 after a verification: the row count, then the count of each
+/// status, then the files left out when there are any.
 QString verifyCountText(const VerifyResult &result);
 
 /// The verify button: looks at the files of the loaded list, where the list

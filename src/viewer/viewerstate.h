@@ -18,6 +18,7 @@ struct ViewerState {
     int SelectedRow = headingRow; ///< grid row of the cell last clicked; the headings before any click
     int SelectedCol = 0;          ///< grid column of the cell last clicked
     std::shared_ptr<const RecordStore> List1 = RecordStore::empty(); ///< the loaded list (a comparison's base list)
+    QString List1Path; ///< the file the loaded list was read from
     std::shared_ptr<const RecordStore> List2 = RecordStore::empty(); ///< a comparison's compared list
     qsizetype PairCount = 0;
     QString BaseListPath; ///< the last comparison's base list, beside which its renames' undo file goes

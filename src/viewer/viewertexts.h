@@ -134,6 +134,16 @@ inline QString verifyChanged(const QStringList &fields)
 inline QString verifyMissing() { return QStringLiteral("欠落"); }
 inline QString verifyNew() { return QStringLiteral("新規"); }
 inline QString verifyUnreadable() { return QStringLiteral("読取不可"); }
+/// Why a record under a chosen root is not looked at.
+inline QString verifyLeavesRoot(const QString &folder, const QString &root)
+{
+    return QStringLiteral("%1: the folder leads out of %2, not looked at").arg(folder, root);
+}
+/// Follows the counts when files were left out, as the write-out leaves them out.
+inline QString verifyLeftOut(std::size_t leftOut)
+{
+    return QStringLiteral("・リストに書けない名前のため除外 %1").arg(leftOut);
+}
 /// Follows the row count in panel 1; an unreadable count only when there is one.
 inline QString verifyCounts(std::size_t unchanged, std::size_t changed, std::size_t missing, std::size_t added,
                             std::size_t unreadable)

@@ -53,8 +53,8 @@ std::vector<ListRecord> readRecords(Reader &reader, std::size_t count)
 /// (up to 255), one for the row limit (255: none), then the records. The
 /// pairs must be the nested loop's exactly: every base record against every
 /// compared record with the same non-empty CrcText and the same SizeText,
-/// byte for byte, in base order and then compared order; past the limit,
-/// the count without rows.
+/// byte for byte, an empty file's ("0B") pairing with nothing, in base order
+/// and then compared order; past the limit, the count without rows.
 std::string comparisonCase(Input input)
 {
     Reader reader{input};
@@ -76,7 +76,7 @@ std::string comparisonCase(Input input)
     std::vector<ListPair> want;
     for (std::size_t i = 0; i < baseKeys.size(); ++i)
         for (std::size_t j = 0; j < comparedKeys.size(); ++j)
-            if (!baseKeys[i].first.empty() && baseKeys[i] == comparedKeys[j])
+            if (!baseKeys[i].first.empty() && baseKeys[i].second != "0B" && baseKeys[i] == comparedKeys[j])
                 want.push_back({std::uint32_t(i), std::uint32_t(j)});
 
     const auto baseStore = RecordStore::fromRecords(base);

@@ -1,3 +1,4 @@
+#include "listfile/sizetext.h"
 #include "viewer/comparelists.h"
 #include "viewer/loadlist.h"
 #include "viewer/pairing.h"
@@ -44,13 +45,14 @@ QByteArray linesOf(const std::vector<ListRecord> &records, bool bom = false)
 }
 
 /// The rows of the nested scan over every base and every compared record,
-/// with the content rule: equal, non-empty CrcText and equal SizeText.
+/// with the content rule: equal, non-empty CrcText and equal SizeText, and
+/// no empty file.
 std::vector<ListPair> nestedScan(const RecordStore &base, const RecordStore &compared)
 {
     std::vector<ListPair> pairs;
     for (std::size_t i = 0; i < base.count(); ++i)
         for (std::size_t j = 0; j < compared.count(); ++j)
-            if (!base.field(i, ListField::CrcText).empty()
+            if (!base.field(i, ListField::CrcText).empty() && base.field(i, ListField::SizeText) != "0B"
                 && base.field(i, ListField::CrcText) == compared.field(j, ListField::CrcText)
                 && base.field(i, ListField::SizeText) == compared.field(j, ListField::SizeText))
                 pairs.push_back({std::uint32_t(i), std::uint32_t(j)});
@@ -99,6 +101,8 @@ TEST(Pairing, RowsComeInBaseOrderThenComparedOrder)
 {
     const QString A = QStringLiteral("A1B2"), B = QStringLiteral("C3D4");
     const QString big = QStringLiteral("2KB");
+    const QString empty = sizeText(0);
+    ASSERT_EQ(empty.toStdString(), emptyFileSizeText) << "the size text the write-out gives an empty file";
     const struct {
         const char *what;
         std::vector<ListRecord> base;
@@ -110,6 +114,11 @@ TEST(Pairing, RowsComeInBaseOrderThenComparedOrder)
          {{0, 1}, {1, 0}, {2, 1}}},
         {"letter case counts", {keyed(QStringLiteral("ab12"))}, {keyed(QStringLiteral("AB12"))}, {}},
         {"empty CrcText never pairs", {keyed({}), keyed({}), keyed(A)}, {keyed({}), keyed(A)}, {{2, 1}}},
+        // Every empty file has the same CRC: it says nothing about what it was.
+        {"empty files never pair", {keyed(A, empty), keyed(A), keyed(A, empty)}, {keyed(A, empty), keyed(A)},
+         {{1, 1}}},
+        {"a size that only ends as an empty file's pairs", {keyed(A, QStringLiteral("10B"))},
+         {keyed(A, QStringLiteral("10B"))}, {{0, 0}}},
         {"differing sizes never pair", {keyed(A), keyed(A, big)}, {keyed(A, big), keyed(A, QStringLiteral("1kb"))},
          {{1, 0}}},
         {"no CrcText in common", {keyed(A)}, {keyed(B)}, {}},
@@ -140,8 +149,9 @@ TEST(Pairing, GivesTheNestedScansRowsOnRandomLists)
             std::vector<ListRecord> records;
             for (int i = 0; i < n; ++i) {
                 const auto k = unsigned(random() % 12);
+                const auto size = unsigned(random() % 4);
                 records.push_back(keyed(k == 0 ? QString() : QString::number(k % 6, 16).toUpper(),
-                                        QStringLiteral("%1KB").arg(random() % 3)));
+                                        size == 3 ? sizeText(0) : QStringLiteral("%1KB").arg(size)));
             }
             return storeOf(records);
         };
@@ -590,6 +600,33 @@ TEST(CommandLine, FindPrintsEachHitAfterItsListAndNamesTheListsItCouldNotReadWho
     EXPECT_EQ(whole.status, 0) << whole.err.toStdString();
     EXPECT_EQ(whole.out, oneLine);
     EXPECT_TRUE(whole.err.isEmpty());
+}
+
+TEST(CommandLine, RenamePairsPlansNoRenameForEmptyFiles)
+{
+    // Two empty files on each side would give four rows, each naming a file
+    // after another that merely shares its emptiness.
+    RenameSetup setup({QStringLiteral("a.txt"), QStringLiteral("c.txt"), QStringLiteral("e.txt")}, {}, {});
+    auto emptyAt = [&](const QString &name, const QString &folderText = {}) {
+        ListRecord r = setup.at(QStringLiteral("0"), name, folderText);
+        r.SizeText = sizeText(0);
+        return r;
+    };
+    setup.folder.write(QStringLiteral("base.csv"),
+                       linesOf({emptyAt(QStringLiteral("a.txt")), setup.at(QStringLiteral("C"), QStringLiteral("c.txt")),
+                                emptyAt(QStringLiteral("e.txt"))}));
+    setup.folder.write(QStringLiteral("other.csv"),
+                       linesOf({emptyAt(QStringLiteral("y.txt"), QStringLiteral("/x")),
+                                setup.at(QStringLiteral("C"), QStringLiteral("d.txt"), QStringLiteral("/x")),
+                                emptyAt(QStringLiteral("z.txt"), QStringLiteral("/x"))}));
+
+    const CliRun shown = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath});
+    EXPECT_EQ(shown.status, 0) << shown.err.toStdString();
+    EXPECT_EQ(shown.out, (setup.files + "/c.txt\t" + setup.files + "/d.txt\tready\n").toUtf8());
+    const CliRun compared = cli({QStringLiteral("compare"), setup.basePath, setup.comparedPath});
+    EXPECT_EQ(compared.out.count('\n'), 1) << compared.out.toStdString();
+    const CliRun onlyBase = cli({QStringLiteral("compare"), QStringLiteral("--only-base"), setup.basePath, setup.comparedPath});
+    EXPECT_EQ(onlyBase.out.count('\n'), 2) << "both empty files have no partner";
 }
 
 TEST(CommandLine, RenamePairsShowsTheRenamesAndMakesThemOnlyWithYes)

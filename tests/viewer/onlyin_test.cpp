@@ -43,6 +43,8 @@ TEST(OnlyIn, RecordsWithoutAPartnerByTheComparisonsRule)
         {"every record has its partner", {keyed("A"), keyed("B")}, {keyed("B"), keyed("A")}, {}},
         {"a record without CrcText never has one", {keyed(""), keyed("A"), keyed("")}, {keyed(""), keyed("A")},
          {0, 2}},
+        {"an empty file never has one", {keyed("A", "0B"), keyed("A"), keyed("A", "0B")}, {keyed("A", "0B"), keyed("A")},
+         {0, 2}},
         {"another size is another content", {keyed("A", "1KB"), keyed("A", "2KB")}, {keyed("A", "2KB")}, {0}},
         {"letter case counts", {keyed("ab")}, {keyed("AB")}, {0}},
         {"several partners are still a partner", {keyed("A")}, {keyed("A"), keyed("A")}, {}},

@@ -19,6 +19,9 @@
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace zorvik;
 using namespace zorvik::test;
 
@@ -405,6 +408,203 @@ TEST(VerifyList, StopsBetweenFilesAndInsideAFilesCrc)
     EXPECT_EQ(asked, 1);
 }
 
+namespace {
+
+/// Creates an empty file whose name is raw bytes (no valid UTF-8, say).
+bool createRawName(const QString &folder, const QByteArray &name)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+/// Each entry as "status folder/name", the folder relative to the disc's parent.
+QStringList placedLinesOf(const Disc &disc, const RecordStore &list, const VerifyResult &result)
+{
+    const auto shown = verifyrows::shownRecords(list, result);
+    const QString parent = QDir::cleanPath(disc.temp.path()) + QLatin1Char('/');
+    QStringList lines;
+    for (std::size_t i = 0; i < result.entries.size(); ++i)
+        lines << verifyStatusText(result.entries[i].status, result.entries[i].changes) + QLatin1Char(' ')
+                     + QString(shown->text(i, ListField::Folder)).remove(parent) + QLatin1Char('/')
+                     + shown->text(i, ListField::FileName);
+    return lines;
+}
+
+} // namespace
+
+TEST(VerifyList, LeavesOutWhatTheWriteOutLeavesOutAndWalksTheFoldersBelowAListOfATree)
+{
+    enum class Listed {
+        Tree,     ///< the top folder's records, then its sub-folder's, as a write-out with sub-folders writes them
+        TopOnly,  ///< the top folder alone
+        SubFirst, ///< the sub-folder's records first: not a list of the tree below its first folder
+    };
+    const QStringList tree{"一致 disc/a.txt", "一致 disc/b.txt", "一致 disc/sub/c.txt", "一致 disc/sub/d.txt"};
+    const struct {
+        const char *what;
+        Listed listed;
+        std::function<void(Disc &)> change;
+        QStringList lines;
+        std::size_t leftOut;
+    } cases[] = {
+        {"a name that is no UTF-8", Listed::Tree,
+         [](Disc &d) { ASSERT_TRUE(createRawName(d.top, "bad\xFF.txt")); }, tree, 1},
+        {"a name with a double quote", Listed::Tree,
+         [](Disc &d) { d.temp.write(QStringLiteral("disc/sub/say \"hi\".txt"), "q"); }, tree, 1},
+        {"folders whose names no list can hold: all their files, deeper ones too", Listed::Tree,
+         [](Disc &d) {
+             d.temp.write(QStringLiteral("disc/say \"x\"/a.txt"), "a");
+             d.temp.write(QStringLiteral("disc/say \"x\"/in/b.txt"), "b");
+             ASSERT_TRUE(QDir().mkpath(d.top + QStringLiteral("/bad")));
+             ASSERT_EQ(::rename(QFile::encodeName(d.top + QStringLiteral("/bad")).constData(),
+                                (QFile::encodeName(d.top) + "/bad\xFF").constData()),
+                       0);
+             ASSERT_TRUE(createRawName(d.top, "bad\xFF/c.txt"));
+         },
+         tree, 3},
+        {"new folders below, depth first by name", Listed::Tree,
+         [](Disc &d) {
+             d.temp.write(QStringLiteral("disc/sub/new/x.txt"), "x");
+             d.temp.write(QStringLiteral("disc/sub/new/deeper/w.txt"), "w");
+             d.temp.write(QStringLiteral("disc/Other/y.txt"), "y");
+             QDir().mkpath(d.temp.file(QStringLiteral("disc/empty")));
+         },
+         tree + QStringList{"新規 disc/Other/y.txt", "新規 disc/sub/new/x.txt", "新規 disc/sub/new/deeper/w.txt"}, 0},
+        {"hidden folders, hidden files and links to folders are not walked", Listed::Tree,
+         [](Disc &d) {
+             d.temp.write(QStringLiteral("disc/.hidden/h.txt"), "h");
+             d.temp.write(QStringLiteral("disc/new/.h.txt"), "h");
+             ASSERT_TRUE(QFile::link(d.sub, d.top + QStringLiteral("/link")));
+         },
+         tree, 0},
+        {"a list of one folder: the folders below are not its business", Listed::TopOnly,
+         [](Disc &d) { d.temp.write(QStringLiteral("disc/new/x.txt"), "x"); },
+         {"一致 disc/a.txt", "一致 disc/b.txt"}, 0},
+        {"a first folder that is not the top of the others: no walk", Listed::SubFirst,
+         [](Disc &d) { d.temp.write(QStringLiteral("disc/new/x.txt"), "x"); },
+         {"一致 disc/sub/c.txt", "一致 disc/sub/d.txt", "一致 disc/a.txt", "一致 disc/b.txt"}, 0},
+        {"the list, its log and its undo file beside it are no new files; another list is", Listed::Tree,
+         [](Disc &d) {
+             for (const char *name : {"disc/l.csv", "disc/l.log", "disc/l.undo", "disc/l2.csv", "disc/sub/l.csv"})
+                 d.temp.write(QLatin1String(name), "x");
+         },
+         tree + QStringList{"新規 disc/l2.csv", "新規 disc/sub/l.csv"}, 0},
+    };
+    for (const auto &c : cases) {
+        Disc disc;
+        std::vector<ListRecord> records = disc.records(false);
+        if (c.listed == Listed::TopOnly)
+            records.resize(2);
+        if (c.listed == Listed::SubFirst)
+            std::rotate(records.begin(), records.begin() + 2, records.end());
+        const auto list = RecordStore::fromRecords(records);
+        c.change(disc);
+        NoProgress progress;
+        const VerifyResult result
+            = verifyList(*list, {}, systemServices(), progress, disc.temp.file(QStringLiteral("disc/l.csv")));
+        EXPECT_EQ(result.end, WorkEnd::Done) << c.what;
+        EXPECT_EQ(placedLinesOf(disc, *list, result), c.lines) << c.what;
+        EXPECT_EQ(result.counts.leftOut, c.leftOut) << c.what;
+        EXPECT_EQ(result.counts.added, std::size_t(c.lines.size() - qsizetype(records.size()))) << c.what;
+    }
+}
+
+TEST(VerifyList, ANewFolderThatCannotBeReadIsUnreadable)
+{
+    Disc disc;
+    const auto list = RecordStore::fromRecords(disc.records(false));
+    disc.temp.write(QStringLiteral("disc/locked/x.txt"), "x");
+    QFile::setPermissions(disc.temp.file(QStringLiteral("disc/locked")), QFileDevice::Permissions());
+    const bool canStillRead = QDir(disc.temp.file(QStringLiteral("disc/locked"))).entryList(QDir::Files).size() == 1;
+    const VerifyResult result = verify(*list);
+    QFile::setPermissions(disc.temp.file(QStringLiteral("disc/locked")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (canStillRead) // running as root reads it all the same
+        GTEST_SKIP() << "the folder is readable all the same";
+    ASSERT_EQ(result.entries.size(), 5u);
+    EXPECT_EQ(result.entries[4].status, VerifyStatus::Unreadable);
+    EXPECT_EQ(result.found[result.entries[4].found].folder, (disc.top + QStringLiteral("/locked")).toStdString());
+}
+
+TEST(VerifyList, LeavesRootByTheComponentsPastTheCommonPart)
+{
+    const struct {
+        QString common;
+        QChar separator;
+        QString folder;
+        bool leaves;
+    } cases[] = {
+        {"/m", '/', "/m", false},
+        {"/m", '/', "/m/a/../b", false},
+        {"/m", '/', "/m/./a/..", false},
+        {"/m", '/', "/m/...", false},
+        {"/m", '/', "/m/..", true},
+        {"/m", '/', "/m/../x", true},
+        {"/m", '/', "/m/a/../../b", true},
+        {"/m", '/', "/m//./../", true},
+        {"", '/', "/..", true},
+        {"E:", '\\', "E:\\a\\..\\b", false},
+        {"E:", '\\', "E:\\..\\x", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(leavesRoot(c.folder, {c.common, c.separator}), c.leaves) << c.folder.toStdString();
+}
+
+TEST(VerifyList, UnderARootNoRecordIsLookedAtWhoseFolderLeadsOutOfIt)
+{
+    Disc disc;
+    // Beside the root: a file the list leads to through "..".
+    disc.temp.write(QStringLiteral("outside/secret.txt"), "secret");
+    const QString cd = QStringLiteral("/media/cdrom");
+    std::vector<ListRecord> records = disc.records(false);
+    ListRecord secret = recordOf(disc.temp.file(QStringLiteral("outside")), QStringLiteral("secret.txt"), false);
+    secret.Folder = cd + QStringLiteral("/../outside");
+    records.push_back(secret);
+    for (ListRecord &r : records)
+        r.Folder.replace(disc.top, cd);
+    const auto list = RecordStore::fromRecords(records);
+    disc.temp.write(QStringLiteral("disc/new/n.txt"), "n");
+
+    const VerifyResult result = verify(*list, disc.top);
+    EXPECT_EQ(linesOf(*list, result), (QStringList{"一致 a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt",
+                                                   "読取不可 secret.txt", "新規 n.txt"}));
+    EXPECT_EQ(result.found[result.entries[4].found].reason,
+              cd + QStringLiteral("/../outside: the folder leads out of ") + disc.top + QStringLiteral(", not looked at"));
+    EXPECT_EQ(verifyrows::shownRecords(*list, result)->text(5, ListField::Folder), cd + QStringLiteral("/new"))
+        << "a new folder's file shows in the list's own folder form";
+
+    const QString path = disc.temp.write(QStringLiteral("l.csv"), listLines(records));
+    const CliRun run = cli({"verify", "--root", disc.top, path});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(run.out.contains("unreadable\tHDD\tsecret.txt\t")) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("leads out of")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("4 unchanged, 0 changed, 0 missing, 1 new, 1 unreadable")) << run.err.toStdString();
+}
+
+TEST(CommandLine, VerifySaysOnceWhatItLeftOutAndPassesOverItsOwnList)
+{
+    Disc disc;
+    const std::vector<ListRecord> records = disc.records(false);
+    // The list kept in the folder it lists, with its log beside it.
+    const QString inside = disc.temp.write(QStringLiteral("disc/cd.csv"), listLines(records));
+    disc.temp.write(QStringLiteral("disc/cd.log"), "x");
+    const CliRun clean = cli({"verify", inside});
+    EXPECT_EQ(clean.status, 0) << clean.out.toStdString();
+    EXPECT_EQ(clean.err, "4 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable\n");
+
+    ASSERT_TRUE(createRawName(disc.top, "bad\xFF.txt"));
+    disc.temp.write(QStringLiteral("disc/sub/q\".txt"), "q");
+    const CliRun leftOut = cli({"verify", inside});
+    EXPECT_EQ(leftOut.status, 0) << "no list could name them";
+    EXPECT_EQ(leftOut.err,
+              "4 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable, 2 left out (names a list cannot hold)\n");
+    EXPECT_EQ(leftOut.out.count('\n'), 4);
+}
+
 TEST(CommandLine, VerifyPrintsAStatusLinePerFileAndExitsByWhatItFound)
 {
     Disc disc;
@@ -518,6 +718,20 @@ TEST(VerifyLoadedList, AsksWhereToLookAndShowsTheStatusesInTheVerificationLayout
     // Sorting on the file names moves the statuses with their rows.
     v.grid.sortRows(columnIndex(VerifyColumn::FileName), Qt::DescendingOrder);
     EXPECT_EQ(v.column(0).first(), QStringLiteral("新規"));
+}
+
+TEST(VerifyLoadedList, PassesOverTheLoadedListsOwnFileAndCountsWhatItLeftOut)
+{
+    Disc disc;
+    const QString path = disc.temp.write(QStringLiteral("disc/l.csv"), listLines(disc.records(false)));
+    ASSERT_TRUE(createRawName(disc.top, "bad\xFF.txt"));
+    Viewer v;
+    v.load(path);
+    v.dialogs.answerMessage(MessageAnswer::Yes);
+    EXPECT_TRUE(v.verify());
+    EXPECT_EQ(v.column(0), (QStringList{"一致", "一致", "一致", "一致"}));
+    EXPECT_EQ(v.surface.countText,
+              QStringLiteral("4 個のオブジェクト　一致 4・変更 0・欠落 0・新規 0・リストに書けない名前のため除外 1"));
 }
 
 TEST(Form2, TheVerifyButtonVerifiesTheLoadedList)
