@@ -28,7 +28,13 @@ int zipCheckCommand(const QStringList &arguments)
                 continue;
             }
         }
-        const bool sound = testZipArchive(file) == ZipVerdict::Sound;
+        const ZipVerdict verdict = testZipArchive(file);
+        if (verdict == ZipVerdict::Unreadable) { // opened, then a read of it failed
+            printError(line.prefix() + QStringLiteral(": ") + cli_text::cannotRead(file));
+            failed = true;
+            continue;
+        }
+        const bool sound = verdict == ZipVerdict::Sound;
         printOut((sound ? QStringLiteral("ok ") : QStringLiteral("damaged ")) + file);
         damaged = damaged || !sound;
     }
