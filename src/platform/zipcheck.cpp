@@ -113,7 +113,7 @@ FILE *openRegularFile(const QString &path, std::int64_t &size, bool &unreadable)
         struct stat status {};
         if (!name.isEmpty())
             unreadable = ::stat(name.constData(), &status) == 0 ? S_ISREG(status.st_mode)
-                                                                : errno != ENOENT && errno != ENOTDIR;
+                                                                : errno == EACCES || errno == EPERM || errno == EIO;
         return nullptr;
     }
     if (file.size() <= 0)
