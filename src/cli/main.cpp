@@ -50,7 +50,8 @@ QString helpText()
     lines << QString() << QStringLiteral("options:")
           << QStringLiteral("  -h, --help     ") + cli_text::helpOption()
           << QStringLiteral("  --version      ") + cli_text::versionOption() << QString()
-          << QStringLiteral("exit status: 0 done, 1 damaged archives found (verify: files differ), 2 bad usage, 3 failure.")
+          << QStringLiteral("exit status: 0 done, 1 damaged archives found (verify: files differ), 2 bad usage, 3 failure, "
+                            "4 list written with unread files or without its log (write).")
           << cli_text::helpHint(cli_text::programName() + QStringLiteral(" COMMAND"));
     return lines.join(QLatin1Char('\n'));
 }
