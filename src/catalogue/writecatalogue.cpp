@@ -46,7 +46,7 @@ bool isArchiveName(const QString &name)
 /// The list's path less its last four characters, then ".log". A list that is
 /// itself named so (cd01.log) would be emptied by its own log: its log then
 /// goes beside it under the list's whole name, then ".log". The list need not
-/// be in place yet: the log is written first.
+/// be in place yet: the log is opened first.
 QString damageLogPath(const QString &listPath)
 {
     const QString logPath = listPath.left(lengthLessLast(listPath, 4).value_or(0)) + QStringLiteral(".log");
@@ -540,8 +540,9 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         return fail(*loop.failure);
     }
 
-    // 7. Log. Written out before the list replaces an earlier one, so that a
-    // log that cannot be created (a folder of its name) leaves both as they were.
+    // 7. Log. Opened beside its target and filled before the list replaces an
+    // earlier one, so that a log that cannot be created (a folder of its
+    // name) leaves both as they were.
     ListFileWriter log;
     const QString logPath = loop.damageLines.isEmpty() ? QString() : damageLogPath(outcome.listPath);
     if (!logPath.isEmpty()) {

@@ -122,9 +122,9 @@ using SelectEntry = std::function<void(int index)>;
 /// closing message, so the list already shows the last entry the loop reached.
 /// The list and the log replace earlier files of their names only when
 /// written whole; a stop or a failure leaves those as they were. The log is
-/// written out before the list replaces anything, so a log that cannot be
-/// written keeps the earlier list; should it fail after all once the list is
-/// in place, the outcome is Written with `logFailure`.
+/// opened and filled before the list replaces anything, so a log that cannot
+/// be created keeps the earlier list; should it fail after all once the list
+/// is in place (its last write, its sync), the outcome is Written with `logFailure`.
 /// A file that cannot be read is listed without its CRC and named.
 CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialogs, WorkRunner &runner,
                                 PlatformServices &services, const SelectEntry &selectEntry = {});

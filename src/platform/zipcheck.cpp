@@ -30,11 +30,15 @@ namespace {
 /// bounded whatever sizes an archive's directory claims.
 constexpr std::size_t ReadBlockSize = 64 * 1024;
 
-/// The system failed to read or seek in the file: its bytes were not seen.
+/// The disc failed to give the file's bytes (a scratch, a drive gone): they
+/// were not seen. Other read and seek errors come from offsets an archive
+/// made up, which is damage.
 bool isReadError(const zip_error_t *error)
 {
-    const int code = error ? zip_error_code_zip(error) : ZIP_ER_OK;
-    return code == ZIP_ER_READ || code == ZIP_ER_SEEK;
+    if (error == nullptr || zip_error_code_zip(error) != ZIP_ER_READ)
+        return false;
+    const int system = zip_error_code_system(error);
+    return system == EIO || system == ENXIO || system == ENOMEDIUM;
 }
 
 /// Reads one member to its end. libzip compares the CRC-32 and the length of
