@@ -22,7 +22,7 @@ int writeCommand(const QStringList &arguments)
     const QCommandLineOption crc(QStringLiteral("crc"), QStringLiteral("Write each file's CRC-16."));
     const QCommandLineOption zipCheck(QStringLiteral("zip-check"),
                                       QStringLiteral("Test ZIP archives and log the damaged ones beside the "
-                                                     "list."));
+                                                     "list, and apart from them those that cannot be read."));
     const QCommandLineOption noExtension(QStringLiteral("no-ext"),
                                          QStringLiteral("Write names without their extensions."));
     const QCommandLineOption label(QStringLiteral("label"),
