@@ -3,6 +3,7 @@
 #include "platform/crc16.h"
 #include "platform/crcpool.h"
 #include "platform/openfolder.h"
+#include "platform/regularfile.h"
 #include "listfile/listfilewriter.h"
 #include "catalogue/sizetext.h"
 
@@ -44,14 +45,33 @@ bool isArchiveName(const QString &name)
 
 /// The list's path less its last four characters, then ".log". A list that is
 /// itself named so (cd01.log) would be emptied by its own log: its log then
-/// goes beside it under the list's whole name, then ".log".
+/// goes beside it under the list's whole name, then ".log". The list need not
+/// be in place yet: the log is opened first.
 QString damageLogPath(const QString &listPath)
 {
     const QString logPath = listPath.left(lengthLessLast(listPath, 4).value_or(0)) + QStringLiteral(".log");
     const QFileInfo log(logPath);
-    if (log.exists() && log.canonicalFilePath() == QFileInfo(listPath).canonicalFilePath())
+    const QFileInfo list(listPath);
+    if (log.absoluteFilePath() == list.absoluteFilePath()
+        || (log.exists() && log.canonicalFilePath() == list.canonicalFilePath()))
         return listPath + QStringLiteral(".log");
     return logPath;
+}
+
+/// A CRC that failed for this file alone: it is there (its facts were just
+/// read) but will not be read. A file gone since, or no memory, still ends
+/// the write-out.
+bool isUnreadable(const Failure &failure)
+{
+    return !failure.is(FailureNumber::FileNotFound) && !failure.is(FailureNumber::OutOfMemory);
+}
+
+/// The system's words for an archive the test could not read.
+QString whyUnreadable(const QString &path)
+{
+    RegularFile file;
+    const Status opened = file.open(path);
+    return opened ? path + QStringLiteral(": read error") : opened.failure().reason;
 }
 
 Failure invalidIndex()
@@ -119,7 +139,10 @@ struct RecordLoop {
 
     int lastSelected = -1;
     int written = 0;
-    QStringList damageLines;
+    QStringList damageLines; ///< damaged and unreadable archives, in list order
+    int damaged = 0;
+    int unreadableArchives = 0;
+    QList<UnreadableFile> unreadableFiles;
     QList<QByteArray> leftOut;
     QStringList unreadableFolders;
     std::optional<Failure> failure;
@@ -170,6 +193,7 @@ struct RecordLoop {
         record.SizeText = sizeText(facts->length);
         record.DateText = facts->dateText.left(10);
 
+        std::optional<QString> unreadable; ///< why the file's contents could not be had
         if (request.crcOutput) {
             if (feedAhead)
                 feedAhead();
@@ -178,22 +202,37 @@ struct RecordLoop {
                 cancelled = true;
                 return false;
             }
-            if (!*crc) {
+            if (*crc) {
+                record.CrcText = crcText(**crc);
+            } else if (isUnreadable(crc->failure())) {
+                // A scratched disc or a locked file: listed all the same, without its CRC.
+                record.CrcText.clear();
+                unreadable = crc->failure().reason;
+            } else {
                 failure = crc->failure();
                 return false;
             }
-            record.CrcText = crcText(**crc);
         }
 
         if (request.archiveCheck && isArchiveName(name)) {
-            const ZipVerdict verdict = services.testZipArchive(path, cancelCheck);
+            // A file that could not be summed is not tried again.
+            const ZipVerdict verdict = unreadable ? ZipVerdict::Unreadable : services.testZipArchive(path, cancelCheck);
             if (verdict == ZipVerdict::Stopped) {
                 cancelled = true;
                 return false;
             }
-            if (verdict == ZipVerdict::Damaged)
+            if (verdict == ZipVerdict::Damaged) {
+                ++damaged;
                 damageLines.append(name + catalogue_text::damagedLineSuffix());
+            } else if (verdict == ZipVerdict::Unreadable) {
+                ++unreadableArchives;
+                damageLines.append(name + catalogue_text::unreadableLineSuffix());
+                if (!unreadable)
+                    unreadable = whyUnreadable(path);
+            }
         }
+        if (unreadable)
+            unreadableFiles.append({path, *unreadable});
 
         if (cutNames) {
             const std::optional<qsizetype> keep = lengthLessLast(name, 4);
@@ -350,26 +389,42 @@ struct RecordLoop {
 
 } // namespace
 
-QString catalogue_text::damagedMessage(int damagedCount)
+QString catalogue_text::damagedMessage(int damagedCount, int unreadableCount, const QString &logFailure)
 {
-    return QString::number(damagedCount) + QStringLiteral("個の破損、又は拡張子が違いがあります。") + QLatin1Char('\r')
-           + QStringLiteral("詳しくはLOGを参照してください");
+    QString text;
+    if (damagedCount != 0 || unreadableCount == 0)
+        text = QString::number(damagedCount) + QStringLiteral("個の破損、又は拡張子が違いがあります。") + QLatin1Char('\r');
+    if (unreadableCount != 0)
+        text += QStringLiteral("読み込めないZIPが%1個あります。").arg(unreadableCount) + QLatin1Char('\r');
+    if (logFailure.isEmpty())
+        return text + QStringLiteral("詳しくはLOGを参照してください");
+    return text + QStringLiteral("LOGは書き込めませんでした（リストは書き込みました）") + QLatin1Char('\r') + logFailure;
 }
 
-QString catalogue_text::finishedMessage(qsizetype leftOutCount, const QStringList &unreadableFolders)
+QString catalogue_text::logNotWritten(const QString &reason)
+{
+    return QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした") + QLatin1Char('\r') + reason;
+}
+
+QString catalogue_text::finishedMessage(qsizetype leftOutCount, const QStringList &unreadableFolders,
+                                        const QStringList &unreadableFiles)
 {
     QString text = finished();
     if (leftOutCount != 0)
         text += QLatin1Char('\r') + QStringLiteral("名前をリストに書けないファイル%1個は除きました").arg(leftOutCount);
-    if (!unreadableFolders.isEmpty()) {
-        // A message box holds a few lines; the command line prints them all.
+    // A message box holds a few lines; the command line prints them all.
+    const auto countAndName = [&text](const QString &line, const QStringList &paths) {
         constexpr qsizetype named = 10;
-        text += QLatin1Char('\r') + QStringLiteral("読み込めないフォルダ%1個は除きました").arg(unreadableFolders.size());
-        for (qsizetype i = 0; i < qMin(named, unreadableFolders.size()); ++i)
-            text += QLatin1Char('\r') + unreadableFolders.at(i);
-        if (unreadableFolders.size() > named)
-            text += QLatin1Char('\r') + QStringLiteral("ほか%1個").arg(unreadableFolders.size() - named);
-    }
+        text += QLatin1Char('\r') + line.arg(paths.size());
+        for (qsizetype i = 0; i < qMin(named, paths.size()); ++i)
+            text += QLatin1Char('\r') + paths.at(i);
+        if (paths.size() > named)
+            text += QLatin1Char('\r') + QStringLiteral("ほか%1個").arg(paths.size() - named);
+    };
+    if (!unreadableFolders.isEmpty())
+        countAndName(QStringLiteral("読み込めないフォルダ%1個は除きました"), unreadableFolders);
+    if (!unreadableFiles.isEmpty())
+        countAndName(QStringLiteral("読み込めないファイル%1個は中身を読まずに書きました"), unreadableFiles);
     return text;
 }
 
@@ -419,8 +474,10 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
 {
     CatalogueOutcome outcome;
     auto fail = [&](Failure failure) {
-        if (failure.is(FailureNumber::InvalidIndex))
+        if (failure.is(FailureNumber::InvalidIndex)) {
             dialogs.message(catalogue_text::noFiles(), catalogue_text::errorTitle());
+            outcome.failureShown = true;
+        }
         outcome.end = CatalogueEnd::Failed;
         outcome.failure = std::move(failure);
         return outcome;
@@ -458,7 +515,9 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     outcome.lastSelectedIndex = loop.lastSelected;
     if (selectEntry && loop.lastSelected >= 0)
         selectEntry(loop.lastSelected);
-    outcome.damagedCount = int(loop.damageLines.size());
+    outcome.damagedCount = loop.damaged;
+    outcome.unreadableArchiveCount = loop.unreadableArchives;
+    outcome.unreadableFiles = std::move(loop.unreadableFiles);
     outcome.leftOutPaths = std::move(loop.leftOut);
     outcome.unreadableFolders = std::move(loop.unreadableFolders);
     if (!request.oneFileChosen) {
@@ -480,27 +539,47 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         writer.discard();
         return fail(*loop.failure);
     }
-    if (Status closed = writer.close(); !closed)
-        return fail(closed.failure());
-    outcome.recordsWritten = loop.written;
 
-    // 7. Log.
-    if (outcome.damagedCount != 0) {
-        const QString logPath = damageLogPath(outcome.listPath);
-        ListFileWriter log;
+    // 7. Log. Opened beside its target and filled before the list replaces an
+    // earlier one, so that a log that cannot be created (a folder of its
+    // name) leaves both as they were.
+    ListFileWriter log;
+    const QString logPath = loop.damageLines.isEmpty() ? QString() : damageLogPath(outcome.listPath);
+    if (!logPath.isEmpty()) {
         Status status = log.open(logPath, FollowLinks::No); // a name of our own: never through a link
         for (qsizetype i = 0; status && i < loop.damageLines.size(); ++i)
             status = log.WriteLine(loop.damageLines.at(i));
-        if (status)
-            status = log.close();
-        if (!status)
+        if (!status) {
+            log.discard();
+            writer.discard();
+            dialogs.message(catalogue_text::logNotWritten(status.failure().reason), catalogue_text::errorTitle());
+            outcome.failureShown = true;
             return fail(status.failure());
-        outcome.logPath = logPath;
-        dialogs.message(catalogue_text::damagedMessage(outcome.damagedCount), catalogue_text::errorTitle());
+        }
+    }
+    if (Status closed = writer.close(); !closed) {
+        log.discard();
+        return fail(closed.failure());
+    }
+    outcome.recordsWritten = loop.written;
+    if (!logPath.isEmpty()) {
+        // What is left to fail here (the last flush, the sync, the rename) is
+        // told as such: the list is in place and stays.
+        if (Status closed = log.close(); closed)
+            outcome.logPath = logPath;
+        else
+            outcome.logFailure = closed.failure();
+        dialogs.message(catalogue_text::damagedMessage(outcome.damagedCount, outcome.unreadableArchiveCount,
+                                                       outcome.logFailure ? outcome.logFailure->reason : QString()),
+                        catalogue_text::errorTitle());
     }
 
     // 8. Done.
-    dialogs.message(catalogue_text::finishedMessage(outcome.leftOutPaths.size(), outcome.unreadableFolders), catalogue_text::endTitle());
+    QStringList unreadablePaths;
+    for (const UnreadableFile &file : std::as_const(outcome.unreadableFiles))
+        unreadablePaths.append(file.path);
+    dialogs.message(catalogue_text::finishedMessage(outcome.leftOutPaths.size(), outcome.unreadableFolders, unreadablePaths),
+                    catalogue_text::endTitle());
     outcome.end = CatalogueEnd::Written;
     return outcome;
 }

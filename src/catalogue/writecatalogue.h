@@ -41,6 +41,13 @@ enum class CatalogueEnd {
     Failed,       ///< a failure ended it, as Stopped; `failure` tells which
 };
 
+/// A file listed although what its contents give (the CRC, the archive test)
+/// could not be had: the system would not let it be read.
+struct UnreadableFile {
+    QString path;
+    QString reason; ///< the system's own words
+};
+
 /// What became of one write-out, for the window and the command line to act on.
 struct CatalogueOutcome {
     CatalogueEnd end = CatalogueEnd::NoListChosen;
@@ -48,14 +55,21 @@ struct CatalogueOutcome {
     int lastSelectedIndex = -1;      ///< the entry the write-out selected last, -1 for none
     int recordsWritten = 0; ///< records of the list written; 0 when none was kept
     int damagedCount = 0;
+    /// Archives that could not be read for their test: logged apart from the damaged.
+    int unreadableArchiveCount = 0;
+    /// Files listed without their CRC (and untested), since they could not be read.
+    QList<UnreadableFile> unreadableFiles;
     /// Files a list's text cannot hold (a double quote in the name or the
     /// folder, a name that is no valid UTF-8), left out: raw paths.
     QList<QByteArray> leftOutPaths;
     /// Folders below the catalogued one that could not be read, left out.
     QStringList unreadableFolders;
     std::optional<Failure> failure;
+    bool failureShown = false; ///< a message has told the failure already
     QString listPath;
     QString logPath; ///< empty unless a log was written
+    /// Why the log is missing although the list was written (Written only).
+    std::optional<Failure> logFailure;
 };
 
 /// The texts the write-out shows and writes, in one place for the window, the CLI and tests.
@@ -66,13 +80,21 @@ inline QString labelPrompt() { return QStringLiteral("CD/DVDラベル名を入�
 inline QString noFiles() { return QStringLiteral("ファイルが存在しません"); }
 inline QString finished() { return QStringLiteral("書き込み終了"); }
 /// finished(), and when files were left out, a second line that says how
-/// many; folders that could not be read are counted and the first ones named.
-QString finishedMessage(qsizetype leftOutCount, const QStringList &unreadableFolders = {});
+/// many; folders that could not be read, and files listed without being read,
+/// are counted and the first ones named.
+QString finishedMessage(qsizetype leftOutCount, const QStringList &unreadableFolders = {},
+                        const QStringList &unreadableFiles = {});
 /// The progress line of a walk whose total is not known yet: the bytes found so far and the file (or folder).
 QString foundSoFar(qint64 bytes, const QString &name);
 inline QString stopped() { return QStringLiteral("中断しました"); }
 inline QString damagedLineSuffix() { return QStringLiteral("が破損、又は拡張子が違います。"); }
-QString damagedMessage(int damagedCount);
+/// The log line of an archive that could not be read: it may well be sound.
+inline QString unreadableLineSuffix() { return QStringLiteral("が読み込めません。"); }
+/// The count of damaged archives, then that of unreadable ones if any, then
+/// where to look: the log, or why it could not be written (`logFailure`).
+QString damagedMessage(int damagedCount, int unreadableCount = 0, const QString &logFailure = {});
+/// The log could not be written before the list replaced an earlier one, so neither did.
+QString logNotWritten(const QString &reason);
 inline QString errorTitle() { return common_text::errorTitle(); }
 inline QString endTitle() { return common_text::endTitle(); }
 } // namespace catalogue_text
@@ -99,7 +121,11 @@ using SelectEntry = std::function<void(int index)>;
 /// `selectEntry` runs on the caller's thread once the loop is over, before any
 /// closing message, so the list already shows the last entry the loop reached.
 /// The list and the log replace earlier files of their names only when
-/// written whole; a stop or a failure leaves those as they were.
+/// written whole; a stop or a failure leaves those as they were. The log is
+/// opened and filled before the list replaces anything, so a log that cannot
+/// be created keeps the earlier list; should it fail after all once the list
+/// is in place (its last write, its sync), the outcome is Written with `logFailure`.
+/// A file that cannot be read is listed without its CRC and named.
 CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialogs, WorkRunner &runner,
                                 PlatformServices &services, const SelectEntry &selectEntry = {});
 

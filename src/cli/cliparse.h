@@ -19,6 +19,9 @@ enum ExitStatus : int {
     ExitDiffer = 1,  ///< verify: files differ from the list, are missing or new
     ExitUsage = 2,
     ExitFailed = 3,
+    /// write: the list is in place, but files in it could not be read (listed
+    /// without their CRC) or its damaged-archive log could not be written
+    ExitIncomplete = 4,
 };
 
 /// Prints one line to standard output or standard error, in the system's encoding of names (Printer).

@@ -55,7 +55,7 @@ QString helpText()
           << QStringLiteral("  -h, --help     ") + cli_text::helpOption()
           << QStringLiteral("  --version      ") + cli_text::versionOption() << QString()
           << QStringLiteral("exit status: 0 done, 1 damaged archives found (verify: files differ), 2 bad usage, 3 failure,")
-          << QStringLiteral("             128+n ended by signal n.")
+          << QStringLiteral("             4 list written with unread files or without its log (write), 128+n ended by signal n.")
           << cli_text::helpHint(cli_text::programName() + QStringLiteral(" COMMAND"));
     return lines.join(QLatin1Char('\n'));
 }

@@ -22,7 +22,7 @@ int writeCommand(const QStringList &arguments)
     const QCommandLineOption crc(QStringLiteral("crc"), QStringLiteral("Write each file's CRC-16."));
     const QCommandLineOption zipCheck(QStringLiteral("zip-check"),
                                       QStringLiteral("Test ZIP archives and log the damaged ones beside the "
-                                                     "list."));
+                                                     "list, and apart from them those that cannot be read."));
     const QCommandLineOption noExtension(QStringLiteral("no-ext"),
                                          QStringLiteral("Write names without their extensions."));
     const QCommandLineOption label(QStringLiteral("label"),
@@ -65,13 +65,21 @@ int writeCommand(const QStringList &arguments)
         for (const QString &unreadable : outcome.unreadableFolders)
             printError(line.prefix() + QStringLiteral(": left out of the list, the folder cannot be read: ")
                        + unreadable);
+        for (const UnreadableFile &unreadable : outcome.unreadableFiles)
+            printError(line.prefix() + QStringLiteral(": listed without being read: ")
+                       + unreadable.reason);
+        if (outcome.logFailure)
+            printError(line.prefix() + QStringLiteral(": list written, log not written: ") + outcome.logFailure->reason);
+        // Incomplete before damaged: a list with holes in it is the thing to be told.
+        if (outcome.logFailure || !outcome.unreadableFiles.isEmpty())
+            return ExitIncomplete;
         return outcome.damagedCount > 0 ? ExitDamaged : ExitOk;
     case CatalogueEnd::NoListChosen:
         return line.usageError(cli_text::emptyListPath());
     case CatalogueEnd::Stopped:
     case CatalogueEnd::Failed:
-        // The one failure with a message of its own has already said so.
-        if (outcome.failure && !outcome.failure->is(FailureNumber::InvalidIndex))
+        // A failure with a message of its own has already said so.
+        if (outcome.failure && !outcome.failureShown)
             printError(line.prefix() + QStringLiteral(": ") + outcome.failure->reason);
         return ExitFailed;
     }

@@ -32,7 +32,13 @@ int zipCheckCommand(const QStringList &arguments)
                 continue;
             }
         }
-        const bool sound = testZipArchive(file) == ZipVerdict::Sound;
+        const ZipVerdict verdict = testZipArchive(file);
+        if (verdict == ZipVerdict::Unreadable) { // opened, then a read of it failed
+            printError(line.prefix() + QStringLiteral(": ") + cli_text::cannotRead(file));
+            failed = true;
+            continue;
+        }
+        const bool sound = verdict == ZipVerdict::Sound;
         std::string text = sound ? "ok " : "damaged ";
         Printer::appendEscaped(text, file);
         text += '\n';

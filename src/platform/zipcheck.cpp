@@ -4,6 +4,8 @@
 #include "platform/drivetype.h"
 #include "platform/regularfile.h"
 
+#include <QFile>
+
 #include <zip.h>
 
 #include <algorithm>
@@ -17,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace zorvik {
 
 namespace {
@@ -25,6 +30,17 @@ namespace {
 /// bounded whatever sizes an archive's directory claims.
 constexpr std::size_t ReadBlockSize = 64 * 1024;
 
+/// The disc failed to give the file's bytes (a scratch, a drive gone): they
+/// were not seen. Other read and seek errors come from offsets an archive
+/// made up, which is damage.
+bool isReadError(const zip_error_t *error)
+{
+    if (error == nullptr || zip_error_code_zip(error) != ZIP_ER_READ)
+        return false;
+    const int system = zip_error_code_system(error);
+    return system == EIO || system == ENXIO || system == ENOMEDIUM;
+}
+
 /// Reads one member to its end. libzip compares the CRC-32 and the length of
 /// what it decompressed with the directory only when the end is reached, so
 /// the whole member must be read, and a read error, a length other than the
@@ -32,6 +48,10 @@ constexpr std::size_t ReadBlockSize = 64 * 1024;
 /// An encrypted member cannot be verified without its password, and a check
 /// that could not verify must not pass, so it counts as damaged; the same
 /// holds for a compression method libzip cannot decode.
+/// A member that gives more bytes than its stated length is damaged as soon as
+/// the first byte too many arrives: read on, a few kilobytes that inflate to
+/// gigabytes would keep the test busy for minutes.
+/// A read error of the file itself says nothing of the archive: Unreadable.
 ZipVerdict testMember(zip_t *archive, zip_uint64_t index, std::vector<char> &buffer, const CancelCheck &cancelled)
 {
     zip_stat_t stat;
@@ -43,9 +63,11 @@ ZipVerdict testMember(zip_t *archive, zip_uint64_t index, std::vector<char> &buf
 
     zip_file_t *member = zip_fopen_index(archive, index, 0);
     if (member == nullptr)
-        return ZipVerdict::Damaged;
+        return isReadError(zip_get_error(archive)) ? ZipVerdict::Unreadable : ZipVerdict::Damaged;
 
+    const bool sized = (stat.valid & ZIP_STAT_SIZE) != 0;
     bool sound = true;
+    bool unreadable = false;
     bool stopped = false;
     zip_uint64_t total = 0;
     for (;;) {
@@ -53,20 +75,31 @@ ZipVerdict testMember(zip_t *archive, zip_uint64_t index, std::vector<char> &buf
             stopped = true;
             break;
         }
-        const zip_int64_t count = zip_fread(member, buffer.data(), buffer.size());
+        // Never more than one byte past the stated length is asked for.
+        std::size_t wanted = buffer.size();
+        if (sized && stat.size - total < wanted)
+            wanted = static_cast<std::size_t>(stat.size - total) + 1;
+        const zip_int64_t count = zip_fread(member, buffer.data(), wanted);
         if (count < 0) {
             sound = false;
+            unreadable = isReadError(zip_file_get_error(member));
             break;
         }
         if (count == 0)
             break;
         total += static_cast<zip_uint64_t>(count);
+        if (sized && total > stat.size) {
+            sound = false;
+            break;
+        }
     }
     if (zip_fclose(member) != 0)
         sound = false;
     if (stopped)
         return ZipVerdict::Stopped;
-    if (sound && (stat.valid & ZIP_STAT_SIZE) && total != stat.size)
+    if (unreadable)
+        return ZipVerdict::Unreadable;
+    if (sound && sized && total != stat.size)
         sound = false;
     return sound ? ZipVerdict::Sound : ZipVerdict::Damaged;
 }
@@ -74,10 +107,20 @@ ZipVerdict testMember(zip_t *archive, zip_uint64_t index, std::vector<char> &buf
 /// Opens the path ourselves so that only a non-empty regular file reaches
 /// libzip: an empty file is no archive (some libzip versions and flags take it
 /// for an empty one), and a FIFO or a device named .zip would block or never end.
-FILE *openRegularFile(const QString &path, std::int64_t &size)
+/// A regular file that the system will not open (no permission, a read error)
+/// sets `unreadable`: it may be a sound archive.
+FILE *openRegularFile(const QString &path, std::int64_t &size, bool &unreadable)
 {
     RegularFile file;
-    if (!file.open(path) || file.size() <= 0)
+    if (const Status opened = file.open(path); !opened) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat status {};
+        if (!name.isEmpty())
+            unreadable = ::stat(name.constData(), &status) == 0 ? S_ISREG(status.st_mode)
+                                                                : errno == EACCES || errno == EPERM || errno == EIO;
+        return nullptr;
+    }
+    if (file.size() <= 0)
         return nullptr;
     size = file.size();
     FILE *stream = ::fdopen(file.fd(), "rb");
@@ -112,10 +155,12 @@ struct ArchiveCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
-/// Opens with the consistency checks (`flags`); nothing for what is no archive.
-Archive openArchive(const QString &path, std::int64_t &fileSize, int flags = ZIP_CHECKCONS | ZIP_RDONLY)
+/// Opens with the consistency checks (`flags`); nothing for what is no
+/// archive, and then `unreadable` tells a file that could not be read.
+Archive openArchive(const QString &path, std::int64_t &fileSize, bool &unreadable,
+                    int flags = ZIP_CHECKCONS | ZIP_RDONLY)
 {
-    FILE *file = openRegularFile(path, fileSize);
+    FILE *file = openRegularFile(path, fileSize, unreadable);
     if (file == nullptr)
         return nullptr;
 
@@ -129,9 +174,11 @@ Archive openArchive(const QString &path, std::int64_t &fileSize, int flags = ZIP
     }
     // The source now owns the file: freeing the source or the archive closes it.
     zip_t *archive = zip_open_from_source(source, flags, &error);
-    zip_error_fini(&error);
-    if (archive == nullptr)
+    if (archive == nullptr) {
+        unreadable = isReadError(&error);
         zip_source_free(source);
+    }
+    zip_error_fini(&error);
     return Archive(archive);
 }
 
@@ -167,8 +214,9 @@ public:
         for (unsigned i = 1; i < threads; ++i) {
             helpers.emplace_back([this] {
                 std::int64_t size = 0;
+                bool unreadable = false;
                 // The first handle has checked the archive's consistency already.
-                if (const Archive own = openArchive(m_path, size, ZIP_RDONLY))
+                if (const Archive own = openArchive(m_path, size, unreadable, ZIP_RDONLY))
                     testMembers(own.get(), [this] { return m_end.load(); });
                 const std::lock_guard lock(m_mutex);
                 --m_running;
@@ -189,6 +237,8 @@ public:
             helper.join();
         if (m_damaged)
             return ZipVerdict::Damaged;
+        if (m_unreadable)
+            return ZipVerdict::Unreadable;
         return m_stopped ? ZipVerdict::Stopped : ZipVerdict::Sound;
     }
 
@@ -211,8 +261,9 @@ private:
             const zip_uint64_t index = m_next.fetch_add(1);
             if (index >= m_count)
                 return;
-            if (testMember(archive, index, buffer, ended) == ZipVerdict::Damaged) {
-                m_damaged = true;
+            const ZipVerdict verdict = testMember(archive, index, buffer, ended);
+            if (verdict == ZipVerdict::Damaged || verdict == ZipVerdict::Unreadable) {
+                (verdict == ZipVerdict::Damaged ? m_damaged : m_unreadable) = true;
                 m_end = true;
             }
         }
@@ -223,6 +274,7 @@ private:
     std::atomic<zip_uint64_t> m_next{0};
     std::atomic<bool> m_end{false};
     std::atomic<bool> m_damaged{false};
+    std::atomic<bool> m_unreadable{false};
     std::atomic<bool> m_stopped{false};
     std::mutex m_mutex;
     std::condition_variable m_helperDone;
@@ -234,9 +286,10 @@ private:
 ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
 {
     std::int64_t fileSize = 0;
-    const Archive archive = openArchive(path, fileSize);
+    bool unreadable = false;
+    const Archive archive = openArchive(path, fileSize, unreadable);
     if (!archive)
-        return ZipVerdict::Damaged;
+        return unreadable ? ZipVerdict::Unreadable : ZipVerdict::Damaged;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     if (count < 0)
         return ZipVerdict::Damaged;

@@ -26,6 +26,7 @@ class FakeServices final : public PlatformServices {
 public:
     int drive = DriveFixed;
     QString crcFailsFor;                        ///< a file name
+    FailureNumber crcFailsWith = FailureNumber::Other; ///< Other: the file is there but cannot be read
     std::function<void(const QString &)> onCrc; ///< runs before each CRC
     std::optional<ZipVerdict> archiveAnswer;    ///< unset: the real test
     QStringList archiveTests;                   ///< names tested, in order
@@ -44,7 +45,7 @@ public:
         if (onCrc)
             onCrc(path);
         if (!crcFailsFor.isEmpty() && QFileInfo(path).fileName() == crcFailsFor)
-            return Failure{FailureNumber::Other, QStringLiteral("cannot read")};
+            return Failure{crcFailsWith, path + QStringLiteral(": cannot read")};
         std::optional<Result<std::uint16_t>> crc = PlatformServices::crcOfFile(path, cancelled);
         if (!crc)
             ++crcsStopped;

@@ -369,6 +369,64 @@ TEST(Cli, WriteRecursiveListsEveryFolderBelowAndNamesTheUnreadableOnes)
     EXPECT_EQ(readAll(list), record(base, "top.txt") + record(base + "/sub", "a.txt") + record(base + "/Z", "d.txt"));
 }
 
+TEST(Cli, WriteListsAFileItCannotReadWithoutItsCrcAndExitsFour)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    TempFolder dir;
+    TempFolder out;
+    for (const char *name : {"top.txt", "sub/locked.bin", "sub/ok.txt", "sub/locked.zip"}) {
+        dir.write(QString::fromLatin1(name), "123456789");
+        dir.touch(QString::fromLatin1(name), fixtureTime);
+    }
+    const QString base = folderText(dir.path());
+    const QString lockedBin = base + QStringLiteral("/sub/locked.bin");
+    const QString lockedZip = base + QStringLiteral("/sub/locked.zip");
+    for (const QString &locked : {lockedBin, lockedZip})
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    const QString drive = liveDriveText(dir.path());
+    const QString list = out.file(QStringLiteral("x.CSV"));
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    auto record = [&](const QString &folder, const QString &name, const QString &crc) {
+        return recordLine({drive, name, "9B", folder, fixtureDate(), crc});
+    };
+
+    CliRun run = cli({"write", dir.path(), "-o", list, "--crc", "--recursive", "--label", "L"});
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(readAll(list), record(base, "top.txt", "BB3D") + record(base + "/sub", "locked.bin", "")
+                                 + record(base + "/sub", "locked.zip", "") + record(base + "/sub", "ok.txt", "BB3D"));
+    EXPECT_EQ(run.err, QStringLiteral("書き込み終了\n読み込めないファイル2個は中身を読まずに書きました\n%1\n%2\n"
+                                      "zorvik-cli write: listed without being read: %1: %3\n"
+                                      "zorvik-cli write: listed without being read: %2: %3\n")
+                           .arg(lockedBin, lockedZip, denied));
+
+    // Unreadable is no damage: logged and told apart, and the status says the list has a hole.
+    run = cli({"write", dir.path(), "-o", list, "--zip-check", "--recursive", "--label", "L"});
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(readAll(out.file(QStringLiteral("x.log"))), recordLine({QStringLiteral("locked.zipが読み込めません。")}));
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("読み込めないZIPが1個あります。\n詳しくはLOGを参照してください\n"
+                                                  "書き込み終了\n")))
+        << run.err.toStdString();
+}
+
+TEST(Cli, WriteWhoseLogCannotBeCreatedKeepsTheEarlierListAndExitsThree)
+{
+    TempFolder dir;
+    TempFolder out;
+    dir.write(QStringLiteral("bad.zip"), "no archive");
+    const QString list = out.write(QStringLiteral("x.CSV"), "earlier");
+    const QString log = out.file(QStringLiteral("x.log"));
+    ASSERT_TRUE(QDir().mkdir(log));
+    const CliRun run = cli({"write", dir.path(), "-o", list, "--zip-check", "--label", "L"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(readAll(list), QByteArray("earlier"));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"x.CSV", "x.log"}));
+    // Said once, in the window's words with the system's reason.
+    EXPECT_EQ(run.err, QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした\nopen %1: %2\n")
+                           .arg(log, QString::fromLocal8Bit(std::strerror(EISDIR))));
+}
+
 TEST(Cli, CrcAndZipCheckPrintOneLineAFile)
 {
     TempFolder dir;

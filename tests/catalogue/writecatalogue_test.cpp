@@ -11,6 +11,9 @@
 
 #include <thread>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -367,6 +370,7 @@ TEST_F(WriteCatalogueTest, AFailingCrcEndsSilentlyKeepingTheEarlierListAndWritin
     addFile(QStringLiteral("b.txt"), "x");
     addFile(QStringLiteral("c.txt"), "x");
     services.crcFailsFor = QStringLiteral("b.txt");
+    services.crcFailsWith = FailureNumber::FileNotFound; // gone since it was listed
     services.archiveAnswer = ZipVerdict::Damaged;
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
@@ -475,6 +479,7 @@ TEST_F(WriteCatalogueTest, SummingFilesAtOnceAFailingFileOrAStopEndsAsOneAtATime
         addFile(QStringLiteral("f%1.bin").arg(i, 2, 10, QLatin1Char('0')), "x");
     services.crcWorkerCount = 4;
     services.crcFailsFor = QStringLiteral("f12.bin");
+    services.crcFailsWith = FailureNumber::FileNotFound;
     CatalogueRequest r = request();
     r.crcOutput = true;
     dialogs.answerSaveFile(listPath());
@@ -628,6 +633,174 @@ TEST_F(WriteCatalogueTest, AFolderWithAQuoteIsNeverWrittenAsAFolderText)
     EXPECT_EQ(list(), line("HDD", "ok.txt", "0B"));
 }
 
+
+TEST_F(WriteCatalogueTest, AFileThatCannotBeReadIsListedWithoutItsCrcAndNamedAtTheEnd)
+{
+    addFile(QStringLiteral("a.txt"), "123456789");
+    addFile(QStringLiteral("b.txt"), "x");
+    addFile(QStringLiteral("c.txt"), "123456789");
+    const QString unreadable = joinPath(folderText(files.path()), QStringLiteral("b.txt"));
+    const struct {
+        FailureNumber number; ///< Other: no permission; DeviceUnavailable: a read error of the disc
+        int workers;
+    } cases[] = {{FailureNumber::Other, 0}, {FailureNumber::Other, 4}, {FailureNumber::DeviceUnavailable, 0},
+                 {FailureNumber::DeviceUnavailable, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "failure " << int(c.number) << ", workers " << c.workers);
+        services.crcFailsFor = QStringLiteral("b.txt");
+        services.crcFailsWith = c.number;
+        services.crcWorkerCount = c.workers;
+        ScriptedDialogs script;
+        script.answerSaveFile(listPath());
+        CatalogueRequest r = request();
+        r.crcOutput = true;
+        InlineWorkRunner runner;
+        const CatalogueOutcome outcome = WriteCatalogue(r, script, runner, services);
+
+        EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+        EXPECT_EQ(outcome.recordsWritten, 3);
+        // No CRC for b.txt, not even the one of the file before it.
+        EXPECT_EQ(list(), line("HDD", "a.txt", "9B", "BB3D") + line("HDD", "b.txt", "1B")
+                              + line("HDD", "c.txt", "9B", "BB3D"));
+        ASSERT_EQ(outcome.unreadableFiles.size(), 1);
+        EXPECT_EQ(outcome.unreadableFiles.at(0).path, unreadable);
+        EXPECT_EQ(outcome.unreadableFiles.at(0).reason, unreadable + QStringLiteral(": cannot read"));
+        EXPECT_EQ(script.messages(),
+                  (Messages{{QStringLiteral("書き込み終了\r読み込めないファイル1個は中身を読まずに書きました\r") + unreadable,
+                             catalogue_text::endTitle(), MessageButtons::Ok}}));
+    }
+}
+
+TEST_F(WriteCatalogueTest, AFileLockedAwayIsListedUnreadAndAnUnreadableArchiveIsLoggedApartFromTheDamaged)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    addFile(QStringLiteral("bad.zip"), "no archive");
+    addFile(QStringLiteral("locked.txt"), "x");
+    addFile(QStringLiteral("locked.zip"), "no archive");
+    for (const char *name : {"locked.txt", "locked.zip"})
+        ASSERT_EQ(::chmod(QFile::encodeName(files.file(QString::fromLatin1(name))).constData(), 0), 0);
+    const QString folder = folderText(files.path());
+    const QString lockedText = joinPath(folder, QStringLiteral("locked.txt"));
+    const QString lockedZip = joinPath(folder, QStringLiteral("locked.zip"));
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+
+    for (const bool crc : {true, false}) {
+        SCOPED_TRACE(crc ? "with CRC" : "archive check alone");
+        ScriptedDialogs script;
+        script.answerSaveFile(listPath());
+        CatalogueRequest r = request();
+        r.crcOutput = crc;
+        r.archiveCheck = true;
+        InlineWorkRunner runner;
+        const CatalogueOutcome outcome = WriteCatalogue(r, script, runner, services);
+
+        EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+        EXPECT_EQ(list(), line("HDD", "bad.zip", "10B", crc ? crcText(crc16Arc("no archive", 10)) : QString())
+                              + line("HDD", "locked.txt", "1B") + line("HDD", "locked.zip", "10B"));
+        EXPECT_EQ(outcome.damagedCount, 1);
+        EXPECT_EQ(outcome.unreadableArchiveCount, 1);
+        EXPECT_EQ(readAll(logPath()), recordLine({QStringLiteral("bad.zipが破損、又は拡張子が違います。")})
+                                          + recordLine({QStringLiteral("locked.zipが読み込めません。")}));
+        QStringList named;
+        for (const UnreadableFile &file : outcome.unreadableFiles) {
+            named.append(file.path);
+            EXPECT_EQ(file.reason, file.path + QStringLiteral(": ") + denied);
+        }
+        const QStringList expected = crc ? QStringList{lockedText, lockedZip} : QStringList{lockedZip};
+        EXPECT_EQ(named, expected);
+        EXPECT_EQ(script.messages(),
+                  (Messages{{QStringLiteral("1個の破損、又は拡張子が違いがあります。\r読み込めないZIPが1個あります。\r"
+                                            "詳しくはLOGを参照してください"),
+                             catalogue_text::errorTitle(), MessageButtons::Ok},
+                            {QStringLiteral("書き込み終了\r読み込めないファイル%1個は中身を読まずに書きました\r")
+                                 .arg(expected.size())
+                                 + expected.join(QLatin1Char('\r')),
+                             catalogue_text::endTitle(), MessageButtons::Ok}}));
+    }
+}
+
+TEST_F(WriteCatalogueTest, ALogThatCannotBeCreatedKeepsTheEarlierListAndSaysWhy)
+{
+    writeEarlierList();
+    addFile(QStringLiteral("a.zip"), "x");
+    services.archiveAnswer = ZipVerdict::Damaged;
+    ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("cd01.log")));
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.archiveCheck = true;
+    const CatalogueOutcome outcome = write(r);
+
+    EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
+    EXPECT_EQ(outcome.recordsWritten, 0);
+    EXPECT_TRUE(outcome.logPath.isEmpty());
+    ASSERT_TRUE(outcome.failure);
+    const QString reason = QStringLiteral("open ") + logPath() + QStringLiteral(": ")
+                           + QString::fromLocal8Bit(std::strerror(EISDIR));
+    EXPECT_EQ(outcome.failure->reason, reason);
+    EXPECT_TRUE(outcome.failureShown);
+    EXPECT_EQ(list(), earlierList);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"cd01.CSV", "cd01.log"}));
+    EXPECT_TRUE(QDir(logPath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(dialogs.messages(), (Messages{{QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした\r") + reason,
+                                             catalogue_text::errorTitle(), MessageButtons::Ok}}));
+}
+
+TEST_F(WriteCatalogueTest, ALogThatFailsOnceTheListIsInPlaceIsToldAsSuchAndTheListStays)
+{
+    // A list record shorter than the log line, so that a file size limit
+    // between the two lets the list through and stops the log.
+    addFile(QStringLiteral("a.zip"), "not an archive");
+    writeEarlierList();
+    out.write(QStringLiteral("cd01.log"), "older");
+    services.archiveAnswer = ZipVerdict::Damaged;
+    services.drive = DriveCdRom;
+    dialogs.answerSaveFile(listPath()).answerInput(QString());
+    CatalogueRequest r = request();
+    r.folder = QString();
+    r.archiveCheck = true;
+    r.nameOutput = catalogue_text::noNameExtension();
+    const QByteArray record = recordLine({"", "a", "14B", "", fixtureDate(), ""});
+    ASSERT_LT(record.size(), recordLine({QStringLiteral("a.zipが破損、又は拡張子が違います。")}).size());
+    CatalogueOutcome outcome;
+    {
+        FileSizeLimit limit(quint64(record.size()));
+        outcome = write(r);
+    }
+
+    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.recordsWritten, 1);
+    EXPECT_EQ(list(), record);
+    EXPECT_TRUE(outcome.logPath.isEmpty());
+    ASSERT_TRUE(outcome.logFailure);
+    EXPECT_TRUE(outcome.logFailure->reason.startsWith(QStringLiteral("write ") + logPath()))
+        << outcome.logFailure->reason.toStdString();
+    EXPECT_EQ(readAll(logPath()), QByteArray("older"));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"cd01.CSV", "cd01.log"}));
+    EXPECT_EQ(dialogs.messages(),
+              (Messages{{QStringLiteral("1個の破損、又は拡張子が違いがあります。\r"
+                                        "LOGは書き込めませんでした（リストは書き込みました）\r")
+                             + outcome.logFailure->reason,
+                         catalogue_text::errorTitle(), MessageButtons::Ok},
+                        finishedMessage()}));
+}
+
+TEST_F(WriteCatalogueTest, ANewListNamedLikeItsLogGetsTheLogBesideIt)
+{
+    // The log is made before the list is in place: the names must not meet all the same.
+    addFile(QStringLiteral("a.zip"), "not an archive");
+    services.archiveAnswer = ZipVerdict::Damaged;
+    const QString list = out.file(QStringLiteral("new.log"));
+    dialogs.answerSaveFile(list);
+    CatalogueRequest r = request();
+    r.archiveCheck = true;
+    const CatalogueOutcome outcome = write(r);
+    EXPECT_EQ(readAll(list), line("HDD", "a.zip", "14B"));
+    EXPECT_EQ(outcome.logPath, list + QStringLiteral(".log"));
+    EXPECT_EQ(readAll(outcome.logPath), recordLine({QStringLiteral("a.zipが破損、又は拡張子が違います。")}));
+}
 
 // ---------------------------------------------------------------- with sub-folders
 

@@ -485,6 +485,60 @@ TEST_P(HostileArchive, AnsweredWithinBounds)
 INSTANTIATE_TEST_SUITE_P(ZipCheck, HostileArchive, ::testing::ValuesIn(hostileCases()),
                          [](const ::testing::TestParamInfo<HostileCase> &param) { return std::string(param.param.name); });
 
+/// A member that gives more bytes than it states is damaged as soon as it
+/// does, not after inflating all it holds (a few kilobytes can hold
+/// gigabytes). The test asks `cancelled` before each read block, so the count
+/// of questions bounds the bytes it read.
+TEST(HostileArchive, AMemberThatInflatesPastItsStatedLengthIsStoppedThere)
+{
+    static const Deflated zeros = deflatedZeros(8ull << 20); // some 8 KB deflated
+    const QByteArray noise = [] {
+        QByteArray bytes(1 << 20, '\0');
+        std::uint32_t seed = 7;
+        for (char &c : bytes) {
+            seed = seed * 1664525u + 1013904223u;
+            c = char(seed >> 24);
+        }
+        return bytes;
+    }();
+    const auto deflated = [](std::uint64_t claimed) {
+        Entry e;
+        e.method = 8;
+        e.crc = zeros.crc;
+        e.compressedSize = std::uint64_t(zeros.data.size());
+        e.size = claimed;
+        return archive(e, zeros.data);
+    };
+    const auto stored = [&noise](std::uint64_t claimed) {
+        Entry e;
+        e.crc = std::uint32_t(::crc32(0, reinterpret_cast<const Bytef *>(noise.constData()), uInt(noise.size())));
+        e.compressedSize = std::uint64_t(noise.size());
+        e.size = claimed;
+        return archive(e, noise);
+    };
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        ZipVerdict verdict;
+        int fewestAsked;
+        int mostAsked;
+    } cases[] = {
+        // The controls read every block: the count measures what was read.
+        {"deflated, its true length", deflated(zeros.size), ZipVerdict::Sound, 128, 1000},
+        {"deflated, claims 1 KiB", deflated(1024), ZipVerdict::Damaged, 1, 2},
+        {"stored, claims 1 KiB of 1 MiB", stored(1024), ZipVerdict::Damaged, 0, 2},
+        {"deflated, claims one byte less", deflated(zeros.size - 1), ZipVerdict::Damaged, 128, 1000},
+    };
+    const TempFolder folder;
+    for (const auto &c : cases) {
+        const QString path = folder.write(QStringLiteral("long.zip"), c.bytes);
+        int asked = 0;
+        EXPECT_EQ(testZipArchive(path, [&asked] { return ++asked < 0; }), c.verdict) << c.name;
+        EXPECT_GE(asked, c.fewestAsked) << c.name;
+        EXPECT_LE(asked, c.mostAsked) << c.name;
+    }
+}
+
 /// Paths named .zip that are no regular file must fail at once: none may block
 /// the open (a FIFO without writer) or stream for ever (/dev/zero).
 TEST(HostileArchive, PathsThatAreNoArchive)

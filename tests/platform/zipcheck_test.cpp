@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -356,6 +357,20 @@ TEST(ZipCheck, PathsThatAreNoArchiveFile)
     EXPECT_EQ(testZipArchive(QString()), Damaged);
     // Must neither block on the pipe nor read it as an archive.
     EXPECT_EQ(testZipArchive(folder.file(QStringLiteral("pipe.zip"))), Damaged);
+}
+
+TEST(ZipCheck, AnArchiveTheSystemWillNotReadIsUnreadableNotDamaged)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const TempFolder folder;
+    const QString locked = folder.write(QStringLiteral("locked.zip"), soundStored());
+    const QString shut = folder.write(QStringLiteral("shut/inner.zip"), soundStored());
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.file(QStringLiteral("shut"))).constData(), 0), 0);
+    EXPECT_EQ(testZipArchive(locked), ZipVerdict::Unreadable);
+    EXPECT_EQ(testZipArchive(shut), ZipVerdict::Unreadable); // its folder may not be searched
+    ::chmod(QFile::encodeName(folder.file(QStringLiteral("shut"))).constData(), 0700);
 }
 
 TEST(ZipCheck, AStopIsSeenBetweenBlocksOfOneMember)

@@ -103,6 +103,9 @@ RunEnd writeOut(const TempFolder &folder, const QString &listPath, const QString
     InlineWorkRunner runner(progress);
     DamagedArchives services;
     const CatalogueOutcome outcome = WriteCatalogue(request, dialogs, runner, services);
+    // A log that fails once the list is in place is told apart: the list stays written.
+    if (outcome.logFailure)
+        return endOf(false, outcome.logFailure);
     return endOf(outcome.end == CatalogueEnd::Written, outcome.failure);
 }
 
