@@ -23,7 +23,7 @@ int undoRenameCommand(const QStringList &arguments)
         printError(line.prefix() + QStringLiteral(": ") + failureText(path, back.failure()));
         return ExitFailed;
     }
-    const RenamePlan plan = planRenames(std::move(back).value(), systemServices());
+    const RenamePlan plan = planUndo(std::move(back).value(), systemServices());
     return runPlanned(line, plan, !line.isSet(dryRun), {});
 }
 
