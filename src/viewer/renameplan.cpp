@@ -199,6 +199,10 @@ RenamePlan planUndo(std::vector<PairRename> renames, PlatformServices &services)
         const auto known = present.constFind(key);
         return known != present.cend() ? *known : services.nameTaken(joinPath(r.folder, name));
     };
+    // The last row, in the run's order, that renamed a file away from each name.
+    QHash<QString, std::size_t> lastFreeing;
+    for (std::size_t i = 0; i < renames.size(); ++i)
+        lastFreeing.insert(keyOf(renames[i].folder, renames[i].newName), i);
     std::vector<bool> notMade(renames.size(), false);
     std::vector<PairRename> made;
     std::vector<std::size_t> madeRow;
@@ -206,9 +210,16 @@ RenamePlan planUndo(std::vector<PairRename> renames, PlatformServices &services)
         const PairRename &r = renames[i]; // oldName is the name the run gave, newName the earlier one
         const bool plain = isPlainFolder(r.folder) && isPlainFileName(r.oldName) && isPlainFileName(r.newName)
             && r.oldName != r.newName;
-        if (plain && !exists(r, r.oldName) && exists(r, r.newName)) {
-            notMade[i] = true;
-            continue;
+        // A rename made took the earlier name away: with the rows after it put
+        // back, that name is free again. A file that still has it was not
+        // renamed, unless its later name is taken too and no earlier rename
+        // of the run was to free that name: then someone else made the file.
+        if (plain && exists(r, r.newName)) {
+            const auto freeing = lastFreeing.constFind(keyOf(r.folder, r.oldName));
+            if (!exists(r, r.oldName) || (freeing != lastFreeing.cend() && *freeing > i)) {
+                notMade[i] = true;
+                continue;
+            }
         }
         if (plain) {
             present.insert(keyOf(r.folder, r.oldName), false);

@@ -4,6 +4,10 @@
 #include "viewer/renameplan.h"
 #include "viewer/viewertexts.h"
 
+#include <QFile>
+
+#include <climits>
+
 namespace zorvik {
 
 void RenameSelectedFile(ViewerContext &c, const QString &newName)
@@ -30,6 +34,11 @@ void RenameSelectedFile(ViewerContext &c, const QString &newName)
     }
     if (!isPlainFileName(newName)) {
         c.dialogs.message(viewertexts::newNameRefused(), viewertexts::errorTitle());
+        return;
+    }
+    // A name longer than a folder entry can take could not even be looked up.
+    if (QFile::encodeName(newName).size() > NAME_MAX) {
+        c.dialogs.message(viewertexts::newNameTooLong(), viewertexts::errorTitle());
         return;
     }
     const QString newPath = joinPath(folder, newName);

@@ -47,6 +47,7 @@ inline QString newNameRefused()
 {
     return QStringLiteral("新しいファイル名に「/」を含む名前や「.」「..」は使えません（同じ保存場所の中でだけ変更できます）");
 }
+inline QString newNameTooLong() { return QStringLiteral("新しいファイル名が長すぎます"); }
 inline QString newNameTaken(const QString &name)
 {
     return QStringLiteral("同じ名前のファイルが既にあります\r%1").arg(name);
