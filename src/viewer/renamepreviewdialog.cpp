@@ -67,7 +67,12 @@ public:
 
     static QString statusText(const PlannedRename &p)
     {
-        return p.after != PlannedRename::noRow ? viewertexts::readyAfter(p.after + 1) : viewertexts::markText(p.mark);
+        if (p.after != PlannedRename::noRow)
+            return viewertexts::readyAfter(p.after + 1);
+        // Unchanged with two names: an undo row whose rename was never made.
+        if (p.mark == RenameMark::Unchanged && p.rename.oldName != p.rename.newName)
+            return viewertexts::neverRenamed();
+        return viewertexts::markText(p.mark);
     }
 
 private:
@@ -113,7 +118,7 @@ void fitColumns(QTableView &view, const RenamePlan &plan)
     for (std::size_t i = 0; i < plan.rows.size(); ++i) {
         const PlannedRename &p = plan.rows[i];
         if (p.after == PlannedRename::noRow)
-            statuses.insert(viewertexts::markText(p.mark));
+            statuses.insert(PlanModel::statusText(p));
         if (i < measuredRows) {
             widths[1] = std::max(widths[1], metrics.horizontalAdvance(p.rename.oldName));
             widths[2] = std::max(widths[2], metrics.horizontalAdvance(p.rename.newName));

@@ -117,6 +117,8 @@ inline QString previewHeading(int column)
 inline constexpr int previewColumnCount = 5;
 /// A Ready row made only after the row (numbered from 1) that frees its new name.
 inline QString readyAfter(std::size_t rowNumber) { return QStringLiteral("変更します（%1 行目の後）").arg(rowNumber); }
+/// An undo row whose file never took the later name: nothing to put back.
+inline QString neverRenamed() { return QStringLiteral("元の名前のままです（変更されていません）"); }
 /// What the preview says of each row.
 inline QString markText(RenameMark mark)
 {

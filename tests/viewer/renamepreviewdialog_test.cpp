@@ -65,7 +65,9 @@ TEST(RenamePreviewDialog, ShowsEveryRowWithItsMarkAndAnswersItsButtons)
     const RenamePlan plan = planOf({{{"/d", "a.txt", "b.txt"}, RenameMark::Ready, 1},
                                     {{"/d", "b.txt", "c.txt"}, RenameMark::Ready},
                                     {{"/d", "x.txt", "../y"}, RenameMark::RefusedName},
-                                    {{"/d", "s.txt", "s.txt"}, RenameMark::Unchanged}},
+                                    {{"/d", "s.txt", "s.txt"}, RenameMark::Unchanged},
+                                    // An undo row whose rename was never made.
+                                    {{"/d", "n.txt", "o.txt"}, RenameMark::Unchanged}},
                                    {1, 0});
     RenamePreviewDialog preview;
     {
@@ -74,8 +76,9 @@ TEST(RenamePreviewDialog, ShowsEveryRowWithItsMarkAndAnswersItsButtons)
         EXPECT_EQ(press.cells, (QStringList{"1", "a.txt", "b.txt", "/d", "変更します（2 行目の後）",
                                             "2", "b.txt", "c.txt", "/d", "変更します",
                                             "3", "x.txt", "../y", "/d", "使えない名前です",
-                                            "4", "s.txt", "s.txt", "/d", "名前が同じです"}));
-        EXPECT_EQ(press.summary, QStringLiteral("変更する: 2 件　変更できない: 1 件（変更せずに飛ばします）　名前が同じ: 1 件"));
+                                            "4", "s.txt", "s.txt", "/d", "名前が同じです",
+                                            "5", "n.txt", "o.txt", "/d", "元の名前のままです（変更されていません）"}));
+        EXPECT_EQ(press.summary, QStringLiteral("変更する: 2 件　変更できない: 1 件（変更せずに飛ばします）　名前が同じ: 2 件"));
         EXPECT_TRUE(press.startEnabled);
     }
     {

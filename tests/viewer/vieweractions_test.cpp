@@ -384,6 +384,23 @@ TEST(RenameSelectedFile, JoinsTheFolderAndNamesWithASlashAlsoAtTheRoot)
     EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("b.txt"));
 }
 
+TEST(RenameSelectedFile, AFailedRenameGivesTheSystemsReason)
+{
+    Viewer v;
+    v.services = &v.fakeServices;
+    v.fakeServices.answer = Failure{FailureNumber::Other, QStringLiteral("rename /d/a.txt: Read-only file system")};
+    std::vector<ListRecord> records{numberedRecord(0, QStringLiteral("a.txt"), QStringLiteral("/d"))};
+    v.state.List1 = RecordStore::fromRecords(records);
+    v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));
+    GridClicked(v.state, v.grid, 0, 2);
+    v.rename(QStringLiteral("b.txt"));
+    ASSERT_EQ(v.dialogs.messages().size(), 1);
+    EXPECT_EQ(v.dialogs.messages()[0],
+              (RecordedMessage{QStringLiteral("ファイル名を変更できませんでした\rrename /d/a.txt: Read-only file system"),
+                               QStringLiteral("エラー")}));
+    EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("a.txt"));
+}
+
 TEST(RenameSelectedFile, ACellTheGridNoLongerHasEndsSilently)
 {
     Viewer v;
