@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,37 @@ TEST(RenamePlan, ARunMakesTheReadyRowsInOrderAndGoesOnPastAFailure)
     EXPECT_EQ(run.failed[0].first, 2u);
     EXPECT_EQ(run.skipped, 2u);
     EXPECT_EQ(run.notDone(), 3u);
+}
+
+TEST(RenamePlan, AnUndoTellsTheRenamesNeverMadeByTheNamesOnTheDisk)
+{
+    using M = RenameMark;
+    // The run made b→c, then a→b; the undo file gives them back last first.
+    const std::vector<PairRename> chain = {row("b>a"), row("c>b")};
+    const struct {
+        const char *what;
+        std::vector<PairRename> back;
+        QStringList onDisk;
+        std::vector<RenameMark> marks;
+    } cases[] = {
+        {"both made", chain, disk({"b", "c"}), {M::Ready, M::Ready}},
+        {"killed before either, or both put back already", chain, disk({"a", "b"}), {M::Unchanged, M::Unchanged}},
+        {"killed between them", chain, disk({"a", "c"}), {M::Unchanged, M::Ready}},
+        {"the earlier name made anew after the run", {row("b>a")}, disk({"a", "b"}), {M::TargetExists}},
+        {"the renamed file deleted after the run", {row("b>a")}, disk({}), {M::SourceMissing}},
+        {"neither name there", {row("b>a"), row("y>x")}, disk({"x"}), {M::SourceMissing, M::Unchanged}},
+    };
+    for (const auto &c : cases) {
+        NameDisk names(c.onDisk);
+        const RenamePlan plan = planUndo(c.back, names);
+        ASSERT_EQ(plan.rows.size(), c.back.size()) << c.what;
+        for (std::size_t i = 0; i < c.back.size(); ++i) {
+            EXPECT_EQ(plan.rows[i].rename, c.back[i]) << c.what;
+            EXPECT_EQ(plan.rows[i].mark, c.marks[i]) << c.what << ", row " << i;
+        }
+        const RenameRun run = runRenamePlan(plan, names);
+        EXPECT_TRUE(run.failed.empty()) << c.what;
+    }
 }
 
 TEST(RenamePlan, ASwapAndAChainOnTheDisk)
@@ -427,6 +459,36 @@ TEST(RenameFromComparison, WithoutAnUndoFileNothingIsRenamed)
     bench.rename(true);
     EXPECT_EQ(bench.lastMessage().text, QStringLiteral("ファイル名を変更しました\r0 件を変更し、変更できない 1 件は変更しませんでした"));
     EXPECT_FALSE(QFile::exists(bench.folder.file(QStringLiteral("disc.2.undo")))) << "nothing made, no file";
+}
+
+TEST(RenameFromComparison, AnUndoFileThatStopsTakingRecordsStopsTheRenames)
+{
+    QStringList names;
+    std::vector<std::pair<QString, QString>> pairs;
+    for (int i = 0; i < 200; ++i) {
+        names << QStringLiteral("f%1").arg(i);
+        pairs.emplace_back(QStringLiteral("f%1").arg(i), QStringLiteral("g%1").arg(i));
+    }
+    RenameBench bench(names, pairs);
+    bench.dialogs.clearRecords();
+    {
+        // Room for the heading and about one batch of records.
+        FileSizeLimit limit(rlim_t(bench.files.toUtf8().size() + 20) * 64 + 100);
+        bench.rename(true);
+    }
+    const QList<RecordedMessage> &messages = bench.dialogs.messages();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("元に戻すためのファイルに書き込めなくなったため、残りの名前を変更しませんでした\r")))
+        << messages[1].text.toStdString();
+    EXPECT_EQ(messages[2], (RecordedMessage{QStringLiteral("ファイル名を変更しました\r64 件を変更し、変更できない 136 件は変更しませんでした"),
+                                            QStringLiteral("完了")}));
+    EXPECT_EQ(bench.onDisk().filter(QRegularExpression(QStringLiteral("^g"))).size(), 64);
+
+    bench.dialogs.clearRecords();
+    bench.undo(true);
+    EXPECT_EQ(bench.lastMessage(), (RecordedMessage{QStringLiteral("ファイル名を元に戻しました"), QStringLiteral("完了")}));
+    names.sort();
+    EXPECT_EQ(bench.onDisk(), names);
 }
 
 TEST(CommandLine, RenamePairsPrintsThePlanAndUndoRenamePutsTheNamesBack)
