@@ -11,7 +11,7 @@ int renamePairsCommand(const QStringList &arguments)
                      QStringLiteral("Plans the rename of each base file of the comparison of BASE and OTHER to its "
                                     "partner's name, in its own folder, and prints each row as old path, new path "
                                     "and mark, tab-separated. With --yes makes the renames marked ready, skips the "
-                                    "others, and writes the undo file beside BASE."));
+                                    "others, and records each in a new undo file beside BASE before it is made."));
     line.addArgument(QStringLiteral("BASE"), QStringLiteral("the base list, whose files are renamed"));
     line.addArgument(QStringLiteral("OTHER"), QStringLiteral("the compared list, which gives the new names"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Make the renames."));
@@ -30,7 +30,7 @@ int renamePairsCommand(const QStringList &arguments)
         rows.push_back({base.text(pair.base, ListField::Folder), base.text(pair.base, ListField::FileName),
                         compared.text(pair.compared, ListField::FileName)});
     const RenamePlan plan = planRenames(std::move(rows), systemServices());
-    return runPlanned(line, plan, line.isSet(yes), undoFilePath(basePath));
+    return runPlanned(line, plan, line.isSet(yes), basePath);
 }
 
 } // namespace zorvik::cli

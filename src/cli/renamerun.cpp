@@ -29,7 +29,7 @@ void printPlan(const RenamePlan &plan)
 
 } // namespace
 
-int runPlanned(const CommandLine &line, const RenamePlan &plan, bool making, const QString &undoPath)
+int runPlanned(const CommandLine &line, const RenamePlan &plan, bool making, const QString &baseListPath)
 {
     printPlan(plan);
     if (!making) {
@@ -38,20 +38,16 @@ int runPlanned(const CommandLine &line, const RenamePlan &plan, bool making, con
                                        .arg(plan.markedCount()));
         return ExitOk;
     }
-    const RenameRun run = runRenamePlan(plan, systemServices());
+    const RenameRun run = runRenamePlan(plan, systemServices(), baseListPath);
     for (const auto &[row, failure] : run.failed)
         printError(line.prefix() + QStringLiteral(": row %1: ").arg(row + 1) + failure.reason);
-    bool undoLost = false;
-    if (!undoPath.isEmpty() && !run.done.empty()) {
-        if (const Status written = writeUndoFile(undoPath, run.done); !written) {
-            printError(line.prefix() + QStringLiteral(": ") + failureText(undoPath, written.failure()));
-            undoLost = true;
-        } else {
-            printError(line.prefix() + QStringLiteral(": undo file ") + undoPath);
-        }
-    }
+    if (run.undoFailure)
+        printError(line.prefix() + QStringLiteral(": ") + run.undoFailure->reason
+                   + QStringLiteral("; no further rename made without the undo file"));
+    if (!run.undoPath.isEmpty())
+        printError(line.prefix() + QStringLiteral(": undo file ") + run.undoPath);
     printError(line.prefix() + QStringLiteral(": %1 renamed, %2 not").arg(run.done.size()).arg(run.notDone()));
-    return run.notDone() == 0 && !undoLost ? ExitOk : ExitFailed;
+    return run.notDone() == 0 ? ExitOk : ExitFailed;
 }
 
 } // namespace zorvik::cli

@@ -350,9 +350,12 @@ Result<FileFacts> fileFactsAt(int folderFd, const char *rawName, const QString &
 namespace {
 
 /// Whatever went wrong, only a source that is really missing is "file not
-/// found": a missing target folder also gives ENOENT.
+/// found": a missing target folder also gives ENOENT. A taken name is the
+/// target's fault, and names it.
 Status renameFailure(int error, const QByteArray &source, const QString &from, const QString &to)
 {
+    if (error == EEXIST || error == ENOTEMPTY)
+        return Failure{FailureNumber::Other, failureFromErrno(error, to).reason};
     struct stat status {};
     if ((error == ENOENT || error == ENOTDIR) && ::lstat(source.constData(), &status) == 0)
         return Failure{FailureNumber::Other, failureFromErrno(error, to).reason};

@@ -30,11 +30,15 @@ void RenameFromComparison(ViewerContext &c, RenamePreview &preview)
                           MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return;
-    const RenameRun run = runRenamePlan(plan, c.services);
-    if (!run.done.empty() && !c.state.BaseListPath.isEmpty()) {
-        // The renames stay made; only the way back is lost.
-        if (const Status written = writeUndoFile(undoFilePath(c.state.BaseListPath), run.done); !written)
-            c.dialogs.message(viewertexts::undoNotWritten(written.failure().reason), viewertexts::errorTitle());
+    const RenameRun run = runRenamePlan(plan, c.services, c.state.BaseListPath);
+    if (run.undoFailure) {
+        // Without the way back nothing more is renamed; what was made is on record.
+        const QString &reason = run.undoFailure->reason;
+        c.dialogs.message(run.done.empty() && run.failed.empty() ? viewertexts::undoNotStarted(reason)
+                                                                 : viewertexts::undoStopped(reason),
+                          viewertexts::errorTitle());
+        if (run.done.empty() && run.failed.empty())
+            return;
     }
     c.dialogs.message(renameRunMessage(viewertexts::pairsRenamed(), run), viewertexts::pairsRenamedTitle());
 }
@@ -49,7 +53,7 @@ void UndoRenames(ViewerContext &c, RenamePreview &preview)
         c.dialogs.message(viewertexts::undoNotRead(back.failure().reason), viewertexts::errorTitle());
         return;
     }
-    const RenamePlan plan = planRenames(std::move(back).value(), c.services);
+    const RenamePlan plan = planUndo(std::move(back).value(), c.services);
     if (!preview.confirm(plan, viewertexts::undoPreviewTitle()))
         return;
     const RenameRun run = runRenamePlan(plan, c.services);

@@ -15,8 +15,9 @@ QString renameRunMessage(const QString &completion, const RenameRun &run);
 /// ファイル名1 and 保存場所1) to the compared file's name (ファイル名2) in the
 /// base file's folder, reading the rows as the grid shows them now; shows
 /// the plan, and after a start and a Yes to the warning makes the renames
-/// that can be made, skipping the marked rows. The renames made are written
-/// to the undo file beside the base list.
+/// that can be made, skipping the marked rows. Each rename is recorded in a
+/// new undo file beside the base list before it is made; when that file
+/// cannot be written, no rename (or no further one) is made.
 void RenameFromComparison(ViewerContext &context, RenamePreview &preview);
 
 /// Asks for an undo file and, after the preview, puts its names back by the

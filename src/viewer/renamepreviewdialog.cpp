@@ -3,13 +3,20 @@
 #include "viewer/viewertexts.h"
 
 #include <QAbstractTableModel>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSet>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zorvik {
 
@@ -37,7 +44,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         const PlannedRename &p = m_plan.rows[std::size_t(index.row())];
-        const bool marked = p.mark != RenameMark::Ready && p.mark != RenameMark::Unchanged;
+        const bool marked = isRefusedMark(p.mark);
         switch (role) {
         case Qt::DisplayRole:
             switch (index.column()) {
@@ -45,9 +52,7 @@ public:
             case 1: return p.rename.oldName;
             case 2: return p.rename.newName;
             case 3: return p.rename.folder;
-            default:
-                return p.after != PlannedRename::noRow ? viewertexts::readyAfter(p.after + 1)
-                                                       : viewertexts::markText(p.mark);
+            default: return statusText(p);
             }
         case Qt::ForegroundRole:
             return marked ? QVariant(QColor(0x9C, 0x00, 0x06)) : QVariant();
@@ -60,9 +65,74 @@ public:
         }
     }
 
+    static QString statusText(const PlannedRename &p)
+    {
+        if (p.after != PlannedRename::noRow)
+            return viewertexts::readyAfter(p.after + 1);
+        // Unchanged with two names: an undo row whose rename was never made.
+        if (p.mark == RenameMark::Unchanged && p.rename.oldName != p.rename.newName)
+            return viewertexts::neverRenamed();
+        return viewertexts::markText(p.mark);
+    }
+
 private:
     const RenamePlan &m_plan;
 };
+
+/// The rows in the order of the heading last clicked, and on request only
+/// the rows that will be renamed.
+class PlanFilter final : public QSortFilterProxyModel {
+public:
+    PlanFilter(const RenamePlan &plan, QObject *parent) : QSortFilterProxyModel(parent), m_plan(plan) {}
+    void showReadyOnly(bool only)
+    {
+        m_readyOnly = only;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
+    {
+        return !m_readyOnly || m_plan.rows[std::size_t(sourceRow)].mark == RenameMark::Ready;
+    }
+
+private:
+    const RenamePlan &m_plan;
+    bool m_readyOnly = false;
+};
+
+/// Widths that show each column's texts whole: the heading and the widest
+/// text, the names and the folder up to a limit (a long one is cut, and can
+/// be widened), the status always whole.
+void fitColumns(QTableView &view, const RenamePlan &plan)
+{
+    const QFontMetrics metrics = view.fontMetrics();
+    constexpr int padding = 24;
+    constexpr int nameLimit = 360;
+    constexpr std::size_t measuredRows = 2000; // enough to size the names by; every status is measured
+    int widths[viewertexts::previewColumnCount] = {};
+    for (int c = 0; c < viewertexts::previewColumnCount; ++c)
+        widths[c] = metrics.horizontalAdvance(viewertexts::previewHeading(c));
+    widths[0] = std::max(widths[0], metrics.horizontalAdvance(QString::number(plan.rows.size())));
+    QSet<QString> statuses;
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        const PlannedRename &p = plan.rows[i];
+        if (p.after == PlannedRename::noRow)
+            statuses.insert(PlanModel::statusText(p));
+        if (i < measuredRows) {
+            widths[1] = std::max(widths[1], metrics.horizontalAdvance(p.rename.oldName));
+            widths[2] = std::max(widths[2], metrics.horizontalAdvance(p.rename.newName));
+            widths[3] = std::max(widths[3], metrics.horizontalAdvance(p.rename.folder));
+        }
+    }
+    // The longest row number gives the widest "after row n".
+    if (std::any_of(plan.rows.begin(), plan.rows.end(), [](const PlannedRename &p) { return p.after != PlannedRename::noRow; }))
+        statuses.insert(viewertexts::readyAfter(plan.rows.size()));
+    for (const QString &status : std::as_const(statuses))
+        widths[4] = std::max(widths[4], metrics.horizontalAdvance(status));
+    for (int c = 0; c < viewertexts::previewColumnCount; ++c)
+        view.setColumnWidth(c, (c >= 1 && c <= 3 ? std::min(widths[c], nameLimit) : widths[c]) + padding);
+}
 
 } // namespace
 
@@ -72,20 +142,30 @@ bool RenamePreviewDialog::confirm(const RenamePlan &plan, const QString &title)
     dialog.setObjectName(QStringLiteral("RenamePreview"));
     dialog.setWindowTitle(title);
     auto *layout = new QVBoxLayout(&dialog);
-    auto *summary = new QLabel(viewertexts::previewSummary(plan.readyCount(), plan.markedCount(), plan.unchangedCount()), &dialog);
+    auto *summary = new QLabel(viewertexts::previewSummary(plan.readyCount(), plan.markedCount(), plan.unchangedCount(),
+                                                           plan.count(RenameMark::Duplicate)),
+                               &dialog);
     layout->addWidget(summary);
 
+    auto *readyOnly = new QCheckBox(viewertexts::previewReadyOnly(), &dialog);
+    layout->addWidget(readyOnly);
+
     auto *view = new QTableView(&dialog);
-    view->setModel(new PlanModel(plan, view));
+    auto *rows = new PlanFilter(plan, view);
+    rows->setSourceModel(new PlanModel(plan, rows));
+    rows->setSortCaseSensitivity(Qt::CaseInsensitive);
+    view->setModel(rows);
+    view->setSortingEnabled(true);
+    view->sortByColumn(0, Qt::AscendingOrder);
+    QObject::connect(readyOnly, &QCheckBox::toggled, rows, &PlanFilter::showReadyOnly);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setWordWrap(false);
     view->verticalHeader()->hide();
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
-    view->horizontalHeader()->setStretchLastSection(true);
-    for (const auto &[column, width] : {std::pair{0, 50}, {1, 220}, {2, 220}, {3, 280}})
-        view->setColumnWidth(column, width);
+    view->horizontalHeader()->setStretchLastSection(false);
+    fitColumns(*view, plan);
     layout->addWidget(view);
 
     auto *buttons = new QDialogButtonBox(&dialog);
@@ -96,7 +176,14 @@ bool RenamePreviewDialog::confirm(const RenamePlan &plan, const QString &title)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    dialog.resize(1000, 480);
+    // Wide enough for every column as fitted, as far as the screen allows.
+    int width = 0;
+    for (int c = 0; c < viewertexts::previewColumnCount; ++c)
+        width += view->columnWidth(c);
+    width += 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width() + 40;
+    if (const QScreen *screen = dialog.screen())
+        width = std::min(width, screen->availableGeometry().width() - 40);
+    dialog.resize(std::max(width, 640), 480);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -4,6 +4,10 @@
 #include "viewer/renameplan.h"
 #include "viewer/viewertexts.h"
 
+#include <QFile>
+
+#include <climits>
+
 namespace zorvik {
 
 void RenameSelectedFile(ViewerContext &c, const QString &newName)
@@ -18,14 +22,37 @@ void RenameSelectedFile(ViewerContext &c, const QString &newName)
     c.grid.setCurrentCell(row, folderColumn);
     const QString folder = c.grid.text(row, folderColumn);
     // The cell comes from a list: it names a file in its folder, never a path
-    // out of it. The typed name is taken as it is, but a NUL would cut it short.
-    if (!isPlainFolder(folder) || !isPlainFileName(name) || newName.contains(QChar(u'\0')))
+    // out of it. The typed name obeys the bulk rename's rules: it stays in
+    // the folder and never replaces a file. Every refusal is said.
+    if (!isPlainFolder(folder) || !isPlainFileName(name)) {
+        c.dialogs.message(viewertexts::fileMissingOrNoExtension(), viewertexts::errorTitle());
         return;
+    }
+    if (newName.isEmpty()) {
+        c.dialogs.message(viewertexts::newNameEmpty(), viewertexts::errorTitle());
+        return;
+    }
+    if (!isPlainFileName(newName)) {
+        c.dialogs.message(viewertexts::newNameRefused(), viewertexts::errorTitle());
+        return;
+    }
+    // A name longer than a folder entry can take could not even be looked up.
+    if (QFile::encodeName(newName).size() > NAME_MAX) {
+        c.dialogs.message(viewertexts::newNameTooLong(), viewertexts::errorTitle());
+        return;
+    }
+    const QString newPath = joinPath(folder, newName);
+    if (c.services.nameTaken(newPath)) {
+        c.dialogs.message(viewertexts::newNameTaken(newPath), viewertexts::errorTitle());
+        return;
+    }
 
-    const Status renamed = c.services.rename(joinPath(folder, name), joinPath(folder, newName));
+    const Status renamed = c.services.rename(joinPath(folder, name), newPath);
     if (!renamed) {
-        if (renamed.failure().is(FailureNumber::FileNotFound))
-            c.dialogs.message(viewertexts::fileMissingOrNoExtension(), viewertexts::errorTitle());
+        c.dialogs.message(renamed.failure().is(FailureNumber::FileNotFound)
+                              ? viewertexts::fileMissingOrNoExtension()
+                              : viewertexts::oneFileNotRenamed(renamed.failure().reason),
+                          viewertexts::errorTitle());
         return;
     }
     c.dialogs.message(viewertexts::oneFileRenamed(), viewertexts::oneFileRenamedTitle());

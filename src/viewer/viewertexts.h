@@ -41,6 +41,21 @@ inline QString oneFileRenamed()
     return QStringLiteral("ファイル名を変更しました") + QStringLiteral("リストは再度、作製し直してください");
 }
 inline QString oneFileRenamedTitle() { return QStringLiteral("変更"); }
+/// Why the one-file rename refused the typed name, or failed.
+inline QString newNameEmpty() { return QStringLiteral("新しいファイル名を入力してください"); }
+inline QString newNameRefused()
+{
+    return QStringLiteral("新しいファイル名に「/」を含む名前や「.」「..」は使えません（同じ保存場所の中でだけ変更できます）");
+}
+inline QString newNameTooLong() { return QStringLiteral("新しいファイル名が長すぎます"); }
+inline QString newNameTaken(const QString &name)
+{
+    return QStringLiteral("同じ名前のファイルが既にあります\r%1").arg(name);
+}
+inline QString oneFileNotRenamed(const QString &reason)
+{
+    return QStringLiteral("ファイル名を変更できませんでした\r%1").arg(reason);
+}
 
 inline QString chooseBaseList() { return QStringLiteral("比較元リストを開いてください"); }
 inline QString chooseComparedList() { return QStringLiteral("比較するリストを開いてください"); }
@@ -60,9 +75,15 @@ inline QString renamesLeft(std::size_t made, std::size_t left)
     return QStringLiteral("%1 件を変更し、変更できない %2 件は変更しませんでした").arg(made).arg(left);
 }
 inline QString renamesUndone() { return QStringLiteral("ファイル名を元に戻しました"); }
-inline QString undoNotWritten(const QString &reason)
+/// The undo file could not be made, so nothing was renamed.
+inline QString undoNotStarted(const QString &reason)
 {
-    return QStringLiteral("元に戻すためのファイルを書き込めませんでした\r%1").arg(reason);
+    return QStringLiteral("元に戻すためのファイルを書き込めないため、名前を変更しませんでした\r%1").arg(reason);
+}
+/// The undo file stopped taking records part way: the renames it holds were made, no others.
+inline QString undoStopped(const QString &reason)
+{
+    return QStringLiteral("元に戻すためのファイルに書き込めなくなったため、残りの名前を変更しませんでした\r%1").arg(reason);
 }
 inline QString undoNotRead(const QString &reason)
 {
@@ -75,13 +96,17 @@ inline FileDialogRequest undoFileDialogRequest()
 
 inline QString renamePreviewTitle() { return QStringLiteral("名前の変更の確認"); }
 inline QString undoPreviewTitle() { return QStringLiteral("名前を元に戻す確認"); }
-inline QString previewSummary(std::size_t ready, std::size_t marked, std::size_t unchanged)
+inline QString previewSummary(std::size_t ready, std::size_t marked, std::size_t unchanged, std::size_t duplicate = 0)
 {
     QString text = QStringLiteral("変更する: %1 件　変更できない: %2 件（変更せずに飛ばします）").arg(ready).arg(marked);
     if (unchanged > 0)
         text += QStringLiteral("　名前が同じ: %1 件").arg(unchanged);
+    if (duplicate > 0)
+        text += QStringLiteral("　重複: %1 件").arg(duplicate);
     return text;
 }
+/// The preview's check box that hides the rows that will not be renamed.
+inline QString previewReadyOnly() { return QStringLiteral("変更する行だけを表示"); }
 inline QString previewStart() { return QStringLiteral("変更を開始"); }
 inline QString previewCancel() { return QStringLiteral("キャンセル"); }
 inline QString previewHeading(int column)
@@ -92,6 +117,8 @@ inline QString previewHeading(int column)
 inline constexpr int previewColumnCount = 5;
 /// A Ready row made only after the row (numbered from 1) that frees its new name.
 inline QString readyAfter(std::size_t rowNumber) { return QStringLiteral("変更します（%1 行目の後）").arg(rowNumber); }
+/// An undo row whose file never took the later name: nothing to put back.
+inline QString neverRenamed() { return QStringLiteral("元の名前のままです（変更されていません）"); }
 /// What the preview says of each row.
 inline QString markText(RenameMark mark)
 {
@@ -104,6 +131,7 @@ inline QString markText(RenameMark mark)
     case RenameMark::SourceMissing: return QStringLiteral("ファイルがありません");
     case RenameMark::TargetExists: return QStringLiteral("変更後の名前のファイルがあります");
     case RenameMark::Cycle: return QStringLiteral("名前の入れ替え（循環）になります");
+    case RenameMark::Duplicate: return QStringLiteral("ほかの行と同じ変更です（その行で変更します）");
     }
     return {};
 }

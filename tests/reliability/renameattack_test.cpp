@@ -171,10 +171,14 @@ TEST(RenamesUnderAttack, AnUndoFileOfHostileRowsIsPlannedByTheSameRules)
         {disk.in, "z", "link"},             // back: link > z, the link moves itself
         {disk.in, "a.txt", "dangling"},     // back: dangling > a.txt, a.txt is taken
     };
-    ASSERT_TRUE(writeUndoFile(undo, written));
+    {
+        Result<std::unique_ptr<UndoFile>> file = UndoFile::create(undo, false);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE((*file)->append(written));
+    }
     const Result<std::vector<PairRename>> back = readUndoFile(undo);
     ASSERT_TRUE(back);
-    const RenamePlan plan = planRenames(*back, systemServices());
+    const RenamePlan plan = planUndo(*back, systemServices());
     std::vector<RenameMark> marks;
     for (const PlannedRename &p : plan.rows)
         marks.push_back(p.mark);

@@ -13,7 +13,6 @@
 #include "tools/convertoldlist.h"
 #include "tools/mergelists.h"
 #include "tools/toolstexts.h"
-#include "viewer/renameplan.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,22 +170,6 @@ const Writer writers[] = {
          InlineWorkRunner runner(progress);
          const ConvertOutcome outcome = ConvertOldList(ConvertRequest{variant == 0 ? 4 : 5}, dialogs, runner);
          return endOf(outcome.end == ToolEnd::Done, outcome.failure);
-     }},
-    {"UndoFile",
-     [](const TempFolder &folder) {
-         const QString path = folder.file(QStringLiteral("cd01.undo"));
-         const std::vector<PairRename> earlier{{folder.path(), QStringLiteral("a"), QStringLiteral("b")}};
-         EXPECT_TRUE(writeUndoFile(path, earlier));
-         return path;
-     },
-     [](const TempFolder &folder, int variant, Progress &progress) {
-         std::vector<PairRename> done;
-         for (int i = 0; i < 3000; ++i)
-             done.push_back({folder.path(), QStringLiteral("old%1-%2.txt").arg(variant).arg(i),
-                             QStringLiteral("new%1.txt").arg(i)});
-         (void)progress.step(0, 0, QString()); // the rename run is over when the undo file is written
-         const Status written = writeUndoFile(folder.file(QStringLiteral("cd01.undo")), done);
-         return endOf(bool(written), written ? std::nullopt : std::optional<Failure>(written.failure()));
      }},
 };
 

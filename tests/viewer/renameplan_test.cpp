@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -45,28 +46,36 @@ private:
     QSet<QString> m_names;
 };
 
-/// "a>b" in folder F, or "G:a>b" in folder G.
+/// "a>b" in folder /F, or "G:a>b" in folder /G.
 PairRename row(const char *text)
 {
     QString t = QString::fromUtf8(text);
-    QString folder = QStringLiteral("F");
+    QString folder = QStringLiteral("/F");
     if (const qsizetype colon = t.indexOf(QLatin1Char(':')); colon >= 0) {
-        folder = t.left(colon);
+        folder = QLatin1Char('/') + t.left(colon);
         t = t.mid(colon + 1);
     }
     const qsizetype arrow = t.indexOf(QLatin1Char('>'));
     return {folder, t.left(arrow), t.mid(arrow + 1)};
 }
 
-/// Names on the disk, each in folder F unless it names its own.
+/// Names on the disk, each in folder /F unless it names its own.
 QStringList disk(std::initializer_list<const char *> names)
 {
     QStringList out;
     for (const char *name : names) {
         const QString n = QString::fromUtf8(name);
-        out << (n.contains(QLatin1Char('/')) ? n : QStringLiteral("F/") + n);
+        out << (n.contains(QLatin1Char('/')) ? QLatin1Char('/') + n : QStringLiteral("/F/") + n);
     }
     return out;
+}
+
+/// An undo file holding these records, as a run writes them.
+void writeUndo(const QString &path, std::span<const PairRename> records, bool utf8 = false)
+{
+    Result<std::unique_ptr<UndoFile>> file = UndoFile::create(path, utf8);
+    ASSERT_TRUE(file) << file.failure().reason.toStdString();
+    ASSERT_TRUE((*file)->append(records));
 }
 
 } // namespace
@@ -87,7 +96,11 @@ TEST(RenamePlan, MarksEachRowThatCannotBeMade)
         {"the target exists", {row("a>b")}, disk({"a", "b"}), {M::TargetExists}, {}},
         {"the same name already", {row("a>a")}, disk({"a"}), {M::Unchanged}, {}},
         {"one file to two names", {row("a>b"), row("a>c")}, disk({"a"}), {M::SameSource, M::SameSource}, {}},
-        {"one file to one name twice", {row("a>b"), row("a>b")}, disk({"a"}), {M::Ready, M::SameSource}, {0}},
+        {"one file to one name twice", {row("a>b"), row("a>b")}, disk({"a"}), {M::Ready, M::Duplicate}, {0}},
+        {"a copy of a row that cannot be made", {row("a>b"), row("a>b")}, disk({"a", "b"}),
+         {M::TargetExists, M::TargetExists}, {}},
+        {"a copy of a missing file's row", {row("a>b"), row("x>y"), row("a>b")}, disk({"x"}),
+         {M::SourceMissing, M::Ready, M::SourceMissing}, {1}},
         {"one file kept and renamed", {row("a>a"), row("a>b")}, disk({"a"}), {M::Unchanged, M::SameSource}, {}},
         {"two files to one name", {row("a>c"), row("b>c")}, disk({"a", "b"}), {M::SameTarget, M::SameTarget}, {}},
         {"one name in two folders", {row("F:a>c"), row("G:b>c")}, disk({"a", "G/b"}), {M::Ready, M::Ready}, {0, 1}},
@@ -117,15 +130,24 @@ TEST(RenamePlan, MarksEachRowThatCannotBeMade)
     }
 
     const std::vector<PairRename> refused = {
-        {QStringLiteral("F"), QStringLiteral("a"), QString()},
-        {QStringLiteral("F"), QStringLiteral("a"), QStringLiteral(".")},
-        {QStringLiteral("F"), QStringLiteral("a"), QStringLiteral("..")},
-        {QStringLiteral("F"), QStringLiteral("a"), QStringLiteral("sub/b")},
-        {QStringLiteral("F"), QStringLiteral("a"), QStringLiteral("/etc/passwd")},
-        {QStringLiteral("F"), QStringLiteral("a"), nul + QStringLiteral("b")},
-        {QStringLiteral("F"), QStringLiteral("../a"), QStringLiteral("b")},
+        {QStringLiteral("/F"), QStringLiteral("a"), QString()},
+        {QStringLiteral("/F"), QStringLiteral("a"), QStringLiteral(".")},
+        {QStringLiteral("/F"), QStringLiteral("a"), QStringLiteral("..")},
+        {QStringLiteral("/F"), QStringLiteral("a"), QStringLiteral("sub/b")},
+        {QStringLiteral("/F"), QStringLiteral("a"), QStringLiteral("/etc/passwd")},
+        {QStringLiteral("/F"), QStringLiteral("a"), nul + QStringLiteral("b")},
+        {QStringLiteral("/F"), QStringLiteral("../a"), QStringLiteral("b")},
+        // A relative folder would be taken from wherever the program runs.
+        {QStringLiteral("F"), QStringLiteral("a"), QStringLiteral("b")},
+        {QStringLiteral("./F"), QStringLiteral("a"), QStringLiteral("b")},
+        {QString(), QStringLiteral("a"), QStringLiteral("b")},
+        // Texts an undo file could not hold so that they read back.
+        {QStringLiteral("/F"), QStringLiteral("a"), QStringLiteral("x\"y")},
+        {QStringLiteral("/F"), QStringLiteral("ab\"c"), QStringLiteral("b")},
+        {QStringLiteral("/F\"G"), QStringLiteral("a"), QStringLiteral("b")},
+        {QStringLiteral("/F"), QStringLiteral("a"), QString(QChar(0xD800)) + QStringLiteral("b")},
     };
-    NameDisk names(disk({"a", "../a"}));
+    NameDisk names(disk({"a", "../a", "ab\"c", "F\"G/a"}));
     const RenamePlan plan = planRenames(refused, names);
     for (const PlannedRename &p : plan.rows)
         EXPECT_EQ(p.mark, RenameMark::RefusedName) << p.rename.newName.toStdString();
@@ -139,16 +161,47 @@ TEST(RenamePlan, ARunMakesTheReadyRowsInOrderAndGoesOnPastAFailure)
     const RenamePlan plan = planRenames({row("a>b"), row("b>bb"), row("c>d"), row("x>y"), row("e>taken")}, names);
     EXPECT_EQ(plan.readyCount(), 3u);
     EXPECT_EQ(plan.markedCount(), 2u);
-    ASSERT_TRUE(names.rename(QStringLiteral("F/c"), QStringLiteral("F/gone")));
+    ASSERT_TRUE(names.rename(QStringLiteral("/F/c"), QStringLiteral("/F/gone")));
     names.renames.clear();
 
     const RenameRun run = runRenamePlan(plan, names);
-    EXPECT_EQ(names.renames, (QStringList{"F/b>F/bb", "F/a>F/b"}));
+    EXPECT_EQ(names.renames, (QStringList{"/F/b>/F/bb", "/F/a>/F/b"}));
     EXPECT_EQ(run.done, (std::vector<PairRename>{row("b>bb"), row("a>b")}));
     ASSERT_EQ(run.failed.size(), 1u);
     EXPECT_EQ(run.failed[0].first, 2u);
     EXPECT_EQ(run.skipped, 2u);
     EXPECT_EQ(run.notDone(), 3u);
+}
+
+TEST(RenamePlan, AnUndoTellsTheRenamesNeverMadeByTheNamesOnTheDisk)
+{
+    using M = RenameMark;
+    // The run made b→c, then a→b; the undo file gives them back last first.
+    const std::vector<PairRename> chain = {row("b>a"), row("c>b")};
+    const struct {
+        const char *what;
+        std::vector<PairRename> back;
+        QStringList onDisk;
+        std::vector<RenameMark> marks;
+    } cases[] = {
+        {"both made", chain, disk({"b", "c"}), {M::Ready, M::Ready}},
+        {"killed before either, or both put back already", chain, disk({"a", "b"}), {M::Unchanged, M::Unchanged}},
+        {"killed between them", chain, disk({"a", "c"}), {M::Unchanged, M::Ready}},
+        {"the earlier name made anew after the run", {row("b>a")}, disk({"a", "b"}), {M::TargetExists}},
+        {"the renamed file deleted after the run", {row("b>a")}, disk({}), {M::SourceMissing}},
+        {"neither name there", {row("b>a"), row("y>x")}, disk({"x"}), {M::SourceMissing, M::Unchanged}},
+    };
+    for (const auto &c : cases) {
+        NameDisk names(c.onDisk);
+        const RenamePlan plan = planUndo(c.back, names);
+        ASSERT_EQ(plan.rows.size(), c.back.size()) << c.what;
+        for (std::size_t i = 0; i < c.back.size(); ++i) {
+            EXPECT_EQ(plan.rows[i].rename, c.back[i]) << c.what;
+            EXPECT_EQ(plan.rows[i].mark, c.marks[i]) << c.what << ", row " << i;
+        }
+        const RenameRun run = runRenamePlan(plan, names);
+        EXPECT_TRUE(run.failed.empty()) << c.what;
+    }
 }
 
 TEST(RenamePlan, ASwapAndAChainOnTheDisk)
@@ -174,59 +227,69 @@ TEST(UndoFile, NamedBesideTheBaseListWithoutItsSuffix)
 {
     const struct {
         const char *base;
+        int number;
         const char *undo;
     } cases[] = {
-        {"/lists/disc1.csv", "/lists/disc1.undo"},
-        {"/lists/disc1.CSV", "/lists/disc1.undo"},
-        {"/lists/disc1", "/lists/disc1.undo"},
-        {"/lists.d/disc1", "/lists.d/disc1.undo"},
-        {"/lists/.hidden", "/lists/.hidden.undo"},
-        {"/lists/disc1.undo", "/lists/disc1.undo.undo"},
+        {"/lists/disc1.csv", 1, "/lists/disc1.undo"},
+        {"/lists/disc1.CSV", 1, "/lists/disc1.undo"},
+        {"/lists/disc1", 1, "/lists/disc1.undo"},
+        {"/lists.d/disc1", 1, "/lists.d/disc1.undo"},
+        {"/lists/.hidden", 1, "/lists/.hidden.undo"},
+        {"/lists/disc1.undo", 1, "/lists/disc1.undo.undo"},
+        {"/lists/disc1.csv", 2, "/lists/disc1.2.undo"},
+        {"/lists/disc1", 12, "/lists/disc1.12.undo"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(undoFilePath(QString::fromUtf8(c.base)), QString::fromUtf8(c.undo)) << c.base;
+        EXPECT_EQ(undoFilePath(QString::fromUtf8(c.base), c.number), QString::fromUtf8(c.undo)) << c.base;
 }
 
 TEST(UndoFile, ReadsBackAsTheRenamesThatPutTheNamesBackLastFirst)
 {
     TempFolder folder;
-    const QString path = folder.file(QStringLiteral("disc.undo"));
-    const std::vector<PairRename> done = {{"/d", "a.txt", "b.txt"}, {"/写真", "写真1.jpg", "旅行 1.jpg"}};
-    ASSERT_TRUE(writeUndoFile(path, done));
-    const Result<std::vector<PairRename>> back = readUndoFile(path);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(*back, (std::vector<PairRename>{{"/写真", "旅行 1.jpg", "写真1.jpg"}, {"/d", "b.txt", "a.txt"}}));
+    const std::vector<PairRename> done = {{"/d", "a.txt", "b.txt"}, {"/写真", "写真1.jpg", "旅行 1.jpg"},
+                                          {"/d", "c\r\nd", ",e,"}};
+    const std::vector<PairRename> back = {{"/d", ",e,", "c\r\nd"}, {"/写真", "旅行 1.jpg", "写真1.jpg"},
+                                          {"/d", "b.txt", "a.txt"}};
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "CP932");
+        const QString path = folder.file(utf8 ? QStringLiteral("u.undo") : QStringLiteral("c.undo"));
+        writeUndo(path, done, utf8);
+        const QByteArray bytes = readAll(path);
+        EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBF\"ZorvikUndo\",\"before\",\"after\"\r\n"), utf8);
+        EXPECT_EQ(bytes.startsWith("\"ZorvikUndo\",\"before\",\"after\"\r\n"), !utf8);
+        const Result<std::vector<PairRename>> read = readUndoFile(path);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, back);
+
+        // A run killed while it wrote a batch: the record cut short is left out.
+        for (const qsizetype cut : {1, 3, 8}) {
+            const QString cutPath = folder.write(QStringLiteral("cut.undo"), bytes.left(bytes.size() - cut));
+            const Result<std::vector<PairRename>> cutRead = readUndoFile(cutPath);
+            ASSERT_TRUE(cutRead) << cut;
+            EXPECT_EQ(*cutRead, std::vector<PairRename>(back.begin() + 1, back.end())) << cut;
+        }
+    }
+    // Only the heading: a run killed before its first batch.
+    const QString headingOnly = folder.write(QStringLiteral("h.undo"), "\"ZorvikUndo\",\"before\",\"after\"\r\n");
+    ASSERT_TRUE(readUndoFile(headingOnly));
+    EXPECT_TRUE(readUndoFile(headingOnly)->empty());
 
     // A list file, or a file that is no list at all, is not taken for an undo file.
     const QString list = folder.write(QStringLiteral("l.csv"), listLine(numberedRecord(1)));
     EXPECT_FALSE(readUndoFile(list));
     EXPECT_FALSE(readUndoFile(folder.write(QStringLiteral("e.undo"), QByteArray())));
     EXPECT_FALSE(readUndoFile(folder.file(QStringLiteral("missing.undo"))));
-}
 
-TEST(UndoFile, IsWrittenWholeOrNotAtAll)
-{
-    TempFolder folder;
-    const QString path = folder.file(QStringLiteral("disc.undo"));
-    std::vector<PairRename> many;
-    for (int i = 0; i < 2000; ++i)
-        many.push_back({folder.path(), QStringLiteral("old%1.txt").arg(i), QStringLiteral("new%1.txt").arg(i)});
-    {
-        FileSizeLimit limit(4096);
-        EXPECT_FALSE(writeUndoFile(path, many));
-    }
-    EXPECT_FALSE(QFile::exists(path)) << "no part file where there was none";
-
-    const std::vector<PairRename> earlier = {{"/d", "a", "b"}};
-    ASSERT_TRUE(writeUndoFile(path, earlier));
-    const QByteArray before = readAll(path);
-    {
-        FileSizeLimit limit(4096);
-        EXPECT_FALSE(writeUndoFile(path, many));
-    }
-    EXPECT_EQ(readAll(path), before) << "the earlier undo file stays whole";
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"disc.undo"})
-        << "no unfinished file is left beside it";
+    // The file is made anew, never over a name that is there, a link least of all.
+    const QString outside = folder.write(QStringLiteral("outside"), "outside");
+    ASSERT_TRUE(QFile::link(outside, folder.file(QStringLiteral("link.undo"))));
+    EXPECT_FALSE(UndoFile::create(folder.file(QStringLiteral("link.undo")), false));
+    EXPECT_FALSE(UndoFile::create(folder.file(QStringLiteral("c.undo")), false));
+    EXPECT_EQ(readAll(outside), QByteArray("outside"));
+    Result<std::unique_ptr<UndoFile>> file = UndoFile::create(folder.file(QStringLiteral("n.undo")), false);
+    ASSERT_TRUE(file);
+    const std::vector<PairRename> quoted = {{"/d", "a\"b", "c"}};
+    EXPECT_FALSE((*file)->append(quoted)) << "a quote would end the field";
 }
 
 namespace {
@@ -371,19 +434,61 @@ TEST(RenameFromComparison, UndoNeverReplacesANameTakenMeanwhile)
     EXPECT_TRUE(bench.dialogs.messages()[0].text.startsWith(QStringLiteral("元に戻すためのファイルを読み込めません")));
 }
 
-TEST(RenameFromComparison, AnUndoFileThatCannotBeWrittenIsSaidAndTheRenamesStay)
+TEST(RenameFromComparison, WithoutAnUndoFileNothingIsRenamed)
 {
     RenameBench bench({"a"}, {{"a", "b"}});
-    // A folder where the undo file should go makes its writing fail.
-    QDir().mkpath(bench.undoPath());
     bench.dialogs.clearRecords();
+    {
+        // Not a byte can be written: the disk is full.
+        FileSizeLimit limit(0);
+        bench.rename(true);
+    }
+    EXPECT_EQ(bench.onDisk(), QStringList{"a"});
+    EXPECT_FALSE(QFile::exists(bench.undoPath()));
+    const QList<RecordedMessage> &messages = bench.dialogs.messages();
+    ASSERT_EQ(messages.size(), 2) << "the warning, then the error; no completion";
+    EXPECT_EQ(messages[1].title, QStringLiteral("エラー"));
+    EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("元に戻すためのファイルを書き込めないため、名前を変更しませんでした\r")))
+        << messages[1].text.toStdString();
+
+    // A later run writes its own undo file beside the first run's.
     bench.rename(true);
     EXPECT_EQ(bench.onDisk(), QStringList{"b"});
+    ASSERT_TRUE(QFile::exists(bench.undoPath()));
+    bench.folder.write(QStringLiteral("files/a"), "new a");
+    bench.rename(true);
+    EXPECT_EQ(bench.lastMessage().text, QStringLiteral("ファイル名を変更しました\r0 件を変更し、変更できない 1 件は変更しませんでした"));
+    EXPECT_FALSE(QFile::exists(bench.folder.file(QStringLiteral("disc.2.undo")))) << "nothing made, no file";
+}
+
+TEST(RenameFromComparison, AnUndoFileThatStopsTakingRecordsStopsTheRenames)
+{
+    QStringList names;
+    std::vector<std::pair<QString, QString>> pairs;
+    for (int i = 0; i < 200; ++i) {
+        names << QStringLiteral("f%1").arg(i);
+        pairs.emplace_back(QStringLiteral("f%1").arg(i), QStringLiteral("g%1").arg(i));
+    }
+    RenameBench bench(names, pairs);
+    bench.dialogs.clearRecords();
+    {
+        // Room for the heading and about one batch of records.
+        FileSizeLimit limit(rlim_t(bench.files.toUtf8().size() + 20) * 64 + 100);
+        bench.rename(true);
+    }
     const QList<RecordedMessage> &messages = bench.dialogs.messages();
     ASSERT_EQ(messages.size(), 3);
-    EXPECT_EQ(messages[1].title, QStringLiteral("エラー"));
-    EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("元に戻すためのファイルを書き込めませんでした")));
-    EXPECT_EQ(messages[2], (RecordedMessage{QStringLiteral("ファイル名を変更しました"), QStringLiteral("完了")}));
+    EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("元に戻すためのファイルに書き込めなくなったため、残りの名前を変更しませんでした\r")))
+        << messages[1].text.toStdString();
+    EXPECT_EQ(messages[2], (RecordedMessage{QStringLiteral("ファイル名を変更しました\r64 件を変更し、変更できない 136 件は変更しませんでした"),
+                                            QStringLiteral("完了")}));
+    EXPECT_EQ(bench.onDisk().filter(QRegularExpression(QStringLiteral("^g"))).size(), 64);
+
+    bench.dialogs.clearRecords();
+    bench.undo(true);
+    EXPECT_EQ(bench.lastMessage(), (RecordedMessage{QStringLiteral("ファイル名を元に戻しました"), QStringLiteral("完了")}));
+    names.sort();
+    EXPECT_EQ(bench.onDisk(), names);
 }
 
 TEST(CommandLine, RenamePairsPrintsThePlanAndUndoRenamePutsTheNamesBack)
@@ -419,7 +524,8 @@ TEST(CommandLine, RenamePairsPrintsThePlanAndUndoRenamePutsTheNamesBack)
     EXPECT_EQ(bench.content("b"), QStringLiteral("b"));
 
     const CliRun again = cli({QStringLiteral("undo-rename"), bench.undoPath()});
-    EXPECT_EQ(again.status, 3) << "nothing left to put back";
+    EXPECT_EQ(again.status, 0) << "nothing left to put back, and nothing wrong";
+    EXPECT_EQ(again.out, (f + "/b\t" + f + "/a\tunchanged\n" + f + "/c\t" + f + "/b\tunchanged\n").toUtf8());
     EXPECT_EQ(bench.onDisk(), (QStringList{"a", "b", "s", "t"}));
     EXPECT_EQ(bench.content("b"), QStringLiteral("b")) << "b was not replaced by c's old name";
 
@@ -427,4 +533,35 @@ TEST(CommandLine, RenamePairsPrintsThePlanAndUndoRenamePutsTheNamesBack)
     EXPECT_EQ(notUndo.status, 3);
     EXPECT_TRUE(notUndo.err.contains("not an undo file")) << notUndo.err.toStdString();
     EXPECT_EQ(cli({QStringLiteral("undo-rename")}).status, 2);
+}
+
+TEST(CommandLine, RenamePairsCountsADuplicateOfAMadeRenameAsDone)
+{
+    // One base file paired twice with the same name: one rename, nothing left undone.
+    TempFolder folder;
+    const QString files = folder.file(QStringLiteral("files"));
+    folder.write(QStringLiteral("files/a"), "a");
+    folder.write(QStringLiteral("files/taken"), "t");
+    folder.write(QStringLiteral("files/c"), "c");
+    ListRecord a = numberedRecord(1, QStringLiteral("a"), files);
+    ListRecord c = numberedRecord(2, QStringLiteral("c"), files);
+    ListRecord b1 = a, b2 = a, t = c;
+    b1.FileName = b2.FileName = QStringLiteral("b");
+    b1.Folder = QStringLiteral("/one");
+    b2.Folder = QStringLiteral("/two");
+    t.FileName = QStringLiteral("taken");
+    const QString base = folder.write(QStringLiteral("disc.csv"), listLines({a}));
+    const QString other = folder.write(QStringLiteral("other.csv"), listLines({b1, b2}));
+    const CliRun made = cli({QStringLiteral("rename-pairs"), base, other, QStringLiteral("--yes")});
+    EXPECT_EQ(made.status, 0) << made.err.toStdString();
+    EXPECT_EQ(made.out, (files + "/a\t" + files + "/b\tready\n" + files + "/a\t" + files + "/b\tduplicate\n").toUtf8());
+    EXPECT_TRUE(made.err.contains("1 renamed, 0 not")) << made.err.toStdString();
+
+    // A rename refused at the system call names the name that was taken.
+    const QString base2 = folder.write(QStringLiteral("disc2.csv"), listLines({c}));
+    const QString other2 = folder.write(QStringLiteral("other2.csv"), listLines({t}));
+    EXPECT_EQ(cli({QStringLiteral("rename-pairs"), base2, other2, QStringLiteral("--yes")}).status, 3);
+    const Status taken = renameNoReplace(files + QStringLiteral("/c"), files + QStringLiteral("/taken"));
+    ASSERT_FALSE(taken);
+    EXPECT_TRUE(taken.failure().reason.startsWith(files + QStringLiteral("/taken"))) << taken.failure().reason.toStdString();
 }

@@ -1,9 +1,12 @@
 #include "viewer/renamepreviewdialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -62,7 +65,9 @@ TEST(RenamePreviewDialog, ShowsEveryRowWithItsMarkAndAnswersItsButtons)
     const RenamePlan plan = planOf({{{"/d", "a.txt", "b.txt"}, RenameMark::Ready, 1},
                                     {{"/d", "b.txt", "c.txt"}, RenameMark::Ready},
                                     {{"/d", "x.txt", "../y"}, RenameMark::RefusedName},
-                                    {{"/d", "s.txt", "s.txt"}, RenameMark::Unchanged}},
+                                    {{"/d", "s.txt", "s.txt"}, RenameMark::Unchanged},
+                                    // An undo row whose rename was never made.
+                                    {{"/d", "n.txt", "o.txt"}, RenameMark::Unchanged}},
                                    {1, 0});
     RenamePreviewDialog preview;
     {
@@ -71,8 +76,9 @@ TEST(RenamePreviewDialog, ShowsEveryRowWithItsMarkAndAnswersItsButtons)
         EXPECT_EQ(press.cells, (QStringList{"1", "a.txt", "b.txt", "/d", "変更します（2 行目の後）",
                                             "2", "b.txt", "c.txt", "/d", "変更します",
                                             "3", "x.txt", "../y", "/d", "使えない名前です",
-                                            "4", "s.txt", "s.txt", "/d", "名前が同じです"}));
-        EXPECT_EQ(press.summary, QStringLiteral("変更する: 2 件　変更できない: 1 件（変更せずに飛ばします）　名前が同じ: 1 件"));
+                                            "4", "s.txt", "s.txt", "/d", "名前が同じです",
+                                            "5", "n.txt", "o.txt", "/d", "元の名前のままです（変更されていません）"}));
+        EXPECT_EQ(press.summary, QStringLiteral("変更する: 2 件　変更できない: 1 件（変更せずに飛ばします）　名前が同じ: 2 件"));
         EXPECT_TRUE(press.startEnabled);
     }
     {
@@ -85,4 +91,70 @@ TEST(RenamePreviewDialog, ShowsEveryRowWithItsMarkAndAnswersItsButtons)
         EXPECT_FALSE(preview.confirm(planOf({{{"/d", "x", ""}, RenameMark::RefusedName}}, {}), QStringLiteral("t")));
         EXPECT_FALSE(press.startEnabled);
     }
+}
+
+TEST(RenamePreviewDialog, SortsOnAHeadingShowsOnlyTheReadyRowsOnRequestAndCutsNoStatus)
+{
+    const RenamePlan plan = planOf({{{"/d", "b.txt", "x.txt"}, RenameMark::Ready},
+                                    {{"/d", "c.txt", "y.txt"}, RenameMark::SameSource},
+                                    {{"/d", "a.txt", "z.txt"}, RenameMark::Ready},
+                                    {{"/d", "b.txt", "x.txt"}, RenameMark::Duplicate}},
+                                   {0, 2});
+    struct Seen {
+        QStringList byName, readyOnly;
+        bool statusesWhole = false;
+        QString summary;
+    } seen;
+    class Look final : public QObject {
+    public:
+        explicit Look(Seen &seen) : m_seen(seen) { qApp->installEventFilter(this); }
+        ~Look() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            if (event->type() != QEvent::Show || !dialog || dialog->objectName() != QLatin1String("RenamePreview"))
+                return false;
+            QMetaObject::invokeMethod(
+                dialog,
+                [this, dialog] {
+                    auto *view = dialog->findChild<QTableView *>();
+                    const QAbstractItemModel *model = view->model();
+                    auto column = [model](int c) {
+                        QStringList out;
+                        for (int r = 0; r < model->rowCount(); ++r)
+                            out << model->index(r, c).data().toString();
+                        return out;
+                    };
+                    m_seen.statusesWhole = true;
+                    for (int r = 0; r < model->rowCount(); ++r)
+                        m_seen.statusesWhole = m_seen.statusesWhole
+                            && view->fontMetrics().horizontalAdvance(model->index(r, 4).data().toString())
+                                < view->columnWidth(4);
+                    // A click on 変更前の名前 sorts on it, ascending.
+                    const QHeaderView *header = view->horizontalHeader();
+                    const QPointF at(header->sectionViewportPosition(1) + 5, header->height() / 2);
+                    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                        QMouseEvent click(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+                        QApplication::sendEvent(header->viewport(), &click);
+                    }
+                    m_seen.byName = column(0);
+                    dialog->findChild<QCheckBox *>()->click();
+                    m_seen.readyOnly = column(0);
+                    m_seen.summary = dialog->findChild<QLabel *>()->text();
+                    dialog->reject();
+                },
+                Qt::QueuedConnection);
+            return false;
+        }
+
+    private:
+        Seen &m_seen;
+    } look(seen);
+    RenamePreviewDialog preview;
+    EXPECT_FALSE(preview.confirm(plan, QStringLiteral("t")));
+    EXPECT_TRUE(seen.statusesWhole);
+    EXPECT_EQ(seen.byName, (QStringList{"3", "1", "4", "2"}));
+    EXPECT_EQ(seen.readyOnly, (QStringList{"3", "1"}));
+    EXPECT_EQ(seen.summary, QStringLiteral("変更する: 2 件　変更できない: 1 件（変更せずに飛ばします）　重複: 1 件"));
 }

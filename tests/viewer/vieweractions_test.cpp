@@ -252,39 +252,57 @@ TEST(RenameSelectedFile, RenamesTheFileAndShowsTheNewName)
     EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("a.txt"));
 }
 
-TEST(RenameSelectedFile, FailuresGiveTheNotFoundMessageOrNothing)
+TEST(RenameSelectedFile, EveryRefusalAndFailureIsSaid)
 {
-    TempFolder folder;
-    folder.write(QStringLiteral("a.txt"), "a");
-    folder.write(QStringLiteral("b.txt"), "b");
+    TempFolder root;
+    const QString in = root.file(QStringLiteral("in"));
+    root.write(QStringLiteral("in/a.txt"), "a");
+    root.write(QStringLiteral("in/b.txt"), "b");
+    QDir().mkpath(in + QStringLiteral("/sub"));
+    const QString nul(QChar(u'\0'));
+    const QString refused = QStringLiteral("新しいファイル名に「/」を含む名前や「.」「..」は使えません（同じ保存場所の中でだけ変更できます）");
+    const QString taken = QStringLiteral("同じ名前のファイルが既にあります\r");
     const struct {
         const char *name;
+        QString folder; ///< empty: "in"
         QString fileName;
         QString newName;
-        bool notFound;
+        QString message; ///< the start of the message
     } cases[] = {
-        {"missing file", "gone.txt", "new.txt", true},
-        {"list written without extensions", "a", "new.txt", true},
-        {"existing target", "a.txt", "b.txt", false},
-        {"empty new name", "a.txt", "", false},
-        {"new folder missing", "a.txt", "nowhere/new.txt", false},
+        {"missing file", {}, "gone.txt", "new.txt", notFoundText},
+        {"list written without extensions", {}, "a", "new.txt", notFoundText},
+        {"a relative folder", "in", "a.txt", "new.txt", notFoundText},
+        {"a name from the list out of its folder", {}, "../in/a.txt", "new.txt", notFoundText},
+        {"existing target", {}, "a.txt", "b.txt", taken + in + "/b.txt"},
+        {"the name it has", {}, "a.txt", "a.txt", taken + in + "/a.txt"},
+        {"a folder as the target", {}, "a.txt", "sub", taken + in + "/sub"},
+        {"empty new name", {}, "a.txt", "", QStringLiteral("新しいファイル名を入力してください")},
+        {"out of the folder", {}, "a.txt", "../脱出.TXT", refused},
+        {"into a sub-folder", {}, "a.txt", "sub/x.txt", refused},
+        {"new folder missing", {}, "a.txt", "nowhere/new.txt", refused},
+        {"a whole path", {}, "a.txt", "/tmp/x.txt", refused},
+        {"a full stop", {}, "a.txt", ".", refused},
+        {"two full stops", {}, "a.txt", "..", refused},
+        {"a NUL", {}, "a.txt", "x" + nul + "y", refused},
+        {"a name too long", {}, "a.txt", QString(256, QLatin1Char('x')), QStringLiteral("新しいファイル名が長すぎます")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Viewer v;
-        v.load(folder.write(QStringLiteral("l.csv"), listOf({c.fileName}, folder.path())));
+        std::vector<ListRecord> records{numberedRecord(0, c.fileName, c.folder.isEmpty() ? in : c.folder)};
+        v.state.List1 = RecordStore::fromRecords(records);
+        v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));
         GridClicked(v.state, v.grid, 0, 2);
         v.rename(c.newName);
-        if (c.notFound) {
-            ASSERT_EQ(v.dialogs.messages().size(), 1);
-            EXPECT_EQ(v.dialogs.messages()[0].text, notFoundText);
-            EXPECT_EQ(v.dialogs.messages()[0].title, QStringLiteral("エラー"));
-        } else {
-            EXPECT_TRUE(v.dialogs.messages().isEmpty());
-        }
+        ASSERT_EQ(v.dialogs.messages().size(), 1);
+        EXPECT_TRUE(v.dialogs.messages()[0].text.startsWith(c.message)) << v.dialogs.messages()[0].text.toStdString();
+        EXPECT_EQ(v.dialogs.messages()[0].title, QStringLiteral("エラー"));
         EXPECT_EQ(v.grid.text(0, 2), c.fileName) << "the cell keeps its text";
-        EXPECT_EQ(readAll(folder.file(QStringLiteral("a.txt"))), QByteArray("a"));
-        EXPECT_EQ(readAll(folder.file(QStringLiteral("b.txt"))), QByteArray("b"));
+        EXPECT_EQ(QDir(in).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{"a.txt", "b.txt", "sub"}));
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"in"});
+        EXPECT_EQ(readAll(in + QStringLiteral("/a.txt")), QByteArray("a"));
+        EXPECT_EQ(readAll(in + QStringLiteral("/b.txt")), QByteArray("b"));
     }
 }
 
@@ -364,6 +382,23 @@ TEST(RenameSelectedFile, JoinsTheFolderAndNamesWithASlashAlsoAtTheRoot)
     ASSERT_EQ(v.fakeServices.calls.size(), 1);
     EXPECT_EQ(v.fakeServices.calls[0], (QStringList{"//a.txt", "//b.txt"}));
     EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("b.txt"));
+}
+
+TEST(RenameSelectedFile, AFailedRenameGivesTheSystemsReason)
+{
+    Viewer v;
+    v.services = &v.fakeServices;
+    v.fakeServices.answer = Failure{FailureNumber::Other, QStringLiteral("rename /d/a.txt: Read-only file system")};
+    std::vector<ListRecord> records{numberedRecord(0, QStringLiteral("a.txt"), QStringLiteral("/d"))};
+    v.state.List1 = RecordStore::fromRecords(records);
+    v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));
+    GridClicked(v.state, v.grid, 0, 2);
+    v.rename(QStringLiteral("b.txt"));
+    ASSERT_EQ(v.dialogs.messages().size(), 1);
+    EXPECT_EQ(v.dialogs.messages()[0],
+              (RecordedMessage{QStringLiteral("ファイル名を変更できませんでした\rrename /d/a.txt: Read-only file system"),
+                               QStringLiteral("エラー")}));
+    EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("a.txt"));
 }
 
 TEST(RenameSelectedFile, ACellTheGridNoLongerHasEndsSilently)
