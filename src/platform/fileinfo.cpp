@@ -149,6 +149,9 @@ struct Collect {
     const PatternSet *patterns = nullptr; ///< with `files`
     NameList *files = nullptr;
     QList<QByteArray> *unnamableFiles = nullptr;
+    /// With `files`: links matching the patterns that lead to no file
+    /// (dangling, or round in a loop), which are never listed as files.
+    QList<QByteArray> *brokenLinks = nullptr;
     NameList *folders = nullptr;
     bool folderLinksAreFolders = true;
     bool keepUnnamableFolders = false;
@@ -188,8 +191,18 @@ Status collectEntries(DIR *dir, const QString &folder, const Collect &want)
                 isLink = S_ISLNK(status.st_mode);
                 known = !isLink;
             }
-            if (!known && ::fstatat(dirFd, raw, &status, 0) != 0)
-                continue; // a dangling link or an entry gone meanwhile
+            if (!known && ::fstatat(dirFd, raw, &status, 0) != 0) {
+                // A dangling link or an entry gone meanwhile: a caller that
+                // asks is told of the links a pattern would have taken.
+                const int error = errno;
+                if (isLink && want.brokenLinks && want.files && (error == ENOENT || error == ELOOP)) {
+                    const QString name = QFile::decodeName(raw);
+                    if ((isAscii(raw) || isNamable(raw))
+                        && (takeAllFiles || want.patterns->matchesFolded(name.toCaseFolded())))
+                        want.brokenLinks->append(QByteArray(raw));
+                }
+                continue;
+            }
             isFile = S_ISREG(status.st_mode);
             isFolder = S_ISDIR(status.st_mode) && (!isLink || want.folderLinksAreFolders);
         }
@@ -223,7 +236,7 @@ Status collectEntries(DIR *dir, const QString &folder, const Collect &want)
 enum class Wanted { Files, Folders };
 
 Result<NameList> listFolder(const QString &folder, Wanted wanted, const PatternSet *patterns,
-                            QList<QByteArray> *unnamable = nullptr)
+                            QList<QByteArray> *unnamable = nullptr, QList<QByteArray> *brokenLinks = nullptr)
 {
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
@@ -234,6 +247,7 @@ Result<NameList> listFolder(const QString &folder, Wanted wanted, const PatternS
         want.patterns = patterns;
         want.files = &names;
         want.unnamableFiles = unnamable;
+        want.brokenLinks = brokenLinks;
     } else {
         want.folders = &names;
     }
@@ -562,9 +576,10 @@ Result<FolderFiles> listFolderFilesWithUnnamable(const QString &folder, const QS
 {
     const PatternSet set(patterns);
     FolderFiles files;
-    Result<NameList> names = listFolder(folder, Wanted::Files, &set, &files.unnamable);
+    Result<NameList> names = listFolder(folder, Wanted::Files, &set, &files.unnamable, &files.brokenLinks);
     if (!names)
         return names.failure();
+    std::sort(files.brokenLinks.begin(), files.brokenLinks.end());
     files.names = std::move(names).value();
     return files;
 }

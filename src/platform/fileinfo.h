@@ -103,6 +103,9 @@ struct FolderFiles {
     /// The raw names that are no valid UTF-8 but would otherwise be listed
     /// (matched as decoded with U+FFFD), in directory order.
     QList<QByteArray> unnamable;
+    /// Links matching the patterns that lead to no file (dangling, or
+    /// round in a loop), by their raw names in byte order; not in `names`.
+    QList<QByteArray> brokenLinks;
 };
 Result<FolderFiles> listFolderFilesWithUnnamable(const QString &folder, const QString &patterns);
 

@@ -127,13 +127,21 @@ std::size_t FindResult::hitCount() const
 
 Result<QStringList> listFilesIn(const QString &folder)
 {
-    Result<QStringList> files = listFolderFiles(folder, QStringLiteral("*.csv"));
+    Result<FolderFiles> files = listFolderFilesWithUnnamable(folder, QStringLiteral("*.csv"));
     if (!files)
         return files.failure();
+    // A link that leads nowhere stays among the lists: its reading fails, and
+    // it is named with the other lists that could not be read.
+    NameList &names = files.value().names;
+    for (const QByteArray &link : files.value().brokenLinks)
+        if (!names.append(QByteArrayView(link)))
+            return Failure{FailureNumber::Other, folder + QStringLiteral(": too many names to hold")};
+    if (!files.value().brokenLinks.isEmpty())
+        names.sortByName();
     QStringList paths;
-    paths.reserve(files.value().size());
-    for (const QString &name : files.value())
-        paths.push_back(joinPath(folder, name));
+    paths.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        paths.push_back(joinPath(folder, names.at(i)));
     return paths;
 }
 

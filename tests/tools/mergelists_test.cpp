@@ -44,7 +44,10 @@ TEST_P(MergeCases, MergesAsTheListsSay)
     InlineWorkRunner runner;
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
 
-    EXPECT_EQ(dialogs.messages(), c.messages);
+    Messages expected = c.messages;
+    for (RecordedMessage &m : expected)
+        m.text.replace(QStringLiteral("%1"), folder.path());
+    EXPECT_EQ(dialogs.messages(), expected);
     ASSERT_EQ(dialogs.questions().size(), 1);
     EXPECT_EQ(dialogs.questions().at(0).kind, RecordedQuestion::Folder);
     EXPECT_EQ(dialogs.questions().at(0).prompt, QStringLiteral("結合元フォルダを選択してください"));
@@ -101,10 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                       + line({"13", "14", "15", "16", "17", "18"}) + line({"19", "20", "21", "22", "23", "24"})
                       + line({"25", "26", "27", "28", "29", "30"}),
                   {mergeDoneMessage()}},
-        MergeCase{"AnOldListEndingInsideARecordWritesNothingSilently",
-                  {{"a.csv", a}, {"b.csv", line({"1", "2", "3", "4", "5"})}, {"c.csv", c3}}, std::nullopt, {}},
+        MergeCase{"AnOldListEndingInsideARecordWritesNothingAndIsNamed",
+                  {{"a.csv", a}, {"b.csv", line({"1", "2", "3", "4", "5"})}, {"c.csv", c3}}, std::nullopt,
+                  {unreadableListMessage(QStringLiteral("b.csv"), tools_text::listEndsInsideRecord())}},
         MergeCase{"ABrokenListLeavesAnEarlierMergedListWhole",
-                  {{"a.csv", a}, {"b.csv", "\"x\",\"y\"\r\n"}, {merged(), b}}, std::nullopt, {}},
+                  {{"a.csv", a}, {"b.csv", "\"x\",\"y\"\r\n"}, {merged(), b}}, std::nullopt,
+                  {unreadableListMessage(QStringLiteral("b.csv"), tools_text::listEndsInsideRecord())}},
         MergeCase{"AFolderEndingInItsSeparatorStillNamesItsFiles", {{"a.csv", a}, {"b.csv", b}}, a + b,
                   {mergeDoneMessage()}, true}),
     caseName<MergeCase>);
@@ -124,7 +129,10 @@ TEST(MergeLists, TheFieldAfterATrailingCommaIsStillToBeRead)
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
     EXPECT_EQ(outcome.end, ToolEnd::Failed);
     EXPECT_TRUE(outcome.failure && outcome.failure->is(FailureNumber::InputPastEnd));
-    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(outcome.failedList, folder.file(QStringLiteral("a.csv")));
+    EXPECT_EQ(dialogs.messages(),
+              Messages{{tools_text::listUnreadable(folder.file(QStringLiteral("a.csv")), tools_text::listEndsInsideRecord()),
+                        tools_text::errorTitle(), MessageButtons::Ok}});
     EXPECT_FALSE(QFileInfo::exists(folder.file(merged())));
 }
 
