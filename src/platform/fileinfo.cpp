@@ -149,9 +149,6 @@ struct Collect {
     const PatternSet *patterns = nullptr; ///< with `files`
     NameList *files = nullptr;
     QList<QByteArray> *unnamableFiles = nullptr;
-    /// With `files`: links matching the patterns that lead to no file
-    /// (dangling, or round in a loop), which are never listed as files.
-    QList<QByteArray> *brokenLinks = nullptr;
     NameList *folders = nullptr;
     bool folderLinksAreFolders = true;
     bool keepUnnamableFolders = false;
@@ -191,18 +188,8 @@ Status collectEntries(DIR *dir, const QString &folder, const Collect &want)
                 isLink = S_ISLNK(status.st_mode);
                 known = !isLink;
             }
-            if (!known && ::fstatat(dirFd, raw, &status, 0) != 0) {
-                // A dangling link or an entry gone meanwhile: a caller that
-                // asks is told of the links a pattern would have taken.
-                const int error = errno;
-                if (isLink && want.brokenLinks && want.files && (error == ENOENT || error == ELOOP)) {
-                    const QString name = QFile::decodeName(raw);
-                    if ((isAscii(raw) || isNamable(raw))
-                        && (takeAllFiles || want.patterns->matchesFolded(name.toCaseFolded())))
-                        want.brokenLinks->append(QByteArray(raw));
-                }
-                continue;
-            }
+            if (!known && ::fstatat(dirFd, raw, &status, 0) != 0)
+                continue; // a dangling link or an entry gone meanwhile
             isFile = S_ISREG(status.st_mode);
             isFolder = S_ISDIR(status.st_mode) && (!isLink || want.folderLinksAreFolders);
         }
@@ -236,7 +223,7 @@ Status collectEntries(DIR *dir, const QString &folder, const Collect &want)
 enum class Wanted { Files, Folders };
 
 Result<NameList> listFolder(const QString &folder, Wanted wanted, const PatternSet *patterns,
-                            QList<QByteArray> *unnamable = nullptr, QList<QByteArray> *brokenLinks = nullptr)
+                            QList<QByteArray> *unnamable = nullptr)
 {
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
@@ -247,7 +234,6 @@ Result<NameList> listFolder(const QString &folder, Wanted wanted, const PatternS
         want.patterns = patterns;
         want.files = &names;
         want.unnamableFiles = unnamable;
-        want.brokenLinks = brokenLinks;
     } else {
         want.folders = &names;
     }
@@ -576,10 +562,9 @@ Result<FolderFiles> listFolderFilesWithUnnamable(const QString &folder, const QS
 {
     const PatternSet set(patterns);
     FolderFiles files;
-    Result<NameList> names = listFolder(folder, Wanted::Files, &set, &files.unnamable, &files.brokenLinks);
+    Result<NameList> names = listFolder(folder, Wanted::Files, &set, &files.unnamable);
     if (!names)
         return names.failure();
-    std::sort(files.brokenLinks.begin(), files.brokenLinks.end());
     files.names = std::move(names).value();
     return files;
 }
@@ -624,6 +609,33 @@ Result<FolderContents> readFolderContents(int folderFd, const QString &folder, c
     contents.files.sortByName();
     contents.folders.sortByName();
     return contents;
+}
+
+Result<QList<QByteArray>> listBrokenLinks(const QString &folder, const QString &patterns)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return failureFromErrno(errno, folder);
+    const PatternSet set(patterns);
+    QList<QByteArray> links;
+    struct stat status {};
+    for (errno = 0; const dirent *entry = ::readdir(dir); errno = 0) {
+        const char *raw = entry->d_name;
+        if (raw[0] == '.' || (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN))
+            continue;
+        if (::fstatat(::dirfd(dir), raw, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode))
+            continue;
+        if (::fstatat(::dirfd(dir), raw, &status, 0) == 0 || (errno != ENOENT && errno != ELOOP))
+            continue;
+        if ((isAscii(raw) || isNamable(raw)) && set.matchesFolded(QFile::decodeName(raw).toCaseFolded()))
+            links.append(QByteArray(raw));
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0)
+        return failureFromErrno(error, folder);
+    std::sort(links.begin(), links.end());
+    return links;
 }
 
 } // namespace zorvik

@@ -103,11 +103,13 @@ struct FolderFiles {
     /// The raw names that are no valid UTF-8 but would otherwise be listed
     /// (matched as decoded with U+FFFD), in directory order.
     QList<QByteArray> unnamable;
-    /// Links matching the patterns that lead to no file (dangling, or
-    /// round in a loop), by their raw names in byte order; not in `names`.
-    QList<QByteArray> brokenLinks;
 };
 Result<FolderFiles> listFolderFilesWithUnnamable(const QString &folder, const QString &patterns);
+
+/// The links of a folder that match `patterns` (as listFolderFiles matches
+/// them) but lead to no file, dangling or round in a loop, which no listing
+/// of files holds; raw names in byte order, names starting with '.' left out.
+Result<QList<QByteArray>> listBrokenLinks(const QString &folder, const QString &patterns);
 
 /// The sub-folders of a folder, the same way (hidden ones left out, symbolic
 /// links to folders included).

@@ -99,8 +99,8 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
         return fail(listed.failure());
     const QStringList entries = std::move(listed).value();
     // Links that lead nowhere are in no file list; they are looked for apart, to be named.
-    if (Result<FolderFiles> files = listFolderFilesWithUnnamable(outcome.folder, tools_text::mergePattern())) {
-        for (const QByteArray &link : files->brokenLinks)
+    if (Result<QList<QByteArray>> links = listBrokenLinks(outcome.folder, tools_text::mergePattern())) {
+        for (const QByteArray &link : links.value())
             outcome.brokenLinks.push_back(joinPath(outcome.folder, QFile::decodeName(link)));
     }
     if (entries.isEmpty()) {

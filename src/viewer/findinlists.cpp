@@ -127,21 +127,24 @@ std::size_t FindResult::hitCount() const
 
 Result<QStringList> listFilesIn(const QString &folder)
 {
-    Result<FolderFiles> files = listFolderFilesWithUnnamable(folder, QStringLiteral("*.csv"));
+    Result<QStringList> files = listFolderFiles(folder, QStringLiteral("*.csv"));
     if (!files)
         return files.failure();
     // A link that leads nowhere stays among the lists: its reading fails, and
     // it is named with the other lists that could not be read.
-    NameList &names = files.value().names;
-    for (const QByteArray &link : files.value().brokenLinks)
-        if (!names.append(QByteArrayView(link)))
-            return Failure{FailureNumber::Other, folder + QStringLiteral(": too many names to hold")};
-    if (!files.value().brokenLinks.isEmpty())
-        names.sortByName();
+    const Result<QList<QByteArray>> links = listBrokenLinks(folder, QStringLiteral("*.csv"));
+    QStringList names = files.value();
+    if (links && !links.value().isEmpty()) {
+        NameList all(names);
+        for (const QByteArray &link : links.value())
+            (void)all.append(QByteArrayView(link));
+        all.sortByName();
+        names = all.toStringList();
+    }
     QStringList paths;
     paths.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        paths.push_back(joinPath(folder, names.at(i)));
+    for (const QString &name : names)
+        paths.push_back(joinPath(folder, name));
     return paths;
 }
 
