@@ -5,7 +5,14 @@
 /// Every subcommand of zorvik-cli: a function of the arguments after its
 /// name, giving the exit status (cli/cliparse.h). The table in main.cpp
 /// names them; each lives in its own <name>command.cpp.
+namespace zorvik {
+struct LeftOutRecord;
+}
+
 namespace zorvik::cli {
+
+/// Names on standard error each record a merge or a conversion left out, after `prefix`.
+void printLeftOut(const QString &prefix, const QList<LeftOutRecord> &leftOut);
 
 int writeCommand(const QStringList &arguments);
 int showCommand(const QStringList &arguments);

@@ -8,6 +8,13 @@
 
 namespace zorvik::cli {
 
+void printLeftOut(const QString &prefix, const QList<LeftOutRecord> &leftOut)
+{
+    for (const LeftOutRecord &r : leftOut)
+        printError(prefix + QStringLiteral(": left out of the list, a field holds a double quote: %1 (%2, record %3)")
+                                .arg(r.path, r.list, QString::number(r.record)));
+}
+
 int mergeCommand(const QStringList &arguments)
 {
     CommandLine line(QStringLiteral("merge"), QStringLiteral("[options] DIR"),
@@ -24,11 +31,16 @@ int mergeCommand(const QStringList &arguments)
     dialogs.setFolderAnswer(folder);
     TerminalWorkRunner runner;
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
-    if (outcome.end == ToolEnd::Done)
+    for (const QString &link : outcome.brokenLinks)
+        printError(line.prefix() + QStringLiteral(": left out, the link leads to no file: ") + link);
+    if (outcome.end == ToolEnd::Done) {
+        printLeftOut(line.prefix(), outcome.leftOut);
         return ExitOk;
+    }
     // A folder without lists has already said so in the program's own words.
     if (outcome.failure && !outcome.failure->is(FailureNumber::InvalidIndex))
-        printError(line.prefix() + QStringLiteral(": ") + failureText(folder, *outcome.failure));
+        printError(line.prefix() + QStringLiteral(": ")
+                   + failureText(outcome.failedList.isEmpty() ? folder : outcome.failedList, *outcome.failure));
     return ExitFailed;
 }
 
