@@ -37,8 +37,9 @@ int convertCommand(const QStringList &arguments)
     const ConvertOutcome outcome = ConvertOldList(request, dialogs, runner);
     if (outcome.end == ToolEnd::Done)
         return ExitOk;
-    // A broken list has already said so in the program's own words.
-    if (outcome.failure && !outcome.failure->is(FailureNumber::InputPastEnd))
+    // A broken list or one of another layout has already said so in the program's own words.
+    if (outcome.failure && !outcome.failure->is(FailureNumber::InputPastEnd)
+        && !outcome.failure->is(FailureNumber::OtherLayout))
         printError(line.prefix() + QStringLiteral(": ") + failureText(outcome.listPath, *outcome.failure));
     return ExitFailed;
 }

@@ -1,11 +1,24 @@
 #include "tools/convertoldlist.h"
 
+#include "listfile/listlayout.h"
+#include "listfile/listreader.h"
 #include "listfile/listrecord.h"
 #include "tools/listcopy.h"
 #include "tools/toolstexts.h"
 
-
 namespace zorvik {
+
+namespace {
+
+/// What a list the reader refused as another layout seems to be, looked at
+/// again as a whole (only after a refusal, so the reading itself stays one pass).
+LayoutMismatch seemingLayout(const QString &path, int fieldCount)
+{
+    const Result<std::string> text = readListText(path);
+    return surveyLayout(text ? std::string_view(*text) : std::string_view(), fieldCount);
+}
+
+} // namespace
 
 ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, WorkRunner &runner)
 {
@@ -43,6 +56,8 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
         }
         if (converted.failure->is(FailureNumber::InputPastEnd))
             dialogs.message(brokenListMessage(), brokenListTitle());
+        else if (converted.failure->is(FailureNumber::OtherLayout))
+            dialogs.message(tools_text::convertRefused(seemingLayout(outcome.listPath, n)), tools_text::errorTitle());
         return fail(*converted.failure);
     }
 
