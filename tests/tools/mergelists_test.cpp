@@ -96,11 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"A111ListReadsWithAnEmptySixthField",
                   {{"a.csv", line({"1", "2", "3", "4", "5"}, true)}}, line({"1", "2", "3", "4", "5", ""}),
                   {mergeDoneMessage()}},
-        MergeCase{"AnOldListWhoseFieldsFillWholeRecordsIsMergedAsSplit", {{"a.csv", fiveFieldLines}},
-                  line({"1", "2", "3", "4", "5", "6"}) + line({"7", "8", "9", "10", "11", "12"})
-                      + line({"13", "14", "15", "16", "17", "18"}) + line({"19", "20", "21", "22", "23", "24"})
-                      + line({"25", "26", "27", "28", "29", "30"}),
-                  {mergeDoneMessage()}},
+        MergeCase{"AnOldListWhoseFieldsFillWholeRecordsWritesNothingSilently", {{"a.csv", a}, {"b.csv", fiveFieldLines}},
+                  std::nullopt, {}},
         MergeCase{"AnOldListEndingInsideARecordWritesNothingSilently",
                   {{"a.csv", a}, {"b.csv", line({"1", "2", "3", "4", "5"})}, {"c.csv", c3}}, std::nullopt, {}},
         MergeCase{"ABrokenListLeavesAnEarlierMergedListWhole",
@@ -109,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {mergeDoneMessage()}, true}),
     caseName<MergeCase>);
 
-// A 1.09 line read six fields at a time: after 24 fields an empty field is
-// still unread, so the fifth record runs out of data inside itself.
-TEST(MergeLists, TheFieldAfterATrailingCommaIsStillToBeRead)
+// A 1.09 list is no list of six fields a record: the merge stops at its
+// first line, and its failure says what the list seems to be.
+TEST(MergeLists, A109ListIsAnotherLayout)
 {
     TempFolder folder;
     QByteArray old109;
@@ -123,7 +120,10 @@ TEST(MergeLists, TheFieldAfterATrailingCommaIsStillToBeRead)
     InlineWorkRunner runner;
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
     EXPECT_EQ(outcome.end, ToolEnd::Failed);
-    EXPECT_TRUE(outcome.failure && outcome.failure->is(FailureNumber::InputPastEnd));
+    ASSERT_TRUE(outcome.failure && outcome.failure->is(FailureNumber::OtherLayout));
+    EXPECT_TRUE(outcome.failure->reason.endsWith(QStringLiteral("a.csv: line 1 holds 5 fields where a record has 6: "
+                                                                "the list seems to have the 1.09 layout")))
+        << outcome.failure->reason.toStdString();
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder.file(merged())));
 }
