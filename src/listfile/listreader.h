@@ -28,9 +28,9 @@ struct ListRead {
 
 /// Reads a whole list file of `fieldsPerRecord` fields a record (1 to 6;
 /// lists have 4, 5 or 6) by the shared reading rules, each record one line:
-/// the reading stops at the first line that holds more or fewer fields. The file is read in
-/// large blocks, decoded and cut on the machine's cores; a file that shrinks
-/// meanwhile ends the reading with a failure. Progress runs to
+/// the reading stops at the first line that holds more or fewer fields. The
+/// file is read in large blocks, decoded and cut on the machine's cores; a
+/// file that shrinks meanwhile ends the reading with a failure. Progress runs to
 /// listReadTotal(file length), by the characters of the fields read.
 ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress);
 
