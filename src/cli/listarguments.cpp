@@ -2,6 +2,7 @@
 
 #include "cli/clidialogs.h"
 #include "cli/cliparse.h"
+#include "cli/clitexts.h"
 #include "cli/commands.h"
 #include "cli/printer.h"
 #include "platform/progress.h"
@@ -21,6 +22,8 @@ ListArgument reported(const QString &path, ListReadOutcome read)
         if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
             printError(QString(brokenListMessage()).replace(QLatin1Char('\r'), QLatin1Char('\n')) + QStringLiteral(": ")
                        + path);
+        else if (read.layout)
+            printError(QStringLiteral("zorvik-cli: ") + cli_text::otherLayout(path, *read.layout));
         else
             printError(QStringLiteral("zorvik-cli: ")
                        + (read.failure ? read.failure->reason : path + QStringLiteral(": cannot be read")));

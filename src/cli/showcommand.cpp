@@ -1,4 +1,5 @@
 #include "cli/cliparse.h"
+#include "cli/clitexts.h"
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "cli/printer.h"
@@ -37,6 +38,8 @@ int showCommand(const QStringList &arguments)
         QString message = brokenListMessage();
         message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         printError(line.prefix() + QStringLiteral(": ") + path + QStringLiteral(": ") + message);
+    } else if (read.layout) {
+        printError(line.prefix() + QStringLiteral(": ") + cli_text::otherLayout(path, *read.layout));
     } else {
         printError(line.prefix() + QStringLiteral(": ") + failureText(path, *read.failure));
     }

@@ -25,6 +25,8 @@ bool readInto(ViewerContext &c, const QString &path, std::shared_ptr<const Recor
         return true;
     if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
         c.dialogs.message(brokenListMessage(), brokenListTitle());
+    else if (read.layout)
+        c.dialogs.message(viewertexts::otherLayoutList(*read.layout), viewertexts::errorTitle());
     return false;
 }
 

@@ -234,10 +234,12 @@ TEST(CompareLists, CancelsFailuresAndEmptyResults)
     const QString noMatch = folder.write(QStringLiteral("nomatch.csv"), linesOf({keyed(QStringLiteral("Z"))}));
     const QString empty = folder.write(QStringLiteral("empty.csv"), QByteArray());
     const QString broken = folder.write(QStringLiteral("broken.csv"), linesOf({keyed(QStringLiteral("A"))})
-                                                                         + "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05\"\r\n");
+                                                                         + "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05");
+    const QString older = folder.write(QStringLiteral("older.csv"), "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05\"\r\n");
     const QString missing = folder.file(QStringLiteral("missing.csv"));
     const QString cancelled = QStringLiteral("(cancel)");
     const QString broke = brokenListMessage();
+    const QString otherLayout = viewertexts::otherLayoutList({6, 1, 5, ListLayout::Layout110, 5});
 
     const struct {
         const char *what;
@@ -255,6 +257,8 @@ TEST(CompareLists, CancelsFailuresAndEmptyResults)
         {"second dialog cancelled", good, QString(), false, false, 1, 0, {}, 2},
         {"broken base list", broken, good, false, false, 1, 0, broke, 1},
         {"broken compared list", good, broken, false, false, 1, 1, broke, 2},
+        {"base list of another layout", older, good, false, false, 0, 0, otherLayout, 1},
+        {"compared list of another layout", good, older, false, false, 1, 0, otherLayout, 2},
         {"missing base list", missing, good, false, false, 0, 0, {}, 1},
         {"missing compared list", good, missing, false, false, 1, 0, {}, 2},
         {"reading cancelled", good, good, true, false, 0, 0, {}, 1},
@@ -275,7 +279,7 @@ TEST(CompareLists, CancelsFailuresAndEmptyResults)
         v.dialogs.clearRecords();
 
         v.dialogs.answerOpenFile(c.base);
-        if (!trimSpaces(c.base).isEmpty() && c.base != missing && c.base != broken && !c.cancelRead)
+        if (!trimSpaces(c.base).isEmpty() && c.base != missing && c.base != broken && c.base != older && !c.cancelRead)
             v.dialogs.answerOpenFile(c.compared);
         EXPECT_EQ(CompareLists(context), c.completes) << c.what;
         EXPECT_TRUE(v.dialogs.allAnswersUsed()) << c.what;
@@ -491,12 +495,18 @@ TEST(CommandLine, ComparisonCommandsExitStatuses)
     TempFolder folder;
     const QString good = folder.write(QStringLiteral("good.csv"), linesOf({keyed(QStringLiteral("A"))}));
     const QString broken
-        = folder.write(QStringLiteral("broken.csv"), linesOf({keyed(QStringLiteral("A"))}) + "\"HDD\",\"c.txt\"\r\n");
+        = folder.write(QStringLiteral("broken.csv"), linesOf({keyed(QStringLiteral("A"))}) + "\"HDD\",\"c.txt\"");
+    const QString older = folder.write(QStringLiteral("older.csv"), "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05\"\r\n");
     const QByteArray brokenText = QString(brokenListMessage()).replace('\r', '\n').toLocal8Bit();
+    const QByteArray otherLayoutText = "zorvik-cli: " + older.toLocal8Bit()
+                                       + ": line 1 holds 5 fields where a record has 6: the list seems to have the 1.10 "
+                                         "layout; convert it first: zorvik-cli convert --from 1.10 "
+                                       + older.toLocal8Bit() + "\n";
     const struct {
         QStringList args;
         int status;
         bool brokenMessage;
+        bool otherLayoutMessage = false;
     } cases[] = {
         {{"compare"}, 2, false},
         {{"compare", good}, 2, false},
@@ -512,11 +522,17 @@ TEST(CommandLine, ComparisonCommandsExitStatuses)
         {{"rename-pairs", good}, 2, false},
         {{"rename-pairs", broken, good}, 3, true},
         {{"rename-pairs", "--", good, good}, 0, false},
+        {{"compare", older, good}, 3, false, true},
+        {{"compare", good, older}, 3, false, true},
+        {{"search", older, "c"}, 3, false, true},
+        {{"rename-pairs", good, older}, 3, false, true},
     };
     for (const auto &c : cases) {
         const CliRun run = cli(c.args);
         EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
         EXPECT_EQ(run.err.contains(brokenText), c.brokenMessage) << c.args.join(' ').toStdString();
+        EXPECT_EQ(run.err.contains(otherLayoutText), c.otherLayoutMessage)
+            << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
     }
 }
 
@@ -562,7 +578,7 @@ TEST(CommandLine, FindPrintsEachHitAfterItsListAndNamesTheListsItCouldNotReadWho
     TempFolder folder;
     const QString one = folder.write(QStringLiteral("one.csv"), linesOf({namedIn("写真1.jpg"), namedIn("b.txt")}, true));
     const QString two = folder.write(QStringLiteral("Two.CSV"),
-                                     linesOf({namedIn("写真2.JPG", "/x")}, true) + "\"HDD\",\"写真3.jpg\"\r\n");
+                                     linesOf({namedIn("写真2.JPG", "/x")}, true) + "\"HDD\",\"写真3.jpg\"");
     folder.write(QStringLiteral("skip.txt"), linesOf({namedIn("写真4.jpg")}, true));
     const QByteArray oneLine = one.toUtf8() + "\tHDD\t写真1.jpg\t1KB\t/d\t2003/02/05\tA1\n";
     const QByteArray twoLine = two.toUtf8() + "\tHDD\t写真2.JPG\t1KB\t/x\t2003/02/05\tA1\n";

@@ -610,7 +610,7 @@ TEST(CommandLine, VerifyPrintsAStatusLinePerFileAndExitsByWhatItFound)
     Disc disc;
     const std::vector<ListRecord> records = disc.records(false);
     const QString whole = disc.temp.write(QStringLiteral("whole.csv"), listLines(records));
-    const QString broken = disc.temp.write(QStringLiteral("broken.csv"), listLines(records) + "\"HDD\",\"x.txt\"\r\n");
+    const QString broken = disc.temp.write(QStringLiteral("broken.csv"), listLines(records) + "\"HDD\",\"x.txt\"");
     std::vector<ListRecord> elsewhere = records;
     for (ListRecord &r : elsewhere)
         r.Folder.replace(disc.top, QStringLiteral("/media/cdrom"));
