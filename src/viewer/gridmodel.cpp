@@ -1,6 +1,6 @@
 #include "viewer/gridmodel.h"
 
-#include "viewer/pieces.h"
+#include "platform/pieces.h"
 
 #include <QBrush>
 
@@ -438,6 +438,14 @@ std::vector<GridRow> GridModel::consecutiveRows(std::size_t count)
     std::vector<GridRow> rows(count);
     for (std::size_t i = 0; i < count; ++i)
         rows[i] = {std::uint32_t(i), GridRow::blank, std::uint32_t(i + 1)};
+    return rows;
+}
+
+std::vector<GridRow> GridModel::recordRows(std::span<const std::uint32_t> records)
+{
+    std::vector<GridRow> rows(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        rows[i] = {records[i], GridRow::blank, std::uint32_t(i + 1)};
     return rows;
 }
 

@@ -2,7 +2,7 @@
 
 #include "viewer/gridlayout.h"
 #include "listfile/recordstore.h"
-#include "viewer/sortkeys.h"
+#include "search/sortkeys.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -149,6 +149,8 @@ public:
     void writeRows(RowWriting writing, std::vector<GridRow> rows);
     /// Rows showing records 0..n-1 of the store, numbered 1..n.
     static std::vector<GridRow> consecutiveRows(std::size_t count);
+    /// Rows showing the given records of the store, numbered 1..n in their order.
+    static std::vector<GridRow> recordRows(std::span<const std::uint32_t> records);
     /// Rows of every hit of the lists, list by list, numbered 1..n.
     static std::vector<GridRow> foundRows(const FoundLists &lists);
     /// The list and record a find's row shows; nothing for other rows.

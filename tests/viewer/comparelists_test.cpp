@@ -1,7 +1,7 @@
 #include "listfile/sizetext.h"
 #include "viewer/comparelists.h"
 #include "viewer/loadlist.h"
-#include "viewer/pairing.h"
+#include "compare/pairing.h"
 #include "viewer/renamefromcomparison.h"
 #include "viewer/searchlist.h"
 #include "viewer/viewertexts.h"

@@ -1,4 +1,4 @@
-#include "viewer/findinlists.h"
+#include "search/findinlists.h"
 
 #include "platform/textcodec.h"
 #include "testfiles.h"

@@ -1,4 +1,5 @@
 #include "viewer/comparelists.h"
+#include "compare/onlyin.h"
 #include "viewer/onlyin.h"
 #include "scripteddialogs.h"
 #include "testfiles.h"
@@ -54,7 +55,7 @@ TEST(OnlyIn, RecordsWithoutAPartnerByTheComparisonsRule)
     for (const auto &c : cases) {
         const auto from = RecordStore::fromRecords(c.from);
         const auto other = RecordStore::fromRecords(c.other);
-        EXPECT_EQ(recordsOf(recordsWithoutPartner(*from, *other)), c.only) << c.what;
+        EXPECT_EQ(recordsOf(GridModel::recordRows(recordsWithoutPartner(*from, *other))), c.only) << c.what;
     }
 
     // A list compared with itself: only the records without CrcText.
@@ -65,7 +66,7 @@ TEST(OnlyIn, RecordsWithoutAPartnerByTheComparisonsRule)
     std::vector<std::uint32_t> empties;
     for (std::uint32_t i = 7; i < 500; i += 50)
         empties.push_back(i);
-    EXPECT_EQ(recordsOf(recordsWithoutPartner(*store, *store)), empties);
+    EXPECT_EQ(recordsOf(GridModel::recordRows(recordsWithoutPartner(*store, *store))), empties);
 }
 
 using Viewer = ViewerHarness;

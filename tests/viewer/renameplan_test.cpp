@@ -1,6 +1,6 @@
 #include "viewer/comparelists.h"
 #include "viewer/renamefromcomparison.h"
-#include "viewer/renameplan.h"
+#include "compare/renameplan.h"
 #include "viewer/viewertexts.h"
 #include "filesizelimit.h"
 #include "scripteddialogs.h"

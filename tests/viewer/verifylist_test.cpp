@@ -218,7 +218,7 @@ TEST(VerifyList, CountsAndShownRecordsOfAChangedAMissingAndANewFile)
     EXPECT_EQ(shown->record(4), added);
     EXPECT_EQ(verifyCountText(result), QStringLiteral("5 個のオブジェクト　一致 2・変更 1・欠落 1・新規 1"));
 
-    const std::vector<GridRow> rows = verifyrows::gridRows(result);
+    const std::vector<GridRow> rows = verifyGridRows(result);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[4].number, 5u);
     EXPECT_EQ(rows[4].second, verifyrows::labelIndex(result.entries[4]));

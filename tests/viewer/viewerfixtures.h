@@ -8,7 +8,7 @@
 #include "viewer/loadlist.h"
 #include "viewer/viewercontext.h"
 #include "viewer/viewerstate.h"
-#include "viewer/renameplan.h"
+#include "compare/renameplan.h"
 #include "viewer/viewersurface.h"
 
 #include <QByteArray>
