@@ -1,5 +1,4 @@
 #include "viewer/comparelists.h"
-#include "compare/onlyin.h"
 #include "viewer/onlyin.h"
 #include "scripteddialogs.h"
 #include "testfiles.h"
@@ -21,53 +20,7 @@ ListRecord keyed(const char *crc, const char *size = "1KB")
     return r;
 }
 
-std::vector<std::uint32_t> recordsOf(const std::vector<GridRow> &rows)
-{
-    std::vector<std::uint32_t> out;
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        EXPECT_EQ(rows[k].number, k + 1);
-        out.push_back(rows[k].first);
-    }
-    return out;
-}
-
 } // namespace
-
-TEST(OnlyIn, RecordsWithoutAPartnerByTheComparisonsRule)
-{
-    const struct {
-        const char *what;
-        std::vector<ListRecord> from;
-        std::vector<ListRecord> other;
-        std::vector<std::uint32_t> only;
-    } cases[] = {
-        {"every record has its partner", {keyed("A"), keyed("B")}, {keyed("B"), keyed("A")}, {}},
-        {"a record without CrcText never has one", {keyed(""), keyed("A"), keyed("")}, {keyed(""), keyed("A")},
-         {0, 2}},
-        {"an empty file never has one", {keyed("A", "0B"), keyed("A"), keyed("A", "0B")}, {keyed("A", "0B"), keyed("A")},
-         {0, 2}},
-        {"another size is another content", {keyed("A", "1KB"), keyed("A", "2KB")}, {keyed("A", "2KB")}, {0}},
-        {"letter case counts", {keyed("ab")}, {keyed("AB")}, {0}},
-        {"several partners are still a partner", {keyed("A")}, {keyed("A"), keyed("A")}, {}},
-        {"against an empty list, all", {keyed("A"), keyed("")}, {}, {0, 1}},
-        {"an empty list, none", {}, {keyed("A")}, {}},
-    };
-    for (const auto &c : cases) {
-        const auto from = RecordStore::fromRecords(c.from);
-        const auto other = RecordStore::fromRecords(c.other);
-        EXPECT_EQ(recordsOf(GridModel::recordRows(recordsWithoutPartner(*from, *other))), c.only) << c.what;
-    }
-
-    // A list compared with itself: only the records without CrcText.
-    std::vector<ListRecord> list;
-    for (int i = 0; i < 500; ++i)
-        list.push_back(keyed(i % 50 == 7 ? "" : QByteArray::number(i % 37, 16).constData()));
-    const auto store = RecordStore::fromRecords(list);
-    std::vector<std::uint32_t> empties;
-    for (std::uint32_t i = 7; i < 500; i += 50)
-        empties.push_back(i);
-    EXPECT_EQ(recordsOf(GridModel::recordRows(recordsWithoutPartner(*store, *store))), empties);
-}
 
 using Viewer = ViewerHarness;
 

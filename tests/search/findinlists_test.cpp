@@ -2,7 +2,7 @@
 
 #include "platform/textcodec.h"
 #include "testfiles.h"
-#include "viewerfixtures.h"
+#include "listlines.h"
 
 #include <QFile>
 

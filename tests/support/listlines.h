@@ -1,0 +1,21 @@
+#pragma once
+
+#include "listfile/listrecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace zorvik::test {
+
+/// One list line as our writers make it (CR LF at its end), in UTF-8.
+QByteArray listLine(const ListRecord &record);
+/// The lines of several records, in order.
+QByteArray listLines(const std::vector<ListRecord> &records);
+/// A record whose fields tell its index: name `file<i>.txt` unless given.
+ListRecord numberedRecord(int index, const QString &name = {}, const QString &folder = QStringLiteral("/data"));
+/// Lines of records 0..count-1 (CP932, which plain ASCII is).
+QByteArray numberedList(int count);
+
+} // namespace zorvik::test
