@@ -1,7 +1,5 @@
 #include "viewer/gridmodel.h"
 
-#include "platform/pieces.h"
-
 #include <QBrush>
 
 #include <algorithm>
@@ -72,25 +70,6 @@ std::string_view RowWriting::bytes(const GridRow &row, const ColumnSource &sourc
         break;
     }
     return {};
-}
-
-void writeRowLines(const RowWriting &writing, std::span<const GridRow> rows, int fromColumn,
-                   const std::function<void(std::string_view)> &sink, CellAppender appendCell)
-{
-    constexpr std::size_t block = 16 * 1024;
-    const unsigned workers = workerCount(rows.size());
-    std::vector<std::string> lines(workers);
-    for (std::size_t wave = 0; wave < rows.size(); wave += block * workers) {
-        const std::span<const GridRow> part = rows.subspan(wave, std::min(rows.size() - wave, block * workers));
-        inPieces(part.size(), workers, [&](unsigned piece, std::size_t from, std::size_t to) {
-            std::string &out = lines[piece];
-            out.clear();
-            for (std::size_t r = from; r < to; ++r)
-                appendRowLine(writing, part[r], out, fromColumn, appendCell);
-        });
-        for (const std::string &out : lines)
-            sink(out);
-    }
 }
 
 RowWriting RowWriting::listRows(std::shared_ptr<const RecordStore> store, bool striped)

@@ -211,9 +211,5 @@ using CellAppender = void (*)(std::string &out, std::string_view cell);
 /// UTF-8, separated by tabs, then a line end (the command line prints rows so).
 void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn = 0,
                    CellAppender appendCell = nullptr);
-/// The lines of all `rows` as appendRowLine makes them, handed to `sink` in
-/// row order, block by block; the blocks are made on several threads.
-void writeRowLines(const RowWriting &writing, std::span<const GridRow> rows, int fromColumn,
-                   const std::function<void(std::string_view)> &sink, CellAppender appendCell = nullptr);
 
 } // namespace zorvik
