@@ -6,18 +6,6 @@
 using namespace zorvik;
 using namespace zorvik::test;
 
-namespace {
-
-ListRecord keyed(const char *crc, const char *size = "1KB")
-{
-    ListRecord r = numberedRecord(0);
-    r.CrcText = QString::fromLatin1(crc);
-    r.SizeText = QString::fromLatin1(size);
-    return r;
-}
-
-} // namespace
-
 TEST(OnlyIn, RecordsWithoutAPartnerByTheComparisonsRule)
 {
     const struct {
@@ -26,16 +14,16 @@ TEST(OnlyIn, RecordsWithoutAPartnerByTheComparisonsRule)
         std::vector<ListRecord> other;
         std::vector<std::uint32_t> only;
     } cases[] = {
-        {"every record has its partner", {keyed("A"), keyed("B")}, {keyed("B"), keyed("A")}, {}},
-        {"a record without CrcText never has one", {keyed(""), keyed("A"), keyed("")}, {keyed(""), keyed("A")},
+        {"every record has its partner", {keyedRecord("A"), keyedRecord("B")}, {keyedRecord("B"), keyedRecord("A")}, {}},
+        {"a record without CrcText never has one", {keyedRecord(""), keyedRecord("A"), keyedRecord("")}, {keyedRecord(""), keyedRecord("A")},
          {0, 2}},
-        {"an empty file never has one", {keyed("A", "0B"), keyed("A"), keyed("A", "0B")}, {keyed("A", "0B"), keyed("A")},
+        {"an empty file never has one", {keyedRecord("A", "0B"), keyedRecord("A"), keyedRecord("A", "0B")}, {keyedRecord("A", "0B"), keyedRecord("A")},
          {0, 2}},
-        {"another size is another content", {keyed("A", "1KB"), keyed("A", "2KB")}, {keyed("A", "2KB")}, {0}},
-        {"letter case counts", {keyed("ab")}, {keyed("AB")}, {0}},
-        {"several partners are still a partner", {keyed("A")}, {keyed("A"), keyed("A")}, {}},
-        {"against an empty list, all", {keyed("A"), keyed("")}, {}, {0, 1}},
-        {"an empty list, none", {}, {keyed("A")}, {}},
+        {"another size is another content", {keyedRecord("A", "1KB"), keyedRecord("A", "2KB")}, {keyedRecord("A", "2KB")}, {0}},
+        {"letter case counts", {keyedRecord("ab")}, {keyedRecord("AB")}, {0}},
+        {"several partners are still a partner", {keyedRecord("A")}, {keyedRecord("A"), keyedRecord("A")}, {}},
+        {"against an empty list, all", {keyedRecord("A"), keyedRecord("")}, {}, {0, 1}},
+        {"an empty list, none", {}, {keyedRecord("A")}, {}},
     };
     for (const auto &c : cases) {
         const auto from = RecordStore::fromRecords(c.from);
@@ -46,7 +34,7 @@ TEST(OnlyIn, RecordsWithoutAPartnerByTheComparisonsRule)
     // A list compared with itself: only the records without CrcText.
     std::vector<ListRecord> list;
     for (int i = 0; i < 500; ++i)
-        list.push_back(keyed(i % 50 == 7 ? "" : QByteArray::number(i % 37, 16).constData()));
+        list.push_back(keyedRecord(i % 50 == 7 ? "" : QByteArray::number(i % 37, 16).constData()));
     const auto store = RecordStore::fromRecords(list);
     std::vector<std::uint32_t> empties;
     for (std::uint32_t i = 7; i < 500; i += 50)

@@ -11,15 +11,6 @@ using namespace zorvik::test;
 
 namespace {
 
-/// A record of the given content key; its name tells its place.
-ListRecord keyed(const QString &crc, const QString &size = QStringLiteral("1KB"), const QString &name = {})
-{
-    ListRecord r = numberedRecord(0, name.isNull() ? QStringLiteral("x.txt") : name);
-    r.CrcText = crc;
-    r.SizeText = size;
-    return r;
-}
-
 std::shared_ptr<const RecordStore> storeOf(const std::vector<ListRecord> &records)
 {
     return RecordStore::fromRecords(records);
@@ -54,21 +45,21 @@ TEST(Pairing, RowsComeInBaseOrderThenComparedOrder)
         std::vector<ListRecord> compared;
         std::vector<ListPair> pairs;
     } cases[] = {
-        {"one base record, many compared", {keyed(A)}, {keyed(A), keyed(B), keyed(A)}, {{0, 0}, {0, 2}}},
-        {"many base records, one compared", {keyed(A), keyed(B), keyed(A)}, {keyed(B), keyed(A)},
+        {"one base record, many compared", {keyedNamed(A)}, {keyedNamed(A), keyedNamed(B), keyedNamed(A)}, {{0, 0}, {0, 2}}},
+        {"many base records, one compared", {keyedNamed(A), keyedNamed(B), keyedNamed(A)}, {keyedNamed(B), keyedNamed(A)},
          {{0, 1}, {1, 0}, {2, 1}}},
-        {"letter case counts", {keyed(QStringLiteral("ab12"))}, {keyed(QStringLiteral("AB12"))}, {}},
-        {"empty CrcText never pairs", {keyed({}), keyed({}), keyed(A)}, {keyed({}), keyed(A)}, {{2, 1}}},
+        {"letter case counts", {keyedNamed(QStringLiteral("ab12"))}, {keyedNamed(QStringLiteral("AB12"))}, {}},
+        {"empty CrcText never pairs", {keyedNamed({}), keyedNamed({}), keyedNamed(A)}, {keyedNamed({}), keyedNamed(A)}, {{2, 1}}},
         // Every empty file has the same CRC: it says nothing about what it was.
-        {"empty files never pair", {keyed(A, empty), keyed(A), keyed(A, empty)}, {keyed(A, empty), keyed(A)},
+        {"empty files never pair", {keyedNamed(A, empty), keyedNamed(A), keyedNamed(A, empty)}, {keyedNamed(A, empty), keyedNamed(A)},
          {{1, 1}}},
-        {"a size that only ends as an empty file's pairs", {keyed(A, QStringLiteral("10B"))},
-         {keyed(A, QStringLiteral("10B"))}, {{0, 0}}},
-        {"differing sizes never pair", {keyed(A), keyed(A, big)}, {keyed(A, big), keyed(A, QStringLiteral("1kb"))},
+        {"a size that only ends as an empty file's pairs", {keyedNamed(A, QStringLiteral("10B"))},
+         {keyedNamed(A, QStringLiteral("10B"))}, {{0, 0}}},
+        {"differing sizes never pair", {keyedNamed(A), keyedNamed(A, big)}, {keyedNamed(A, big), keyedNamed(A, QStringLiteral("1kb"))},
          {{1, 0}}},
-        {"no CrcText in common", {keyed(A)}, {keyed(B)}, {}},
-        {"an empty base list", {}, {keyed(A)}, {}},
-        {"an empty compared list", {keyed(A)}, {}, {}},
+        {"no CrcText in common", {keyedNamed(A)}, {keyedNamed(B)}, {}},
+        {"an empty base list", {}, {keyedNamed(A)}, {}},
+        {"an empty compared list", {keyedNamed(A)}, {}, {}},
     };
     for (const auto &c : cases) {
         const Pairing p = findPairs(*storeOf(c.base), *storeOf(c.compared));
@@ -80,8 +71,8 @@ TEST(Pairing, RowsComeInBaseOrderThenComparedOrder)
 
 TEST(Pairing, AListComparedWithItselfPairsEachRecordWithItselfAndItsEquals)
 {
-    const auto store = storeOf({keyed(QStringLiteral("A")), keyed(QStringLiteral("B")), keyed(QStringLiteral("A")),
-                                keyed({})});
+    const auto store = storeOf({keyedNamed(QStringLiteral("A")), keyedNamed(QStringLiteral("B")), keyedNamed(QStringLiteral("A")),
+                                keyedNamed({})});
     EXPECT_EQ(findPairs(*store, *store).pairs, (std::vector<ListPair>{{0, 0}, {0, 2}, {1, 1}, {2, 0}, {2, 2}}));
 }
 
@@ -95,7 +86,7 @@ TEST(Pairing, GivesTheNestedScansRowsOnRandomLists)
             for (int i = 0; i < n; ++i) {
                 const auto k = unsigned(random() % 12);
                 const auto size = unsigned(random() % 4);
-                records.push_back(keyed(k == 0 ? QString() : QString::number(k % 6, 16).toUpper(),
+                records.push_back(keyedNamed(k == 0 ? QString() : QString::number(k % 6, 16).toUpper(),
                                         size == 3 ? sizeText(0) : QStringLiteral("%1KB").arg(size)));
             }
             return storeOf(records);
@@ -108,8 +99,8 @@ TEST(Pairing, GivesTheNestedScansRowsOnRandomLists)
 
 TEST(Pairing, AResultPastTheLimitIsCountedButNotMade)
 {
-    const auto base = storeOf({keyed(QStringLiteral("A")), keyed(QStringLiteral("A")), keyed(QStringLiteral("A"))});
-    const auto compared = storeOf({keyed(QStringLiteral("A")), keyed(QStringLiteral("A"))});
+    const auto base = storeOf({keyedNamed(QStringLiteral("A")), keyedNamed(QStringLiteral("A")), keyedNamed(QStringLiteral("A"))});
+    const auto compared = storeOf({keyedNamed(QStringLiteral("A")), keyedNamed(QStringLiteral("A"))});
     EXPECT_FALSE(findPairs(*base, *compared, 6).tooMany);
     const Pairing over = findPairs(*base, *compared, 5);
     EXPECT_TRUE(over.tooMany);

@@ -41,4 +41,20 @@ QByteArray listLines(const std::vector<ListRecord> &records)
     return out;
 }
 
+ListRecord keyedRecord(const char *crc, const char *size)
+{
+    ListRecord r = numberedRecord(0);
+    r.CrcText = QString::fromLatin1(crc);
+    r.SizeText = QString::fromLatin1(size);
+    return r;
+}
+
+ListRecord keyedNamed(const QString &crc, const QString &size, const QString &name)
+{
+    ListRecord r = numberedRecord(0, name.isNull() ? QStringLiteral("x.txt") : name);
+    r.CrcText = crc;
+    r.SizeText = size;
+    return r;
+}
+
 } // namespace zorvik::test

@@ -20,15 +20,6 @@ using namespace zorvik::test;
 
 namespace {
 
-/// A record of the given content key; its name tells its place.
-ListRecord keyed(const QString &crc, const QString &size = QStringLiteral("1KB"), const QString &name = {})
-{
-    ListRecord r = numberedRecord(0, name.isNull() ? QStringLiteral("x.txt") : name);
-    r.CrcText = crc;
-    r.SizeText = size;
-    return r;
-}
-
 /// A list's lines; with `bom`, marked as UTF-8 (short Japanese UTF-8 texts are often valid CP932 too).
 QByteArray linesOf(const std::vector<ListRecord> &records, bool bom = false)
 {
@@ -82,13 +73,13 @@ TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
     Viewer v;
     v.state.PairCount = 9;
     const QString base = folder.write(QStringLiteral("base.csv"),
-                                      linesOf({keyed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("a.txt")),
-                                               keyed(QStringLiteral("B"), QStringLiteral("1KB"), QStringLiteral("b.txt"))}));
+                                      linesOf({keyedNamed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("a.txt")),
+                                               keyedNamed(QStringLiteral("B"), QStringLiteral("1KB"), QStringLiteral("b.txt"))}));
     const QString compared = folder.write(
         QStringLiteral("other.csv"),
-        linesOf({keyed(QStringLiteral("B"), QStringLiteral("1KB"), QStringLiteral("b2.txt")),
-                 keyed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("a2.txt")),
-                 keyed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("写真.jpg"))},
+        linesOf({keyedNamed(QStringLiteral("B"), QStringLiteral("1KB"), QStringLiteral("b2.txt")),
+                 keyedNamed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("a2.txt")),
+                 keyedNamed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("写真.jpg"))},
                 true));
     EXPECT_TRUE(v.compare(QStringLiteral(" ") + base + QStringLiteral(" "), compared));
 
@@ -132,10 +123,10 @@ TEST(CompareLists, CancelsFailuresAndEmptyResults)
 {
     TempFolder folder;
     const QString earlier = folder.write(QStringLiteral("earlier.csv"), numberedList(5));
-    const QString good = folder.write(QStringLiteral("good.csv"), linesOf({keyed(QStringLiteral("A"))}));
-    const QString noMatch = folder.write(QStringLiteral("nomatch.csv"), linesOf({keyed(QStringLiteral("Z"))}));
+    const QString good = folder.write(QStringLiteral("good.csv"), linesOf({keyedNamed(QStringLiteral("A"))}));
+    const QString noMatch = folder.write(QStringLiteral("nomatch.csv"), linesOf({keyedNamed(QStringLiteral("Z"))}));
     const QString empty = folder.write(QStringLiteral("empty.csv"), QByteArray());
-    const QString broken = folder.write(QStringLiteral("broken.csv"), linesOf({keyed(QStringLiteral("A"))})
+    const QString broken = folder.write(QStringLiteral("broken.csv"), linesOf({keyedNamed(QStringLiteral("A"))})
                                                                          + "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05\"\r\n");
     const QString missing = folder.file(QStringLiteral("missing.csv"));
     const QString cancelled = QStringLiteral("(cancel)");
@@ -204,7 +195,7 @@ TEST(CompareLists, AResultPastTenMillionRowsIsRefusedBeforeTheGridIsFilled)
     TempFolder folder;
     Viewer v;
     // 3163 × 3163 records of one content: 10,004,569 pairs.
-    const QByteArray lines = linesOf(std::vector<ListRecord>(3163, keyed(QStringLiteral("A"))));
+    const QByteArray lines = linesOf(std::vector<ListRecord>(3163, keyedNamed(QStringLiteral("A"))));
     const QString list = folder.write(QStringLiteral("same.csv"), lines);
     EXPECT_FALSE(v.compare(list, list));
     const QList<RecordedMessage> closing = v.closingMessages();
@@ -250,7 +241,7 @@ struct RenameSetup {
     QStringList onDisk() const { return QDir(files).entryList(QDir::Files, QDir::Name); }
     ListRecord at(const QString &crc, const QString &name, const QString &folderText = {}) const
     {
-        ListRecord r = keyed(crc, QStringLiteral("1KB"), name);
+        ListRecord r = keyedNamed(crc, QStringLiteral("1KB"), name);
         r.Folder = folderText.isNull() ? files : folderText;
         return r;
     }
@@ -367,8 +358,8 @@ TEST(CommandLine, CompareAndSearchPrintTheRowsTheViewerShows)
         r.SizeText = QStringLiteral("%1KB").arg(i / 2 % 3);
         (i % 2 ? compared : base).push_back(r);
     }
-    base.push_back(keyed({}));
-    compared.push_back(keyed({}));
+    base.push_back(keyedNamed({}));
+    compared.push_back(keyedNamed({}));
     const QString basePath = folder.write(QStringLiteral("base.csv"), linesOf(base, true));
     const QString comparedPath = folder.write(QStringLiteral("other.csv"), linesOf(compared, true));
 
@@ -391,9 +382,9 @@ TEST(CommandLine, CompareAndSearchPrintTheRowsTheViewerShows)
 TEST(CommandLine, ComparisonCommandsExitStatuses)
 {
     TempFolder folder;
-    const QString good = folder.write(QStringLiteral("good.csv"), linesOf({keyed(QStringLiteral("A"))}));
+    const QString good = folder.write(QStringLiteral("good.csv"), linesOf({keyedNamed(QStringLiteral("A"))}));
     const QString broken
-        = folder.write(QStringLiteral("broken.csv"), linesOf({keyed(QStringLiteral("A"))}) + "\"HDD\",\"c.txt\"\r\n");
+        = folder.write(QStringLiteral("broken.csv"), linesOf({keyedNamed(QStringLiteral("A"))}) + "\"HDD\",\"c.txt\"\r\n");
     const QByteArray brokenText = QString(brokenListMessage()).replace('\r', '\n').toLocal8Bit();
     const struct {
         QStringList args;

@@ -10,25 +10,13 @@
 using namespace zorvik;
 using namespace zorvik::test;
 
-namespace {
-
-ListRecord keyed(const char *crc, const char *size = "1KB")
-{
-    ListRecord r = numberedRecord(0);
-    r.CrcText = QString::fromLatin1(crc);
-    r.SizeText = QString::fromLatin1(size);
-    return r;
-}
-
-} // namespace
-
 using Viewer = ViewerHarness;
 
 TEST(OnlyIn, TheViewerShowsEachSideInTheListLayoutAndTheCommandLinePrintsTheSameRows)
 {
     TempFolder folder;
-    std::vector<ListRecord> base = {keyed("A"), keyed("B"), keyed(""), keyed("C", "9KB")};
-    std::vector<ListRecord> other = {keyed("C"), keyed("A"), keyed("D")};
+    std::vector<ListRecord> base = {keyedRecord("A"), keyedRecord("B"), keyedRecord(""), keyedRecord("C", "9KB")};
+    std::vector<ListRecord> other = {keyedRecord("C"), keyedRecord("A"), keyedRecord("D")};
     base[1].FileName = QStringLiteral("写真.jpg");
     other[2].FileName = QStringLiteral("新しい.txt");
     const QString basePath = folder.write(QStringLiteral("base.csv"), "\xEF\xBB\xBF" + listLines(base));
