@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 
 using namespace zorvik;
 using namespace zorvik::test;
