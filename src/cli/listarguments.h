@@ -1,8 +1,8 @@
 #pragma once
 
-#include "viewer/pairing.h"
+#include "compare/pairing.h"
 #include "listfile/recordstore.h"
-#include "viewer/searchmatcher.h"
+#include "search/searchmatcher.h"
 
 #include <QCommandLineOption>
 #include <QString>

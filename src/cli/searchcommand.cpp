@@ -1,7 +1,7 @@
 #include "cli/cliparse.h"
 #include "cli/commands.h"
 #include "cli/listarguments.h"
-#include "viewer/searchmatcher.h"
+#include "search/searchmatcher.h"
 
 #include <string>
 

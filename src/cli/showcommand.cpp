@@ -4,7 +4,7 @@
 #include "cli/listarguments.h"
 #include "cli/printer.h"
 #include "listfile/listrecord.h"
-#include "viewer/listreading.h"
+#include "listfile/listreader.h"
 
 #include <string>
 

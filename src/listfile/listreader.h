@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listfile/listlayout.h"
+#include "listfile/listrecord.h"
 #include "listfile/recordstore.h"
 #include "platform/failure.h"
 #include "platform/progress.h"
@@ -33,6 +34,13 @@ struct ListRead {
 /// file that shrinks meanwhile ends the reading with a failure. Progress runs to
 /// listReadTotal(file length), by the characters of the fields read.
 ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress);
+
+/// Reads a list of six-field records. Every list the viewer and the command
+/// line read comes through here.
+inline ListRead readListFile(const QString &path, Progress &progress)
+{
+    return readList(path, listRecordFieldCount, progress);
+}
 
 /// The progress total of a list read: 1.05 times the file's length.
 qint64 listReadTotal(qint64 fileLength);

@@ -20,7 +20,7 @@ bool loadListFile(ViewerContext &c, const QString &path)
     c.grid.clear();
     c.grid.setRows(0);
     c.surface.setGridVisible(false);
-    const ListReadOutcome read = readListShown(c, path);
+    const ListRead read = readListShown(c, path);
     // Whatever was read whole is shown and counted, also when the reading ended early.
     c.state.List1 = read.store;
     c.state.List1Path = path;

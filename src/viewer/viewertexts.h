@@ -3,7 +3,7 @@
 #include "listfile/listlayout.h"
 #include "listfile/listrecord.h"
 #include "platform/dialogs.h"
-#include "viewer/renameplan.h"
+#include "compare/renameplan.h"
 
 #include <QString>
 #include <QStringList>
@@ -86,11 +86,6 @@ inline QString oneFileNotRenamed(const QString &reason)
 
 inline QString chooseBaseList() { return QStringLiteral("比較元リストを開いてください"); }
 inline QString chooseComparedList() { return QStringLiteral("比較するリストを開いてください"); }
-/// More pair rows than the grid is allowed to hold.
-inline QString tooManyPairs(std::size_t limit)
-{
-    return QStringLiteral("比較の結果が大きすぎます\r一致する組が %1 を超えるため表示できません").arg(limit);
-}
 
 inline QString renamePairsWarning() { return QStringLiteral("ファイル名1の名前を、ファイル名2の名前に変更します"); }
 inline QString renamePairsWarningTitle() { return QStringLiteral("警告"); }
@@ -168,7 +163,6 @@ inline QString onlyInBaseItem() { return QStringLiteral("比較元のリスト�
 inline QString onlyInOtherItem() { return QStringLiteral("比較するリストだけにあるファイル(&O)"); }
 inline QString undoRenameItem() { return QStringLiteral("名前の変更を元に戻す(&U)..."); }
 
-inline QString verifyTitle() { return QStringLiteral("照合"); }
 inline QString verifyNoList() { return QStringLiteral("照合するリストを読み込んでください"); }
 /// Asked before a verification: Yes looks at the list's own folders, No asks for the folder to look in.
 inline QString verifyInPlaceQuestion(const QString &commonFolder)
@@ -189,11 +183,6 @@ inline QString verifyChanged(const QStringList &fields)
 inline QString verifyMissing() { return QStringLiteral("欠落"); }
 inline QString verifyNew() { return QStringLiteral("新規"); }
 inline QString verifyUnreadable() { return QStringLiteral("読取不可"); }
-/// Why a record under a chosen root is not looked at.
-inline QString verifyLeavesRoot(const QString &folder, const QString &root)
-{
-    return QStringLiteral("%1: the folder leads out of %2, not looked at").arg(folder, root);
-}
 /// Follows the counts when files were left out, as the write-out leaves them out.
 inline QString verifyLeftOut(std::size_t leftOut)
 {

@@ -25,7 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "catalogue/sizetext.h"
+#include "listfile/sizetext.h"
 #include "platform/crc16.h"
 
 #include <limits>

@@ -1,8 +1,8 @@
-#include "viewer/findinlists.h"
+#include "search/findinlists.h"
 
 #include "platform/textcodec.h"
 #include "testfiles.h"
-#include "viewerfixtures.h"
+#include "listlines.h"
 
 #include <QFile>
 
