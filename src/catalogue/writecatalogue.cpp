@@ -79,24 +79,21 @@ Failure invalidIndex()
     return {FailureNumber::InvalidIndex, QStringLiteral("no entry at that position of the file list")};
 }
 
-/// `folder` + "/" + `name` without doubling the root's slash.
-QByteArray childOf(const QByteArray &folder, const QByteArray &name)
+/// `name` inside `folder` as read from the file system: folder + "/" + name, as joinPath joins texts.
+QByteArray joinRawPath(const QByteArray &folder, const QByteArray &name)
 {
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-QString childOf(const QString &folder, const QString &name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    return folder + '/' + name;
 }
 
-/// A folder of the walk whose sub-folders are still to come.
-struct WalkFrame {
-    QByteArray rawPath;  ///< where it is read
-    QString text;        ///< its Folder in the records
-    bool writable;       ///< its files can be written under `text`
-    NameList folders;
-    qsizetype next = 0;
-};
+/// A folder below `folder`, as the lists show folders: the root gives "/name", not "//name".
+QByteArray subfolderOf(const QByteArray &folder, const QByteArray &name)
+{
+    return folder == "/" ? folder + name : joinRawPath(folder, name);
+}
+QString subfolderOf(const QString &folder, const QString &name)
+{
+    return folder == QLatin1String("/") ? folder + name : joinPath(folder, name);
+}
 
 /// What a walk reports: the bytes found so far and the file with its folder.
 /// The text is made only for the reports the throttle lets through.
@@ -120,23 +117,8 @@ private:
     const QString &m_folder;
 };
 
-/// The middle of the write-out: one record for every chosen position, then
-/// (with sub-folders) for every file below, on the worker.
-struct RecordLoop {
-    RecordLoop(const CatalogueRequest &r, PlatformServices &s, ListFileWriter &w, const QString &drive, int from, int to,
-               int workers)
-        : request(r), services(s), writer(w), driveText(drive), first(from), last(to), crcWorkers(workers)
-    {
-    }
-
-    const CatalogueRequest &request;
-    PlatformServices &services;
-    ListFileWriter &writer;
-    const QString &driveText;
-    int first = 0; ///< 1-based
-    int last = 0;
-    int crcWorkers = 0; ///< files summed at once ahead of the record being written
-
+/// What the records of one write-out came to, for its outcome.
+struct RecordTally {
     int lastSelected = -1;
     int written = 0;
     QStringList damageLines; ///< damaged and unreadable archives, in list order
@@ -146,252 +128,368 @@ struct RecordLoop {
     QList<QByteArray> leftOut;
     QStringList unreadableFolders;
     std::optional<Failure> failure;
-
-    bool cutNames = false;
-    bool walk = false; ///< the total is not known until the walk ends
     bool cancelled = false;
     qint64 found = 0;
     qint64 bytesFound = 0;
-    QString walkFolder; ///< the folder the walk reads, for its progress text
-    ListRecord record;
+};
 
-    std::optional<CrcAhead> crcAhead;
-    /// Hands the files that come next to `crcAhead`, from whichever folder is being written.
-    std::function<void()> feedAhead;
-
-    ProgressThrottle *throttle = nullptr;
-    /// What the dialog was last told, for a stop asked inside one large file.
-    qint64 shownDone = 0;
-    qint64 shownTotal = 0;
-    QString shownName;
-    // A single large file must not hold a stop back until it is summed or tested.
-    const CancelCheck cancelCheck = [this] { return stopped(shownDone, shownTotal, shownName); };
+/// Asks the dialog whether to go on, and remembers what it was last told, so
+/// that a stop asked inside one large file is seen there too.
+class StopAsker {
+public:
+    StopAsker(ProgressThrottle &throttle, bool &cancelled) : m_throttle(throttle), m_cancelled(cancelled) {}
+    StopAsker(const StopAsker &) = delete;
+    StopAsker &operator=(const StopAsker &) = delete;
 
     bool stopped(qint64 done, qint64 total, const QString &name)
     {
-        shownDone = done;
-        shownTotal = total;
-        shownName = name;
-        if (throttle->step(done, total, name))
+        m_shownDone = done;
+        m_shownTotal = total;
+        m_shownName = name;
+        if (m_throttle.step(done, total, name))
             return false;
-        cancelled = true;
+        m_cancelled = true;
         return true;
     }
+    // A single large file must not hold a stop back until it is summed or tested.
+    const CancelCheck cancelCheck = [this] { return stopped(m_shownDone, m_shownTotal, m_shownName); };
+
+private:
+    ProgressThrottle &m_throttle;
+    bool &m_cancelled;
+    qint64 m_shownDone = 0;
+    qint64 m_shownTotal = 0;
+    QString m_shownName;
+};
+
+/// The files of one folder, in the order they are written.
+struct FileBatch {
+    int fd;              ///< the open folder they are read at, AT_FDCWD for by path
+    QByteArray rawPath;  ///< the folder as the file system names it
+    QString readFolder;  ///< where they are read, for their paths
+    QString folder;      ///< their Folder in the records
+    bool writable;       ///< the folder's name can be written as their Folder
+    const NameList &names;
+    qsizetype from = 0;  ///< 0-based; positions outside `names` end the write-out
+    qsizetype to = 0;    ///< one past the last
+    bool selects = false; ///< the file list's entries: each is selected as it is written
+};
+
+/// Sums the CRCs of the files that come next in the batch being written,
+/// ahead of the record that needs them.
+class CrcLookAhead {
+public:
+    CrcLookAhead(PlatformServices &services, int workers) : m_ahead(services, workers) {}
+
+    void startBatch(const FileBatch &batch)
+    {
+        m_batch = &batch;
+        m_fed = batch.from;
+    }
+    std::optional<Result<std::uint16_t>> take(const QString &path, const CancelCheck &cancelCheck)
+    {
+        // Handing on an entry left out later is harmless: its answer is dropped.
+        for (; m_ahead.wantsMore() && m_fed < m_batch->to; ++m_fed)
+            m_ahead.submit(joinPath(m_batch->readFolder, m_batch->names.value(m_fed)));
+        return m_ahead.take(path, cancelCheck);
+    }
+
+private:
+    CrcAhead m_ahead;
+    const FileBatch *m_batch = nullptr;
+    qsizetype m_fed = 0; ///< the next position handed to `m_ahead`
+};
+
+/// One record per file: its facts, its CRC, the archive test, its name.
+class RecordBuilder {
+public:
+    RecordBuilder(const CatalogueRequest &request, PlatformServices &services, ListFileWriter &writer, RecordTally &tally,
+                  StopAsker &stop, std::optional<CrcLookAhead> &crcAhead)
+        : m_request(request), m_services(services), m_writer(writer), m_tally(tally), m_stop(stop), m_crcAhead(crcAhead)
+    {
+    }
+
+    void setDrive(const QString &drive) { m_record.DriveLabel = drive; }
+    void setFolder(const QString &folder) { m_record.Folder = folder; }
 
     /// One record; false when a failure ends the write-out.
-    bool writeFile(int folderFd, const char *rawName, const QString &name, const QString &readFolder)
-    {
-        const QString path = joinPath(readFolder, name);
-        const QByteArray wholePath = folderFd == AT_FDCWD ? QFile::encodeName(path) : QByteArray();
-        Result<FileFacts> facts = services.factsAt(folderFd, folderFd == AT_FDCWD ? wholePath.constData() : rawName, path);
-        if (!facts) {
-            failure = facts.failure();
-            return false;
-        }
-        ++found;
-        bytesFound += facts->length;
-        record.SizeText = sizeText(facts->length);
-        record.DateText = facts->dateText.left(10);
+    bool writeFile(int folderFd, const char *rawName, const QString &name, const QString &readFolder);
 
-        std::optional<QString> unreadable; ///< why the file's contents could not be had
-        if (request.crcOutput) {
-            if (feedAhead)
-                feedAhead();
-            const std::optional<Result<std::uint16_t>> crc = crcAhead->take(path, cancelCheck);
-            if (!crc) {
-                cancelled = true;
-                return false;
-            }
-            if (*crc) {
-                record.CrcText = crcText(**crc);
-            } else if (isUnreadable(crc->failure())) {
-                // A scratched disc or a locked file: listed all the same, without its CRC.
-                record.CrcText.clear();
-                unreadable = crc->failure().reason;
-            } else {
-                failure = crc->failure();
-                return false;
-            }
-        }
+private:
+    /// The CRC field; false when the write-out ends. `unreadable` tells why the contents could not be had.
+    bool fillCrc(const QString &path, std::optional<QString> &unreadable);
+    /// The archive test; false when the user stopped it.
+    bool testArchive(const QString &path, const QString &name, std::optional<QString> &unreadable);
+    /// The name field; false when a failure ends the write-out.
+    bool fillName(const QString &name);
 
-        if (request.archiveCheck && isArchiveName(name)) {
-            // A file that could not be summed is not tried again.
-            const ZipVerdict verdict = unreadable ? ZipVerdict::Unreadable : services.testZipArchive(path, cancelCheck);
-            if (verdict == ZipVerdict::Stopped) {
-                cancelled = true;
-                return false;
-            }
-            if (verdict == ZipVerdict::Damaged) {
-                ++damaged;
-                damageLines.append(name + catalogue_text::damagedLineSuffix());
-            } else if (verdict == ZipVerdict::Unreadable) {
-                ++unreadableArchives;
-                damageLines.append(name + catalogue_text::unreadableLineSuffix());
-                if (!unreadable)
-                    unreadable = whyUnreadable(path);
-            }
-        }
-        if (unreadable)
-            unreadableFiles.append({path, *unreadable});
+    const CatalogueRequest &m_request;
+    PlatformServices &m_services;
+    ListFileWriter &m_writer;
+    RecordTally &m_tally;
+    StopAsker &m_stop;
+    std::optional<CrcLookAhead> &m_crcAhead;
+    ListRecord m_record;
+};
 
-        if (cutNames) {
-            const std::optional<qsizetype> keep = lengthLessLast(name, 4);
-            if (!keep) {
-                failure = Failure{FailureNumber::InvalidArgument,
-                                  QStringLiteral("the name %1 is shorter than four characters").arg(name)};
-                return false;
-            }
-            record.FileName = name.left(*keep);
-        } else {
-            record.FileName = name;
-        }
+bool RecordBuilder::writeFile(int folderFd, const char *rawName, const QString &name, const QString &readFolder)
+{
+    const QString path = joinPath(readFolder, name);
+    const QByteArray wholePath = folderFd == AT_FDCWD ? QFile::encodeName(path) : QByteArray();
+    Result<FileFacts> facts = m_services.factsAt(folderFd, folderFd == AT_FDCWD ? wholePath.constData() : rawName, path);
+    if (!facts) {
+        m_tally.failure = facts.failure();
+        return false;
+    }
+    ++m_tally.found;
+    m_tally.bytesFound += facts->length;
+    m_record.SizeText = sizeText(facts->length);
+    m_record.DateText = facts->dateText.left(10);
 
-        if (Status status = writer.WriteRecord(record); !status) {
-            // A field the list cannot hold (a quote in the label): the file
-            // is left out and named, as a name holding one is.
-            if (status.failure().is(FailureNumber::RecordRefused)) {
-                leftOut.append(QFile::encodeName(path));
-                return true;
-            }
-            failure = status.failure();
-            return false;
+    std::optional<QString> unreadable; ///< why the file's contents could not be had
+    if (m_request.crcOutput && !fillCrc(path, unreadable))
+        return false;
+    if (m_request.archiveCheck && isArchiveName(name) && !testArchive(path, name, unreadable))
+        return false;
+    if (unreadable)
+        m_tally.unreadableFiles.append({path, *unreadable});
+    if (!fillName(name))
+        return false;
+
+    if (Status status = m_writer.WriteRecord(m_record); !status) {
+        // A field the list cannot hold (a quote in the label): the file
+        // is left out and named, as a name holding one is.
+        if (status.failure().is(FailureNumber::RecordRefused)) {
+            m_tally.leftOut.append(QFile::encodeName(path));
+            return true;
         }
-        ++written;
+        m_tally.failure = status.failure();
+        return false;
+    }
+    ++m_tally.written;
+    return true;
+}
+
+bool RecordBuilder::fillCrc(const QString &path, std::optional<QString> &unreadable)
+{
+    const std::optional<Result<std::uint16_t>> crc = m_crcAhead->take(path, m_stop.cancelCheck);
+    if (!crc) {
+        m_tally.cancelled = true;
+        return false;
+    }
+    if (*crc) {
+        m_record.CrcText = crcText(**crc);
+    } else if (isUnreadable(crc->failure())) {
+        // A scratched disc or a locked file: listed all the same, without its CRC.
+        m_record.CrcText.clear();
+        unreadable = crc->failure().reason;
+    } else {
+        m_tally.failure = crc->failure();
+        return false;
+    }
+    return true;
+}
+
+bool RecordBuilder::testArchive(const QString &path, const QString &name, std::optional<QString> &unreadable)
+{
+    // A file that could not be summed is not tried again.
+    const ZipVerdict verdict = unreadable ? ZipVerdict::Unreadable : m_services.testZipArchive(path, m_stop.cancelCheck);
+    if (verdict == ZipVerdict::Stopped) {
+        m_tally.cancelled = true;
+        return false;
+    }
+    if (verdict == ZipVerdict::Damaged) {
+        ++m_tally.damaged;
+        m_tally.damageLines.append(name + catalogue_text::damagedLineSuffix());
+    } else if (verdict == ZipVerdict::Unreadable) {
+        ++m_tally.unreadableArchives;
+        m_tally.damageLines.append(name + catalogue_text::unreadableLineSuffix());
+        if (!unreadable)
+            unreadable = whyUnreadable(path);
+    }
+    return true;
+}
+
+bool RecordBuilder::fillName(const QString &name)
+{
+    if (m_request.keepExtensions) {
+        m_record.FileName = name;
         return true;
     }
+    const std::optional<qsizetype> keep = lengthLessLast(name, 4);
+    if (!keep) {
+        m_tally.failure = Failure{FailureNumber::InvalidArgument,
+                                  QStringLiteral("the name %1 is shorter than four characters").arg(name)};
+        return false;
+    }
+    m_record.FileName = name.left(*keep);
+    return true;
+}
 
-    /// Done, or Cancelled when the user stopped it; a failure is in `failure`.
+/// The middle of the write-out, on the worker: one record for every chosen
+/// position, then (with sub-folders) for every file below.
+class RecordLoop {
+public:
+    RecordLoop(const CatalogueRequest &request, PlatformServices &services, ListFileWriter &writer,
+               const QString &drive, int first, int last, int crcWorkers)
+        : m_request(request), m_services(services), m_writer(writer), m_drive(drive), m_first(first), m_last(last),
+          m_crcWorkers(crcWorkers)
+    {
+    }
+
+    /// Done, or Cancelled when the user stopped it; a failure is in the tally's `failure`.
     WorkEnd run(Progress &progress)
     {
         loop(progress);
-        return cancelled ? WorkEnd::Cancelled : failure ? WorkEnd::Failed : WorkEnd::Done;
+        return m_tally.cancelled ? WorkEnd::Cancelled : m_tally.failure ? WorkEnd::Failed : WorkEnd::Done;
     }
+    RecordTally &tally() { return m_tally; }
 
-    void loop(Progress &progress)
-    {
-        cutNames = request.nameOutput == catalogue_text::noNameExtension();
-        walk = request.includeSubfolders && !request.oneFileChosen;
-        // Summing or testing a file costs far more than a clock read; listing alone does not.
-        const bool heavy = request.crcOutput || request.archiveCheck;
-        WalkProgress reports(progress, bytesFound, walkFolder);
-        ProgressThrottle steps(reports, heavy ? 1 : 64);
-        throttle = &steps;
-        const qint64 total = walk ? -1 : qint64(last) - first + 1;
-        // The dialog knows the count from the start, even where the first
-        // throttled report is many slow entries away.
-        (void)steps.force(0, total, request.entries.value(first - 1));
-
-        record.DriveLabel = driveText;
-        record.Folder = request.folder;
-        // A quote ends a quoted field early: the folder would read back as
-        // another path, and every field after a name with one would shift.
-        const bool folderWritable = !request.folder.contains(QLatin1Char('"'));
-        const QByteArray rawFolder = QFile::encodeName(request.fileFolder);
-        const OpenFolder top(rawFolder);
-        const int topFd = top.isOpen() ? top.fd() : AT_FDCWD;
-        if (walk)
-            walkFolder = request.fileFolder;
-        if (request.crcOutput)
-            crcAhead.emplace(services, crcWorkers);
-        qint64 fed = first; ///< the next entry handed to `crcAhead`
-        feedAhead = [&] {
-            // Handing on an entry left out later is harmless: its answer is dropped.
-            for (; crcAhead->wantsMore() && fed <= last; ++fed)
-                crcAhead->submit(joinPath(request.fileFolder, request.entries.value(fed - 1)));
-        };
-        for (qint64 p = first; p <= last; ++p) {
-            const qint64 index = p - 1;
-            if (index < 0 || index >= request.entries.size()) {
-                failure = invalidIndex();
-                return;
-            }
-            lastSelected = int(index);
-            const QString name = request.entries.at(index);
-            if (stopped(walk ? found : p - first, total, name))
-                return;
-            if (!folderWritable || name.contains(QLatin1Char('"'))) {
-                leftOut.append(QFile::encodeName(joinPath(request.fileFolder, name)));
-                continue;
-            }
-            if (!writeFile(topFd, request.entries.raw(index), name, request.fileFolder))
-                return;
-        }
-        if (walk) {
-            if (!top.isOpen())
-                unreadableFolders.append(request.fileFolder);
-            else if (!walkBelow(top.fd(), rawFolder, folderWritable))
-                return;
-        }
-        const qint64 done = walk ? found : total;
-        (void)steps.force(done, done, QString());
-    }
-
+private:
+    void loop(Progress &progress);
+    /// Every file of `batch`, the left-out named; false when the write-out ends.
+    bool writeBatch(const FileBatch &batch, RecordBuilder &builder, StopAsker &stop);
     /// The sub-folders of the catalogued folder, each folder's own files
     /// before its sub-folders, by name, depth first. Only the folders on the
     /// way down are held, so memory stays with the tree's shape, not its size.
-    bool walkBelow(int topFd, const QByteArray &rawTop, bool topWritable)
-    {
-        std::vector<WalkFrame> stack;
-        Result<FolderContents> topContents = readFolderContents(topFd, request.fileFolder, request.pattern, false);
-        if (!topContents) {
-            unreadableFolders.append(request.fileFolder);
-            return true;
-        }
-        stack.push_back({rawTop, request.folder, topWritable, std::move(topContents.value().folders)});
-        while (!stack.empty()) {
-            WalkFrame &parent = stack.back();
-            if (parent.next == parent.folders.size()) {
-                stack.pop_back();
-                continue;
-            }
-            const char *rawName = parent.folders.raw(parent.next++);
-            const QString name = QFile::decodeName(rawName);
-            const QByteArray rawPath = childOf(parent.rawPath, QByteArray(rawName));
-            const QString text = childOf(parent.text, name);
-            // A folder whose name a list cannot hold gives no Folder for its files.
-            const bool writable = parent.writable && !name.contains(QLatin1Char('"')) && isNamable(rawName);
-            walkFolder.clear();
-            if (stopped(found, -1, text))
-                return false;
+    bool walkBelow(int topFd, const QByteArray &rawTop, bool topWritable, RecordBuilder &builder, StopAsker &stop);
 
-            // Not through a link put there since the listing.
-            const OpenFolder folder(rawPath, O_NOFOLLOW);
-            const QString readText = QFile::decodeName(rawPath);
-            Result<FolderContents> contents = folder.isOpen()
-                                                  ? readFolderContents(folder.fd(), readText, request.pattern)
-                                                  : Result<FolderContents>(failureFromErrno(folder.error(), readText));
-            if (!contents) {
-                unreadableFolders.append(readText);
-                continue;
-            }
-            FolderContents &inside = contents.value();
-            for (const QByteArray &unnamable : std::as_const(inside.unnamableFiles))
-                leftOut.append(childOf(rawPath, unnamable));
-            record.Folder = text;
-            walkFolder = readText;
-            qsizetype fedInFolder = 0;
-            feedAhead = [&] {
-                for (; crcAhead->wantsMore() && fedInFolder < inside.files.size(); ++fedInFolder)
-                    crcAhead->submit(joinPath(readText, inside.files.at(fedInFolder)));
-            };
-            for (qsizetype i = 0; i < inside.files.size(); ++i) {
-                const QString fileName = inside.files.at(i);
-                if (stopped(found, -1, fileName))
-                    return false;
-                if (!writable || fileName.contains(QLatin1Char('"'))) {
-                    leftOut.append(childOf(rawPath, QByteArray(inside.files.raw(i))));
-                    continue;
-                }
-                if (!writeFile(folder.fd(), inside.files.raw(i), fileName, readText))
-                    return false;
-            }
-            NameList below = std::move(inside.folders);
-            // `parent` may move with the push.
-            stack.push_back({rawPath, text, writable, std::move(below)});
+    const CatalogueRequest &m_request;
+    PlatformServices &m_services;
+    ListFileWriter &m_writer;
+    const QString &m_drive;
+    int m_first = 0; ///< 1-based
+    int m_last = 0;
+    int m_crcWorkers = 0; ///< files summed at once ahead of the record being written
+
+    RecordTally m_tally;
+    qint64 m_total = -1; ///< the count of records to come, -1 while a walk finds them
+    QString m_walkFolder; ///< the folder the walk reads, for its progress text
+    std::optional<CrcLookAhead> m_crcAhead;
+};
+
+void RecordLoop::loop(Progress &progress)
+{
+    const bool walk = m_request.includeSubfolders && !m_request.oneFileChosen;
+    // Summing or testing a file costs far more than a clock read; listing alone does not.
+    const bool heavy = m_request.crcOutput || m_request.archiveCheck;
+    WalkProgress reports(progress, m_tally.bytesFound, m_walkFolder);
+    ProgressThrottle steps(reports, heavy ? 1 : 64);
+    StopAsker stop(steps, m_tally.cancelled);
+    m_total = walk ? -1 : qint64(m_last) - m_first + 1;
+    // The dialog knows the count from the start, even where the first
+    // throttled report is many slow entries away.
+    (void)steps.force(0, m_total, m_request.entries.value(m_first - 1));
+
+    if (m_request.crcOutput)
+        m_crcAhead.emplace(m_services, m_crcWorkers);
+    RecordBuilder builder(m_request, m_services, m_writer, m_tally, stop, m_crcAhead);
+    builder.setDrive(m_drive);
+    // A quote ends a quoted field early: the folder would read back as
+    // another path, and every field after a name with one would shift.
+    const bool folderWritable = !m_request.folder.contains(QLatin1Char('"'));
+    const QByteArray rawFolder = QFile::encodeName(m_request.fileFolder);
+    const OpenFolder top(rawFolder);
+    const int topFd = top.isOpen() ? top.fd() : AT_FDCWD;
+    if (walk)
+        m_walkFolder = m_request.fileFolder;
+    const FileBatch entries{topFd,          rawFolder,  m_request.fileFolder, m_request.folder, folderWritable,
+                            m_request.entries, m_first - 1, m_last,            true};
+    if (!writeBatch(entries, builder, stop))
+        return;
+    if (walk) {
+        if (!top.isOpen())
+            m_tally.unreadableFolders.append(m_request.fileFolder);
+        else if (!walkBelow(top.fd(), rawFolder, folderWritable, builder, stop))
+            return;
+    }
+    const qint64 done = walk ? m_tally.found : m_total;
+    (void)steps.force(done, done, QString());
+}
+
+bool RecordLoop::writeBatch(const FileBatch &batch, RecordBuilder &builder, StopAsker &stop)
+{
+    builder.setFolder(batch.folder);
+    if (m_crcAhead)
+        m_crcAhead->startBatch(batch);
+    for (qsizetype i = batch.from; i < batch.to; ++i) {
+        if (i < 0 || i >= batch.names.size()) {
+            m_tally.failure = invalidIndex();
+            return false;
         }
+        if (batch.selects)
+            m_tally.lastSelected = int(i);
+        const QString name = batch.names.at(i);
+        if (stop.stopped(m_total < 0 ? m_tally.found : i - batch.from, m_total, name))
+            return false;
+        if (!batch.writable || name.contains(QLatin1Char('"'))) {
+            m_tally.leftOut.append(joinRawPath(batch.rawPath, QByteArray(batch.names.raw(i))));
+            continue;
+        }
+        if (!builder.writeFile(batch.fd, batch.names.raw(i), name, batch.readFolder))
+            return false;
+    }
+    return true;
+}
+
+/// A folder of the walk whose sub-folders are still to come.
+struct WalkFrame {
+    QByteArray rawPath;  ///< where it is read
+    QString text;        ///< its Folder in the records
+    bool writable;       ///< its files can be written under `text`
+    NameList folders;
+    qsizetype next = 0;
+};
+
+bool RecordLoop::walkBelow(int topFd, const QByteArray &rawTop, bool topWritable, RecordBuilder &builder,
+                           StopAsker &stop)
+{
+    std::vector<WalkFrame> stack;
+    Result<FolderContents> topContents = readFolderContents(topFd, m_request.fileFolder, m_request.pattern, false);
+    if (!topContents) {
+        m_tally.unreadableFolders.append(m_request.fileFolder);
         return true;
     }
-};
+    stack.push_back({rawTop, m_request.folder, topWritable, std::move(topContents.value().folders)});
+    while (!stack.empty()) {
+        WalkFrame &parent = stack.back();
+        if (parent.next == parent.folders.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const char *rawName = parent.folders.raw(parent.next++);
+        const QString name = QFile::decodeName(rawName);
+        const QByteArray rawPath = subfolderOf(parent.rawPath, QByteArray(rawName));
+        const QString text = subfolderOf(parent.text, name);
+        // A folder whose name a list cannot hold gives no Folder for its files.
+        const bool writable = parent.writable && !name.contains(QLatin1Char('"')) && isNamable(rawName);
+        m_walkFolder.clear();
+        if (stop.stopped(m_tally.found, -1, text))
+            return false;
+
+        // Not through a link put there since the listing.
+        const OpenFolder folder(rawPath, O_NOFOLLOW);
+        const QString readText = QFile::decodeName(rawPath);
+        Result<FolderContents> contents = folder.isOpen()
+                                              ? readFolderContents(folder.fd(), readText, m_request.pattern)
+                                              : Result<FolderContents>(failureFromErrno(folder.error(), readText));
+        if (!contents) {
+            m_tally.unreadableFolders.append(readText);
+            continue;
+        }
+        FolderContents &inside = contents.value();
+        for (const QByteArray &unnamable : std::as_const(inside.unnamableFiles))
+            m_tally.leftOut.append(joinRawPath(rawPath, unnamable));
+        m_walkFolder = readText;
+        const FileBatch files{folder.fd(), rawPath, readText, text, writable, inside.files, 0, inside.files.size()};
+        if (!writeBatch(files, builder, stop))
+            return false;
+        NameList below = std::move(inside.folders);
+        // `parent` may move with the push.
+        stack.push_back({rawPath, text, writable, std::move(below)});
+    }
+    return true;
+}
 
 } // namespace
 
@@ -399,17 +497,17 @@ QString catalogue_text::damagedMessage(int damagedCount, int unreadableCount, co
 {
     QString text;
     if (damagedCount != 0 || unreadableCount == 0)
-        text = QString::number(damagedCount) + QStringLiteral("個の破損、又は拡張子が違いがあります。") + QLatin1Char('\r');
+        text = QString::number(damagedCount) + damagedCountSuffix() + QLatin1Char('\r');
     if (unreadableCount != 0)
-        text += QStringLiteral("読み込めないZIPが%1個あります。").arg(unreadableCount) + QLatin1Char('\r');
+        text += unreadableArchiveCount().arg(unreadableCount) + QLatin1Char('\r');
     if (logFailure.isEmpty())
-        return text + QStringLiteral("詳しくはLOGを参照してください");
-    return text + QStringLiteral("LOGは書き込めませんでした（リストは書き込みました）") + QLatin1Char('\r') + logFailure;
+        return text + seeTheLog();
+    return text + logNotWrittenListWritten() + QLatin1Char('\r') + logFailure;
 }
 
 QString catalogue_text::logNotWritten(const QString &reason)
 {
-    return QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした") + QLatin1Char('\r') + reason;
+    return listKeptForTheLog() + QLatin1Char('\r') + reason;
 }
 
 QString catalogue_text::finishedMessage(qsizetype leftOutCount, const QStringList &unreadableFolders,
@@ -417,7 +515,7 @@ QString catalogue_text::finishedMessage(qsizetype leftOutCount, const QStringLis
 {
     QString text = finished();
     if (leftOutCount != 0)
-        text += QLatin1Char('\r') + QStringLiteral("名前をリストに書けないファイル%1個は除きました").arg(leftOutCount);
+        text += QLatin1Char('\r') + leftOutFileCount().arg(leftOutCount);
     // A message box holds a few lines; the command line prints them all.
     const auto countAndName = [&text](const QString &line, const QStringList &paths) {
         constexpr qsizetype named = 10;
@@ -425,18 +523,18 @@ QString catalogue_text::finishedMessage(qsizetype leftOutCount, const QStringLis
         for (qsizetype i = 0; i < qMin(named, paths.size()); ++i)
             text += QLatin1Char('\r') + paths.at(i);
         if (paths.size() > named)
-            text += QLatin1Char('\r') + QStringLiteral("ほか%1個").arg(paths.size() - named);
+            text += QLatin1Char('\r') + moreCount().arg(paths.size() - named);
     };
     if (!unreadableFolders.isEmpty())
-        countAndName(QStringLiteral("読み込めないフォルダ%1個は除きました"), unreadableFolders);
+        countAndName(unreadableFolderCount(), unreadableFolders);
     if (!unreadableFiles.isEmpty())
-        countAndName(QStringLiteral("読み込めないファイル%1個は中身を読まずに書きました"), unreadableFiles);
+        countAndName(unreadFileCount(), unreadableFiles);
     return text;
 }
 
 QString catalogue_text::foundSoFar(qint64 bytes, const QString &name)
 {
-    return QStringLiteral("%1　%2").arg(sizeText(bytes), name);
+    return foundSoFarLine().arg(sizeText(bytes), name);
 }
 
 QString folderText(const QString &path)
@@ -454,15 +552,14 @@ Result<CatalogueRequest> requestForFolder(const QString &folder)
         return files.failure();
     request.entries = std::move(files.value().names);
     request.unnamableEntries = std::move(files.value().unnamable);
-    request.nameOutput = catalogue_text::withNameExtension();
     return request;
 }
 
 QString driveText(int driveType)
 {
     switch (driveType) {
-    case DriveUnknown: return QStringLiteral("不明");
-    case DriveNoRootDir: return QStringLiteral("エラー");
+    case DriveUnknown: return catalogue_text::unknownDrive();
+    case DriveNoRootDir: return catalogue_text::driveError();
     case DriveFixed: return QStringLiteral("HDD");
     case DriveRemote: return QStringLiteral("NetWork");
     case DriveRamDisk: return QStringLiteral("RAM");
@@ -474,6 +571,75 @@ bool asksForLabel(int driveType)
 {
     return driveType == DriveRemovable || driveType == DriveCdRom;
 }
+
+namespace {
+
+/// The loop's findings into the outcome, with the entries File1 could not name.
+void takeTally(CatalogueOutcome &outcome, RecordTally &tally, const CatalogueRequest &request)
+{
+    outcome.lastSelectedIndex = tally.lastSelected;
+    outcome.damagedCount = tally.damaged;
+    outcome.unreadableArchiveCount = tally.unreadableArchives;
+    outcome.unreadableFiles = std::move(tally.unreadableFiles);
+    outcome.leftOutPaths = std::move(tally.leftOut);
+    outcome.unreadableFolders = std::move(tally.unreadableFolders);
+    if (!request.oneFileChosen) {
+        const QByteArray folder = QFile::encodeName(request.fileFolder);
+        for (const QByteArray &name : request.unnamableEntries)
+            outcome.leftOutPaths.append(joinRawPath(folder, name));
+    }
+}
+
+QStringList pathsOf(const QList<UnreadableFile> &files)
+{
+    QStringList paths;
+    for (const UnreadableFile &file : files)
+        paths.append(file.path);
+    return paths;
+}
+
+/// Opens the log beside its target and fills it; the failure when it cannot be.
+Status fillDamageLog(ListFileWriter &log, const QString &logPath, const QStringList &lines)
+{
+    Status status = log.open(logPath, FollowLinks::No); // a name of our own: never through a link
+    for (qsizetype i = 0; status && i < lines.size(); ++i)
+        status = log.WriteLine(lines.at(i));
+    return status;
+}
+
+/// The log, opened beside its target and filled before the list replaces an
+/// earlier one, so that a log that cannot be created (a folder of its name)
+/// leaves both as they were; then the list and the log put in place. A
+/// failure returned keeps the earlier list.
+Status putInPlace(ListFileWriter &writer, const QStringList &damageLines, CatalogueOutcome &outcome, Dialogs &dialogs)
+{
+    ListFileWriter log;
+    const QString logPath = damageLines.isEmpty() ? QString() : damageLogPath(outcome.listPath);
+    if (!logPath.isEmpty()) {
+        if (Status status = fillDamageLog(log, logPath, damageLines); !status) {
+            log.discard();
+            writer.discard();
+            dialogs.message(catalogue_text::logNotWritten(status.failure().reason), catalogue_text::errorTitle());
+            outcome.failureShown = true;
+            return status;
+        }
+    }
+    if (Status closed = writer.close(); !closed) {
+        log.discard();
+        return closed;
+    }
+    if (!logPath.isEmpty()) {
+        // What is left to fail here (the last flush, the sync, the rename) is
+        // told as such: the list is in place and stays.
+        if (Status closed = log.close(); closed)
+            outcome.logPath = logPath;
+        else
+            outcome.logFailure = closed.failure();
+    }
+    return {};
+}
+
+} // namespace
 
 CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialogs, WorkRunner &runner,
                                 PlatformServices &services, const SelectEntry &selectEntry)
@@ -517,20 +683,11 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
 
     // 5. The records.
     RecordLoop loop{request, services, writer, drive, first, last, services.crcWorkers(kind)};
-    const WorkEnd end = runner.run(QStringLiteral("書き出し"), [&loop](Progress &progress) { return loop.run(progress); });
-    outcome.lastSelectedIndex = loop.lastSelected;
-    if (selectEntry && loop.lastSelected >= 0)
-        selectEntry(loop.lastSelected);
-    outcome.damagedCount = loop.damaged;
-    outcome.unreadableArchiveCount = loop.unreadableArchives;
-    outcome.unreadableFiles = std::move(loop.unreadableFiles);
-    outcome.leftOutPaths = std::move(loop.leftOut);
-    outcome.unreadableFolders = std::move(loop.unreadableFolders);
-    if (!request.oneFileChosen) {
-        const QByteArray folder = QFile::encodeName(request.fileFolder);
-        for (const QByteArray &name : request.unnamableEntries)
-            outcome.leftOutPaths.append(folder + '/' + name);
-    }
+    const WorkEnd end = runner.run(catalogue_text::writingTask(), [&loop](Progress &progress) { return loop.run(progress); });
+    RecordTally &tally = loop.tally();
+    if (selectEntry && tally.lastSelected >= 0)
+        selectEntry(tally.lastSelected);
+    takeTally(outcome, tally, request);
 
     // 6. The list replaces an earlier one only when whole.
     if (end == WorkEnd::Cancelled) {
@@ -539,52 +696,25 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         outcome.end = CatalogueEnd::Stopped;
         return outcome;
     }
-    if (!loop.failure && walks && loop.written == 0 && outcome.leftOutPaths.isEmpty())
-        loop.failure = invalidIndex();
-    if (loop.failure) {
+    if (!tally.failure && walks && tally.written == 0 && outcome.leftOutPaths.isEmpty())
+        tally.failure = invalidIndex();
+    if (tally.failure) {
         writer.discard();
-        return fail(*loop.failure);
+        return fail(*tally.failure);
     }
 
-    // 7. Log. Opened beside its target and filled before the list replaces an
-    // earlier one, so that a log that cannot be created (a folder of its
-    // name) leaves both as they were.
-    ListFileWriter log;
-    const QString logPath = loop.damageLines.isEmpty() ? QString() : damageLogPath(outcome.listPath);
-    if (!logPath.isEmpty()) {
-        Status status = log.open(logPath, FollowLinks::No); // a name of our own: never through a link
-        for (qsizetype i = 0; status && i < loop.damageLines.size(); ++i)
-            status = log.WriteLine(loop.damageLines.at(i));
-        if (!status) {
-            log.discard();
-            writer.discard();
-            dialogs.message(catalogue_text::logNotWritten(status.failure().reason), catalogue_text::errorTitle());
-            outcome.failureShown = true;
-            return fail(status.failure());
-        }
-    }
-    if (Status closed = writer.close(); !closed) {
-        log.discard();
-        return fail(closed.failure());
-    }
-    outcome.recordsWritten = loop.written;
-    if (!logPath.isEmpty()) {
-        // What is left to fail here (the last flush, the sync, the rename) is
-        // told as such: the list is in place and stays.
-        if (Status closed = log.close(); closed)
-            outcome.logPath = logPath;
-        else
-            outcome.logFailure = closed.failure();
+    // 7. Log, then the list and the log in place.
+    if (Status placed = putInPlace(writer, tally.damageLines, outcome, dialogs); !placed)
+        return fail(placed.failure());
+    outcome.recordsWritten = tally.written;
+    if (!outcome.logPath.isEmpty() || outcome.logFailure)
         dialogs.message(catalogue_text::damagedMessage(outcome.damagedCount, outcome.unreadableArchiveCount,
                                                        outcome.logFailure ? outcome.logFailure->reason : QString()),
                         catalogue_text::errorTitle());
-    }
 
     // 8. Done.
-    QStringList unreadablePaths;
-    for (const UnreadableFile &file : std::as_const(outcome.unreadableFiles))
-        unreadablePaths.append(file.path);
-    dialogs.message(catalogue_text::finishedMessage(outcome.leftOutPaths.size(), outcome.unreadableFolders, unreadablePaths),
+    dialogs.message(catalogue_text::finishedMessage(outcome.leftOutPaths.size(), outcome.unreadableFolders,
+                                                    pathsOf(outcome.unreadableFiles)),
                     catalogue_text::endTitle());
     outcome.end = CatalogueEnd::Written;
     return outcome;

@@ -50,7 +50,7 @@ int writeCommand(const QStringList &arguments)
     request.value().crcOutput = line.isSet(crc);
     request.value().archiveCheck = line.isSet(zipCheck);
     if (line.isSet(noExtension))
-        request.value().nameOutput = catalogue_text::noNameExtension();
+        request.value().keepExtensions = false;
     request.value().includeSubfolders = line.isSet(recursive);
 
     CliDialogs dialogs(listPath, line.value(label));
