@@ -14,19 +14,6 @@
 
 namespace zorvik {
 
-std::optional<qsizetype> lengthLessLast(const QString &text, int count)
-{
-    qsizetype pos = text.size();
-    for (int i = 0; i < count; ++i) {
-        if (pos == 0)
-            return std::nullopt;
-        --pos;
-        if (pos > 0 && text.at(pos).isLowSurrogate() && text.at(pos - 1).isHighSurrogate())
-            --pos;
-    }
-    return pos;
-}
-
 Failure invalidIndex()
 {
     return {FailureNumber::InvalidIndex, QStringLiteral("no entry at that position of the file list")};
@@ -221,7 +208,7 @@ bool RecordBuilder::writeFile(int folderFd, const char *rawName, const QString &
     if (m_request.archiveCheck && isArchiveName(name) && !testArchive(path, name, unreadable))
         return false;
     if (unreadable)
-        m_tally.unreadableFiles.append({path, *unreadable});
+        m_tally.outcome.unreadableFiles.append({path, *unreadable});
     if (!fillName(name))
         return false;
 
@@ -229,7 +216,7 @@ bool RecordBuilder::writeFile(int folderFd, const char *rawName, const QString &
         // A field the list cannot hold (a quote in the label): the file
         // is left out and named, as a name holding one is.
         if (status.failure().is(FailureNumber::RecordRefused)) {
-            m_tally.leftOut.append(QFile::encodeName(path));
+            m_tally.outcome.leftOutPaths.append(QFile::encodeName(path));
             return true;
         }
         m_tally.failure = status.failure();
@@ -268,10 +255,10 @@ bool RecordBuilder::testArchive(const QString &path, const QString &name, std::o
         return false;
     }
     if (verdict == ZipVerdict::Damaged) {
-        ++m_tally.damaged;
+        ++m_tally.outcome.damagedCount;
         m_tally.damageLines.append(name + catalogue_text::damagedLineSuffix());
     } else if (verdict == ZipVerdict::Unreadable) {
-        ++m_tally.unreadableArchives;
+        ++m_tally.outcome.unreadableArchiveCount;
         m_tally.damageLines.append(name + catalogue_text::unreadableLineSuffix());
         if (!unreadable)
             unreadable = whyUnreadable(path);
@@ -327,7 +314,7 @@ void RecordLoop::loop(Progress &progress)
         return;
     if (walk) {
         if (!top.isOpen())
-            m_tally.unreadableFolders.append(m_request.fileFolder);
+            m_tally.outcome.unreadableFolders.append(m_request.fileFolder);
         else if (!walkBelow(top.fd(), rawFolder, folderWritable, builder, stop))
             return;
     }
@@ -344,12 +331,12 @@ bool RecordLoop::writeBatch(const FileBatch &batch, RecordBuilder &builder, Stop
             return false;
         }
         if (batch.selects)
-            m_tally.lastSelected = int(i);
+            m_tally.outcome.lastSelectedIndex = int(i);
         const QString name = batch.names.at(i);
         if (stop.stopped(m_total < 0 ? m_tally.found : i - batch.from, m_total, name))
             return false;
         if (!batch.writable || name.contains(QLatin1Char('"'))) {
-            m_tally.leftOut.append(joinRawPath(batch.rawPath, QByteArray(batch.names.raw(i))));
+            m_tally.outcome.leftOutPaths.append(joinRawPath(batch.rawPath, QByteArray(batch.names.raw(i))));
             continue;
         }
         if (!builder.writeFile(batch.fd, batch.names.raw(i), name, batch.readFolder))
@@ -373,7 +360,7 @@ bool RecordLoop::walkBelow(int topFd, const QByteArray &rawTop, bool topWritable
     std::vector<WalkFrame> stack;
     Result<FolderContents> topContents = readFolderContents(topFd, m_request.fileFolder, m_request.pattern, false);
     if (!topContents) {
-        m_tally.unreadableFolders.append(m_request.fileFolder);
+        m_tally.outcome.unreadableFolders.append(m_request.fileFolder);
         return true;
     }
     stack.push_back({rawTop, m_request.folder, topWritable, std::move(topContents.value().folders)});
@@ -400,12 +387,12 @@ bool RecordLoop::walkBelow(int topFd, const QByteArray &rawTop, bool topWritable
                                               ? readFolderContents(folder.fd(), readText, m_request.pattern)
                                               : Result<FolderContents>(failureFromErrno(folder.error(), readText));
         if (!contents) {
-            m_tally.unreadableFolders.append(readText);
+            m_tally.outcome.unreadableFolders.append(readText);
             continue;
         }
         FolderContents &inside = contents.value();
         for (const QByteArray &unnamable : std::as_const(inside.unnamableFiles))
-            m_tally.leftOut.append(joinRawPath(rawPath, unnamable));
+            m_tally.outcome.leftOutPaths.append(joinRawPath(rawPath, unnamable));
         m_walkFolder = readText;
         const FileBatch files{folder.fd(), rawPath, readText, text, writable, inside.files, 0, inside.files.size()};
         if (!writeBatch(files, builder, stop))

@@ -11,7 +11,7 @@
 namespace zorvik {
 
 /// Size of `text` less its last `count` characters, counted as code points so
-/// that no surrogate pair is ever split; nullopt when it has fewer.
+/// that no surrogate pair is ever split; nullopt when it has fewer (in writecatalogue.cpp).
 std::optional<qsizetype> lengthLessLast(const QString &text, int count);
 
 /// A position the file list does not have: told as "no files".
@@ -20,16 +20,16 @@ Failure invalidIndex();
 /// `name` inside `folder` as read from the file system: folder + "/" + name, as joinPath joins texts.
 QByteArray joinRawPath(const QByteArray &folder, const QByteArray &name);
 
-/// What the records of one write-out came to, for its outcome.
+/// What the records of one write-out came to: what the outcome shows is
+/// written into it as the loop goes, the rest is kept here.
 struct RecordTally {
-    int lastSelected = -1;
+    explicit RecordTally(CatalogueOutcome &into) : outcome(into) {}
+
+    /// Its last selected entry, the damaged and unreadable archives, the
+    /// files listed unread, the left out and the folders not read.
+    CatalogueOutcome &outcome;
     int written = 0;
     QStringList damageLines; ///< damaged and unreadable archives, in list order
-    int damaged = 0;
-    int unreadableArchives = 0;
-    QList<UnreadableFile> unreadableFiles;
-    QList<QByteArray> leftOut;
-    QStringList unreadableFolders;
     std::optional<Failure> failure;
     bool cancelled = false;
     qint64 found = 0;
@@ -45,9 +45,9 @@ struct FileBatch;
 class RecordLoop {
 public:
     RecordLoop(const CatalogueRequest &request, PlatformServices &services, ListFileWriter &writer,
-               const QString &drive, int first, int last, int crcWorkers)
+               const QString &drive, int first, int last, int crcWorkers, CatalogueOutcome &outcome)
         : m_request(request), m_services(services), m_writer(writer), m_drive(drive), m_first(first), m_last(last),
-          m_crcWorkers(crcWorkers)
+          m_crcWorkers(crcWorkers), m_tally(outcome)
     {
     }
 

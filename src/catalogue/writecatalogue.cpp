@@ -10,6 +10,21 @@
 
 namespace zorvik {
 
+/// Size of `text` less its last `count` characters, counted as code points so
+/// that no surrogate pair is ever split; nullopt when it has fewer.
+std::optional<qsizetype> lengthLessLast(const QString &text, int count)
+{
+    qsizetype pos = text.size();
+    for (int i = 0; i < count; ++i) {
+        if (pos == 0)
+            return std::nullopt;
+        --pos;
+        if (pos > 0 && text.at(pos).isLowSurrogate() && text.at(pos - 1).isHighSurrogate())
+            --pos;
+    }
+    return pos;
+}
+
 namespace {
 
 /// The list's path less its last four characters, then ".log". A list that is
@@ -110,15 +125,9 @@ bool asksForLabel(int driveType)
 
 namespace {
 
-/// The loop's findings into the outcome, with the entries File1 could not name.
-void takeTally(CatalogueOutcome &outcome, RecordTally &tally, const CatalogueRequest &request)
+/// The entries File1 could not name, after the files the loop left out.
+void addUnnamableEntries(CatalogueOutcome &outcome, const CatalogueRequest &request)
 {
-    outcome.lastSelectedIndex = tally.lastSelected;
-    outcome.damagedCount = tally.damaged;
-    outcome.unreadableArchiveCount = tally.unreadableArchives;
-    outcome.unreadableFiles = std::move(tally.unreadableFiles);
-    outcome.leftOutPaths = std::move(tally.leftOut);
-    outcome.unreadableFolders = std::move(tally.unreadableFolders);
     if (!request.oneFileChosen) {
         const QByteArray folder = QFile::encodeName(request.fileFolder);
         for (const QByteArray &name : request.unnamableEntries)
@@ -218,12 +227,12 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         return fail(status.failure());
 
     // 5. The records.
-    RecordLoop loop{request, services, writer, drive, first, last, services.crcWorkers(kind)};
+    RecordLoop loop{request, services, writer, drive, first, last, services.crcWorkers(kind), outcome};
     const WorkEnd end = runner.run(catalogue_text::writingTask(), [&loop](Progress &progress) { return loop.run(progress); });
     RecordTally &tally = loop.tally();
-    if (selectEntry && tally.lastSelected >= 0)
-        selectEntry(tally.lastSelected);
-    takeTally(outcome, tally, request);
+    if (selectEntry && outcome.lastSelectedIndex >= 0)
+        selectEntry(outcome.lastSelectedIndex);
+    addUnnamableEntries(outcome, request);
 
     // 6. The list replaces an earlier one only when whole.
     if (end == WorkEnd::Cancelled) {
