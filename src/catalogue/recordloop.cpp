@@ -80,7 +80,6 @@ private:
     const QString &m_folder;
 };
 
-
 } // namespace
 
 /// Asks the dialog whether to go on, and remembers what it was last told, so
