@@ -2,7 +2,6 @@
 
 #include "cli/clidialogs.h"
 #include "cli/cliparse.h"
-#include "cli/commands.h"
 #include "cli/printer.h"
 #include "platform/progress.h"
 #include "viewer/listreading.h"
@@ -73,12 +72,16 @@ void appendRecordFields(std::string &line, const RecordStore &store, std::size_t
     Printer::appendRecordFields(line, store, record);
 }
 
-SearchOptionArguments::SearchOptionArguments(CommandLine &line)
+SearchOptionArguments::SearchOptionArguments()
     : m_ignoreCase(QStringLiteral("ignore-case"), QStringLiteral("Letters match whatever their case."))
     , m_ignoreWidth(QStringLiteral("ignore-width"), QStringLiteral("Full-width and half-width forms match."))
     , m_ignoreKana(QStringLiteral("ignore-kana"), QStringLiteral("Hiragana and katakana match."))
     , m_wildcards(QStringLiteral("wildcards"),
                   QStringLiteral("TEXT is a pattern for the whole name: * any run of characters, ? one."))
+{
+}
+
+void SearchOptionArguments::addTo(CommandLine &line) const
 {
     for (const QCommandLineOption &option : {m_ignoreCase, m_ignoreWidth, m_ignoreKana, m_wildcards})
         line.addOption(option);

@@ -46,8 +46,9 @@ class CommandLine;
 /// The search options of the commands that search names.
 class SearchOptionArguments {
 public:
+    SearchOptionArguments();
     /// Adds the options to the command's line.
-    explicit SearchOptionArguments(CommandLine &line);
+    void addTo(CommandLine &line) const;
     SearchOptions options(const CommandLine &line) const;
 
 private:
