@@ -71,6 +71,25 @@ void Printer::error(const QString &text)
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
 }
 
+void Printer::errorBytes(std::string_view bytes)
+{
+    std::string line(bytes);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void Printer::progressLine(const QString &text)
+{
+    const QByteArray bytes = "\r\033[K" + QFile::encodeName(text);
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+void Printer::endProgressLine()
+{
+    std::fputs("\r\033[K", stderr);
+}
+
 void Printer::flush()
 {
     if (m_failure.load() != 0)

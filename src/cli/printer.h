@@ -30,6 +30,13 @@ public:
     void line(const QString &text);
     /// A text and a line end to standard error; nothing can be done when that fails.
     void error(const QString &text);
+    /// Bytes as they are and a line end to standard error: a name that is no
+    /// UTF-8 shown as the file system holds it.
+    void errorBytes(std::string_view bytes);
+    /// Redraws the one progress line of standard error in place (a terminal's).
+    void progressLine(const QString &text);
+    /// Clears the progress line, before any message follows it.
+    void endProgressLine();
     /// Sends what standard output holds on, before a message on standard error that follows it.
     void flush();
 

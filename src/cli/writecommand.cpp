@@ -3,10 +3,9 @@
 #include "cli/clitexts.h"
 #include "cli/command.h"
 #include "cli/commands.h"
+#include "cli/printer.h"
 #include "cli/terminalprogress.h"
 #include "catalogue/writecatalogue.h"
-
-#include <cstdio>
 
 namespace zorvik::cli {
 
@@ -86,8 +85,8 @@ int WriteCommand::run(const CommandLine &line)
     case CatalogueEnd::Written:
         // Raw bytes: a name that is no UTF-8 is shown as the file system holds it.
         for (const QByteArray &path : outcome.leftOutPaths)
-            std::fprintf(stderr, "zorvik-cli: left out of the list, its name cannot be written: %s\n",
-                         path.constData());
+            printer().errorBytes("zorvik-cli: left out of the list, its name cannot be written: "
+                                 + path.toStdString());
         for (const QString &unreadable : outcome.unreadableFolders)
             printError(line.prefix() + QStringLiteral(": left out of the list, the folder cannot be read: ")
                        + unreadable);
