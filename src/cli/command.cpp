@@ -16,7 +16,10 @@ Command::Command(const char *name, const char *summary, const char *synopsis, co
 int Command::call(const QStringList &arguments)
 {
     CommandLine line(name(), QString::fromUtf8(m_synopsis), QString::fromUtf8(m_description));
-    declare(line);
+    for (const QCommandLineOption &option : std::as_const(m_options))
+        line.addOption(option);
+    for (const auto &[argument, description] : std::as_const(m_arguments))
+        line.addArgument(argument, description);
     if (const std::optional<int> end = line.parse(arguments, m_fewest, m_most))
         return *end;
     return run(line);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QCommandLineOption>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <span>
+#include <utility>
 
 namespace zorvik::cli {
 
@@ -11,8 +14,9 @@ class CommandLine;
 
 /// One subcommand of zorvik-cli: its name and one-line summary for the
 /// program's help, its synopsis and description for its own, its options and
-/// arguments, and its work. Each lives in its own <name>command.cpp; the table
-/// of commands() names them all.
+/// arguments (added by its constructor), and its work. Each lives in its own
+/// <name>command.cpp, as the one instance of its class; the table of
+/// commands() names them all.
 class Command {
 public:
     virtual ~Command() = default;
@@ -32,8 +36,11 @@ protected:
     Command(const char *name, const char *summary, const char *synopsis, const char *description, qsizetype fewest,
             qsizetype most);
 
-    /// Adds the command's options and arguments to its line.
-    virtual void declare(CommandLine &line) = 0;
+    /// Shown under "arguments:" in the command's help, in this order.
+    void addArgument(const QString &name, const QString &description) { m_arguments.append({name, description}); }
+    /// Taken by the command and shown in its help after -h, in this order.
+    void addOption(const QCommandLineOption &option) { m_options.append(option); }
+
     /// The work, once the line parsed and neither help nor a mistake ended it.
     virtual int run(const CommandLine &line) = 0;
 
@@ -44,6 +51,8 @@ private:
     const char *m_description;
     qsizetype m_fewest;
     qsizetype m_most;
+    QList<std::pair<QString, QString>> m_arguments;
+    QList<QCommandLineOption> m_options;
 };
 
 /// Every subcommand, in the order the program's help lists them.

@@ -20,10 +20,13 @@ public:
                   "pair with none of the other, in the list's field order.",
                   2, 2)
     {
+        addArgument(QStringLiteral("BASE"), QStringLiteral("the base list"));
+        addArgument(QStringLiteral("OTHER"), QStringLiteral("the compared list"));
+        addOption(m_onlyBase);
+        addOption(m_onlyOther);
     }
 
 private:
-    void declare(CommandLine &line) override;
     int run(const CommandLine &line) override;
 
     const QCommandLineOption m_onlyBase{QStringLiteral("only-base"),
@@ -32,21 +35,11 @@ private:
                                          QStringLiteral("Print the records of OTHER without a partner in BASE.")};
 };
 
-void CompareCommand::declare(CommandLine &line)
-{
-    line.addArgument(QStringLiteral("BASE"), QStringLiteral("the base list"));
-    line.addArgument(QStringLiteral("OTHER"), QStringLiteral("the compared list"));
-    line.addOption(m_onlyBase);
-    line.addOption(m_onlyOther);
-}
+CompareCommand command;
 
 } // namespace
 
-Command &compareCommand()
-{
-    static CompareCommand command;
-    return command;
-}
+Command &compareCommand() { return command; }
 
 int CompareCommand::run(const CommandLine &line)
 {

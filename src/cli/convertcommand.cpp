@@ -17,29 +17,22 @@ public:
                   "to 1.09, or 1.10 (five fields) to 1.11, each record gaining one empty field.",
                   1, 1)
     {
+        addOption(m_from);
+        addArgument(QStringLiteral("LIST"), QStringLiteral("the list converted in place"));
     }
 
 private:
-    void declare(CommandLine &line) override;
     int run(const CommandLine &line) override;
 
     const QCommandLineOption m_from{QStringLiteral("from"), QStringLiteral("The list's layout: 1.08 or 1.10. Required."),
                                     QStringLiteral("LAYOUT")};
 };
 
-void ConvertCommand::declare(CommandLine &line)
-{
-    line.addOption(m_from);
-    line.addArgument(QStringLiteral("LIST"), QStringLiteral("the list converted in place"));
-}
+ConvertCommand command;
 
 } // namespace
 
-Command &convertCommand()
-{
-    static ConvertCommand command;
-    return command;
-}
+Command &convertCommand() { return command; }
 
 int ConvertCommand::run(const CommandLine &line)
 {

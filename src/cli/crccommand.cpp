@@ -45,25 +45,18 @@ public:
                   "no leading zeros), then its path, escaped as show escapes a field.",
                   1, -1)
     {
+        addArgument(QStringLiteral("FILE"), QStringLiteral("a file to read; several may follow"));
     }
 
 private:
-    void declare(CommandLine &line) override;
     int run(const CommandLine &line) override;
 };
 
-void CrcCommand::declare(CommandLine &line)
-{
-    line.addArgument(QStringLiteral("FILE"), QStringLiteral("a file to read; several may follow"));
-}
+CrcCommand command;
 
 } // namespace
 
-Command &crcCommand()
-{
-    static CrcCommand command;
-    return command;
-}
+Command &crcCommand() { return command; }
 
 int CrcCommand::run(const CommandLine &line)
 {

@@ -22,29 +22,23 @@ public:
                   "is named on standard error; the records before the break are searched.",
                   2, 2)
     {
+        addArgument(QStringLiteral("DIR"), QStringLiteral("the folder of the lists"));
+        addArgument(QStringLiteral("TEXT"), QStringLiteral("the text a file name must hold"));
+        for (const QCommandLineOption &option : m_searchOptions.list())
+            addOption(option);
     }
 
 private:
-    void declare(CommandLine &line) override;
     int run(const CommandLine &line) override;
 
     const SearchOptionArguments m_searchOptions;
 };
 
-void FindCommand::declare(CommandLine &line)
-{
-    line.addArgument(QStringLiteral("DIR"), QStringLiteral("the folder of the lists"));
-    line.addArgument(QStringLiteral("TEXT"), QStringLiteral("the text a file name must hold"));
-    m_searchOptions.addTo(line);
-}
+FindCommand command;
 
 } // namespace
 
-Command &findCommand()
-{
-    static FindCommand command;
-    return command;
-}
+Command &findCommand() { return command; }
 
 int FindCommand::run(const CommandLine &line)
 {

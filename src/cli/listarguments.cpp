@@ -81,10 +81,9 @@ SearchOptionArguments::SearchOptionArguments()
 {
 }
 
-void SearchOptionArguments::addTo(CommandLine &line) const
+QList<QCommandLineOption> SearchOptionArguments::list() const
 {
-    for (const QCommandLineOption &option : {m_ignoreCase, m_ignoreWidth, m_ignoreKana, m_wildcards})
-        line.addOption(option);
+    return {m_ignoreCase, m_ignoreWidth, m_ignoreKana, m_wildcards};
 }
 
 SearchOptions SearchOptionArguments::options(const CommandLine &line) const

@@ -47,8 +47,8 @@ class CommandLine;
 class SearchOptionArguments {
 public:
     SearchOptionArguments();
-    /// Adds the options to the command's line.
-    void addTo(CommandLine &line) const;
+    /// The options, for the command's line.
+    QList<QCommandLineOption> list() const;
     SearchOptions options(const CommandLine &line) const;
 
 private:

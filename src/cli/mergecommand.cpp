@@ -19,25 +19,18 @@ public:
                   "into DIR/結合.csv, as the main window's merge does.",
                   1, 1)
     {
+        addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose lists are merged"));
     }
 
 private:
-    void declare(CommandLine &line) override;
     int run(const CommandLine &line) override;
 };
 
-void MergeCommand::declare(CommandLine &line)
-{
-    line.addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose lists are merged"));
-}
+MergeCommand command;
 
 } // namespace
 
-Command &mergeCommand()
-{
-    static MergeCommand command;
-    return command;
-}
+Command &mergeCommand() { return command; }
 
 int MergeCommand::run(const CommandLine &line)
 {

@@ -18,29 +18,22 @@ public:
                   "others, and records each in a new undo file beside BASE before it is made.",
                   2, 2)
     {
+        addArgument(QStringLiteral("BASE"), QStringLiteral("the base list, whose files are renamed"));
+        addArgument(QStringLiteral("OTHER"), QStringLiteral("the compared list, which gives the new names"));
+        addOption(m_yes);
     }
 
 private:
-    void declare(CommandLine &line) override;
     int run(const CommandLine &line) override;
 
     const QCommandLineOption m_yes{QStringLiteral("yes"), QStringLiteral("Make the renames.")};
 };
 
-void RenamePairsCommand::declare(CommandLine &line)
-{
-    line.addArgument(QStringLiteral("BASE"), QStringLiteral("the base list, whose files are renamed"));
-    line.addArgument(QStringLiteral("OTHER"), QStringLiteral("the compared list, which gives the new names"));
-    line.addOption(m_yes);
-}
+RenamePairsCommand command;
 
 } // namespace
 
-Command &renamePairsCommand()
-{
-    static RenamePairsCommand command;
-    return command;
-}
+Command &renamePairsCommand() { return command; }
 
 int RenamePairsCommand::run(const CommandLine &line)
 {

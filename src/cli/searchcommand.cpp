@@ -18,29 +18,23 @@ public:
                   "the list's field order, escaped as show prints them.",
                   2, 2)
     {
+        addArgument(QStringLiteral("LIST"), QStringLiteral("the list to search"));
+        addArgument(QStringLiteral("TEXT"), QStringLiteral("the text a file name must hold"));
+        for (const QCommandLineOption &option : m_searchOptions.list())
+            addOption(option);
     }
 
 private:
-    void declare(CommandLine &line) override;
     int run(const CommandLine &line) override;
 
     const SearchOptionArguments m_searchOptions;
 };
 
-void SearchCommand::declare(CommandLine &line)
-{
-    line.addArgument(QStringLiteral("LIST"), QStringLiteral("the list to search"));
-    line.addArgument(QStringLiteral("TEXT"), QStringLiteral("the text a file name must hold"));
-    m_searchOptions.addTo(line);
-}
+SearchCommand command;
 
 } // namespace
 
-Command &searchCommand()
-{
-    static SearchCommand command;
-    return command;
-}
+Command &searchCommand() { return command; }
 
 int SearchCommand::run(const CommandLine &line)
 {

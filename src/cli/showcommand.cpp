@@ -21,25 +21,18 @@ public:
                   "CR, LF or backslash inside a field is written as \\t, \\r, \\n or \\\\.",
                   1, 1)
     {
+        addArgument(QStringLiteral("LIST"), QStringLiteral("the list file to read (CP932 or UTF-8)"));
     }
 
 private:
-    void declare(CommandLine &line) override;
     int run(const CommandLine &line) override;
 };
 
-void ShowCommand::declare(CommandLine &line)
-{
-    line.addArgument(QStringLiteral("LIST"), QStringLiteral("the list file to read (CP932 or UTF-8)"));
-}
+ShowCommand command;
 
 } // namespace
 
-Command &showCommand()
-{
-    static ShowCommand command;
-    return command;
-}
+Command &showCommand() { return command; }
 
 int ShowCommand::run(const CommandLine &line)
 {

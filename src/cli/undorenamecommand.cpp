@@ -18,29 +18,22 @@ public:
                   "rename-pairs does.",
                   1, 1)
     {
+        addArgument(QStringLiteral("FILE"), QStringLiteral("the undo file (LIST less its suffix, then .undo; later runs' files .2.undo, .3.undo, ...)"));
+        addOption(m_dryRun);
     }
 
 private:
-    void declare(CommandLine &line) override;
     int run(const CommandLine &line) override;
 
     const QCommandLineOption m_dryRun{{QStringLiteral("n"), QStringLiteral("dry-run")},
                                       QStringLiteral("Only print the plan.")};
 };
 
-void UndoRenameCommand::declare(CommandLine &line)
-{
-    line.addArgument(QStringLiteral("FILE"), QStringLiteral("the undo file (LIST less its suffix, then .undo; later runs' files .2.undo, .3.undo, ...)"));
-    line.addOption(m_dryRun);
-}
+UndoRenameCommand command;
 
 } // namespace
 
-Command &undoRenameCommand()
-{
-    static UndoRenameCommand command;
-    return command;
-}
+Command &undoRenameCommand() { return command; }
 
 int UndoRenameCommand::run(const CommandLine &line)
 {

@@ -78,10 +78,11 @@ public:
                   "differs, is missing or new, 3 when the list or a file cannot be read.",
                   1, 1)
     {
+        addArgument(QStringLiteral("LIST"), QStringLiteral("the list file to verify (CP932 or UTF-8)"));
+        addOption(m_root);
     }
 
 private:
-    void declare(CommandLine &line) override;
     int run(const CommandLine &line) override;
 
     const QCommandLineOption m_root{QStringLiteral("root"),
@@ -91,19 +92,11 @@ private:
                                     QStringLiteral("DIR")};
 };
 
-void VerifyCommand::declare(CommandLine &line)
-{
-    line.addArgument(QStringLiteral("LIST"), QStringLiteral("the list file to verify (CP932 or UTF-8)"));
-    line.addOption(m_root);
-}
+VerifyCommand command;
 
 } // namespace
 
-Command &verifyCommand()
-{
-    static VerifyCommand command;
-    return command;
-}
+Command &verifyCommand() { return command; }
 
 int VerifyCommand::run(const CommandLine &line)
 {

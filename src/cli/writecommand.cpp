@@ -19,10 +19,12 @@ public:
                   "does, and reports on standard error in the window's words.",
                   1, 1)
     {
+        addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose files are listed"));
+        for (const QCommandLineOption &option : {m_output, m_crc, m_zipCheck, m_noExtension, m_label, m_recursive})
+            addOption(option);
     }
 
 private:
-    void declare(CommandLine &line) override;
     int run(const CommandLine &line) override;
 
     const QCommandLineOption m_output{{QStringLiteral("o"), QStringLiteral("output")},
@@ -44,20 +46,11 @@ private:
                                                         "folders and links to folders left out).")};
 };
 
-void WriteCommand::declare(CommandLine &line)
-{
-    line.addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose files are listed"));
-    for (const QCommandLineOption &option : {m_output, m_crc, m_zipCheck, m_noExtension, m_label, m_recursive})
-        line.addOption(option);
-}
+WriteCommand command;
 
 } // namespace
 
-Command &writeCommand()
-{
-    static WriteCommand command;
-    return command;
-}
+Command &writeCommand() { return command; }
 
 int WriteCommand::run(const CommandLine &line)
 {

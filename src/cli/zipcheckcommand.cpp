@@ -21,25 +21,18 @@ public:
                   "standard error instead.",
                   1, -1)
     {
+        addArgument(QStringLiteral("FILE"), QStringLiteral("an archive to test; several may follow"));
     }
 
 private:
-    void declare(CommandLine &line) override;
     int run(const CommandLine &line) override;
 };
 
-void ZipCheckCommand::declare(CommandLine &line)
-{
-    line.addArgument(QStringLiteral("FILE"), QStringLiteral("an archive to test; several may follow"));
-}
+ZipCheckCommand command;
 
 } // namespace
 
-Command &zipCheckCommand()
-{
-    static ZipCheckCommand command;
-    return command;
-}
+Command &zipCheckCommand() { return command; }
 
 int ZipCheckCommand::run(const CommandLine &line)
 {
