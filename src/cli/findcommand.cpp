@@ -11,27 +11,22 @@ namespace zorvik::cli {
 
 namespace {
 
-class FindCommand final : public Command {
+class FindCommand final : public NameSearchCommand {
 public:
     FindCommand()
-        : Command("find", "print the records of every list of a folder whose file name holds a text", "[options] DIR TEXT",
-                  "Searches every list file of DIR (*.csv, any letter case), several at a "
-                  "time, and prints each record whose file name holds TEXT: the list's path, "
-                  "then the record's six fields, tab-separated and escaped as show prints "
-                  "them, list by list in name order. A list that cannot be read to its end "
-                  "is named on standard error; the records before the break are searched.",
-                  2, 2)
+        : NameSearchCommand("find", "print the records of every list of a folder whose file name holds a text",
+                            "[options] DIR TEXT",
+                            "Searches every list file of DIR (*.csv, any letter case), several at a "
+                            "time, and prints each record whose file name holds TEXT: the list's path, "
+                            "then the record's six fields, tab-separated and escaped as show prints "
+                            "them, list by list in name order. A list that cannot be read to its end "
+                            "is named on standard error; the records before the break are searched.",
+                            QStringLiteral("DIR"), QStringLiteral("the folder of the lists"))
     {
-        addArgument(QStringLiteral("DIR"), QStringLiteral("the folder of the lists"));
-        addArgument(QStringLiteral("TEXT"), QStringLiteral("the text a file name must hold"));
-        for (const QCommandLineOption &option : m_searchOptions.list())
-            addOption(option);
     }
 
 private:
     int run(const CommandLine &line) override;
-
-    const SearchOptionArguments m_searchOptions;
 };
 
 FindCommand command;
@@ -43,7 +38,7 @@ Command &findCommand() { return command; }
 int FindCommand::run(const CommandLine &line)
 {
     const QString folder = line.positional().at(0);
-    const SearchMatcher matcher(line.positional().at(1), m_searchOptions.options(line));
+    const SearchMatcher matcher(line.positional().at(1), searchOptions(line));
     FindResult found;
     {
         TerminalProgress progress(QStringLiteral("find"));

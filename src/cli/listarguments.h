@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/command.h"
 #include "viewer/pairing.h"
 #include "listfile/recordstore.h"
 #include "viewer/searchmatcher.h"
@@ -43,19 +44,19 @@ void appendRecordFields(std::string &line, const RecordStore &store, std::size_t
 
 class CommandLine;
 
-/// The search options of the commands that search names.
-class SearchOptionArguments {
-public:
-    SearchOptionArguments();
-    /// The options, for the command's line.
-    QList<QCommandLineOption> list() const;
-    SearchOptions options(const CommandLine &line) const;
+/// A command that searches file names: its first argument (`where`, a list or
+/// a folder of lists), then TEXT, and the search options.
+class NameSearchCommand : public Command {
+protected:
+    NameSearchCommand(const char *name, const char *summary, const char *synopsis, const char *description,
+                      const QString &where, const QString &whereDescription);
+    SearchOptions searchOptions(const CommandLine &line) const;
 
 private:
-    QCommandLineOption m_ignoreCase;
-    QCommandLineOption m_ignoreWidth;
-    QCommandLineOption m_ignoreKana;
-    QCommandLineOption m_wildcards;
+    const QCommandLineOption m_ignoreCase;
+    const QCommandLineOption m_ignoreWidth;
+    const QCommandLineOption m_ignoreKana;
+    const QCommandLineOption m_wildcards;
 };
 
 } // namespace zorvik::cli

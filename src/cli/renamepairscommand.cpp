@@ -11,7 +11,8 @@ namespace {
 class RenamePairsCommand final : public Command {
 public:
     RenamePairsCommand()
-        : Command("rename-pairs", "rename the base files of a comparison to their partners' names", "[options] BASE OTHER",
+        : Command("rename-pairs", "rename the base files of a comparison to their partners' names",
+                  "[options] BASE OTHER",
                   "Plans the rename of each base file of the comparison of BASE and OTHER to its "
                   "partner's name, in its own folder, and prints each row as old path, new path "
                   "and mark, tab-separated. With --yes makes the renames marked ready, skips the "

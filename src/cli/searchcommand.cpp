@@ -10,24 +10,18 @@ namespace zorvik::cli {
 
 namespace {
 
-class SearchCommand final : public Command {
+class SearchCommand final : public NameSearchCommand {
 public:
     SearchCommand()
-        : Command("search", "print the records whose file name holds a text", "[options] LIST TEXT",
-                  "Prints the records of LIST whose file name holds TEXT, tab-separated in "
-                  "the list's field order, escaped as show prints them.",
-                  2, 2)
+        : NameSearchCommand("search", "print the records whose file name holds a text", "[options] LIST TEXT",
+                            "Prints the records of LIST whose file name holds TEXT, tab-separated in "
+                            "the list's field order, escaped as show prints them.",
+                            QStringLiteral("LIST"), QStringLiteral("the list to search"))
     {
-        addArgument(QStringLiteral("LIST"), QStringLiteral("the list to search"));
-        addArgument(QStringLiteral("TEXT"), QStringLiteral("the text a file name must hold"));
-        for (const QCommandLineOption &option : m_searchOptions.list())
-            addOption(option);
     }
 
 private:
     int run(const CommandLine &line) override;
-
-    const SearchOptionArguments m_searchOptions;
 };
 
 SearchCommand command;
@@ -40,7 +34,7 @@ int SearchCommand::run(const CommandLine &line)
 {
     // A list that breaks off is searched as far as it was read, as show prints it.
     const ListArgument list = readListArgument(line.positional().at(0));
-    const SearchMatcher matcher(line.positional().at(1), m_searchOptions.options(line));
+    const SearchMatcher matcher(line.positional().at(1), searchOptions(line));
     std::string out;
     for (const std::uint32_t record : filterFileNames(*list.store, matcher)) {
         appendRecordFields(out, *list.store, record);
