@@ -63,15 +63,6 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
     return lists;
 }
 
-void writeOut(std::string_view bytes) { printer().write(bytes); }
-
-void appendEscaped(std::string &line, std::string_view field) { Printer::appendEscaped(line, field); }
-
-void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record)
-{
-    Printer::appendRecordFields(line, store, record);
-}
-
 NameSearchCommand::NameSearchCommand(const char *name, const char *summary, const char *synopsis,
                                      const char *description, const QString &where, const QString &whereDescription)
     : Command(name, summary, synopsis, description, 2, 2)

@@ -35,13 +35,6 @@ struct PairedLists {
 /// error, when a list cannot be read whole or the pairs are too many.
 std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath);
 
-/// Writes bytes to standard output as they are (Printer::write).
-void writeOut(std::string_view bytes);
-
-/// Printer::appendEscaped and Printer::appendRecordFields, for the commands that print records.
-void appendEscaped(std::string &line, std::string_view field);
-void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record);
-
 class CommandLine;
 
 /// A command that searches file names: its first argument (`where`, a list or

@@ -117,4 +117,29 @@ Printer &printer()
     return one;
 }
 
+void printOut(const QString &text)
+{
+    printer().line(text);
+}
+
+void printError(const QString &text)
+{
+    printer().error(text);
+}
+
+void writeOut(std::string_view bytes)
+{
+    printer().write(bytes);
+}
+
+void appendEscaped(std::string &line, std::string_view field)
+{
+    Printer::appendEscaped(line, field);
+}
+
+void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record)
+{
+    Printer::appendRecordFields(line, store, record);
+}
+
 } // namespace zorvik::cli

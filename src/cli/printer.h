@@ -55,4 +55,13 @@ private:
 /// The program's printer.
 Printer &printer();
 
+/// The program's printer as the commands use it: a line on standard output
+/// or standard error (Printer::line, Printer::error), bytes to standard output
+/// (Printer::write), a field or a record's fields escaped.
+void printOut(const QString &text);
+void printError(const QString &text);
+void writeOut(std::string_view bytes);
+void appendEscaped(std::string &line, std::string_view field);
+void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record);
+
 } // namespace zorvik::cli
