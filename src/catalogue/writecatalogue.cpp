@@ -247,6 +247,12 @@ struct RecordLoop {
         }
 
         if (Status status = writer.WriteRecord(record); !status) {
+            // A field the list cannot hold (a quote in the label): the file
+            // is left out and named, as a name holding one is.
+            if (status.failure().is(FailureNumber::RecordRefused)) {
+                leftOut.append(QFile::encodeName(path));
+                return true;
+            }
             failure = status.failure();
             return false;
         }

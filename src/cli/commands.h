@@ -1,10 +1,20 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
+namespace zorvik {
+struct LeftOutRecord;
+}
+
 /// Every subcommand of zorvik-cli, each defined in its own <name>command.cpp;
 /// the table of commands() (cli/command.h) lists them.
 namespace zorvik::cli {
 
 class Command;
+
+/// Names on standard error each record a merge or a conversion left out, after `prefix`.
+void printLeftOut(const QString &prefix, const QList<LeftOutRecord> &leftOut);
 
 Command &writeCommand();
 Command &showCommand();

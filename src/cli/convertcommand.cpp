@@ -54,8 +54,10 @@ int ConvertCommand::run(const CommandLine &line)
     dialogs.setOpenAnswer(list);
     TerminalWorkRunner runner;
     const ConvertOutcome outcome = ConvertOldList(request, dialogs, runner);
-    if (outcome.end == ToolEnd::Done)
+    if (outcome.end == ToolEnd::Done) {
+        printLeftOut(line.prefix(), outcome.leftOut);
         return ExitOk;
+    }
     // A broken list has already said so in the program's own words.
     if (outcome.failure && !outcome.failure->is(FailureNumber::InputPastEnd))
         printError(line.prefix() + QStringLiteral(": ") + failureText(outcome.listPath, *outcome.failure));

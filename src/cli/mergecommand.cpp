@@ -9,6 +9,13 @@
 
 namespace zorvik::cli {
 
+void printLeftOut(const QString &prefix, const QList<LeftOutRecord> &leftOut)
+{
+    for (const LeftOutRecord &r : leftOut)
+        printError(prefix + QStringLiteral(": left out of the list, a field holds a double quote: %1 (%2, record %3)")
+                                .arg(r.path, r.list, QString::number(r.record)));
+}
+
 namespace {
 
 class MergeCommand final : public Command {
@@ -42,11 +49,16 @@ int MergeCommand::run(const CommandLine &line)
     dialogs.setFolderAnswer(folder);
     TerminalWorkRunner runner;
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
-    if (outcome.end == ToolEnd::Done)
+    for (const QString &link : outcome.brokenLinks)
+        printError(line.prefix() + QStringLiteral(": left out, the link leads to no file: ") + link);
+    if (outcome.end == ToolEnd::Done) {
+        printLeftOut(line.prefix(), outcome.leftOut);
         return ExitOk;
+    }
     // A folder without lists has already said so in the program's own words.
     if (outcome.failure && !outcome.failure->is(FailureNumber::InvalidIndex))
-        printError(line.prefix() + QStringLiteral(": ") + failureText(folder, *outcome.failure));
+        printError(line.prefix() + QStringLiteral(": ")
+                   + failureText(outcome.failedList.isEmpty() ? folder : outcome.failedList, *outcome.failure));
     return ExitFailed;
 }
 

@@ -34,6 +34,32 @@ Failure notOpenFailure()
     return {FailureNumber::Other, QStringLiteral("the list file is not open for writing")};
 }
 
+Failure refusedFailure()
+{
+    return {FailureNumber::RecordRefused,
+            QStringLiteral("a field holds a double quote, which a list cannot hold: the record is not written")};
+}
+
+/// The reader ends a field at its first double quote, so a field holding one
+/// would read back as another text: such a record is never written.
+bool holdsQuote(std::span<const std::optional<std::string_view>> fields)
+{
+    for (const std::optional<std::string_view> &field : fields) {
+        if (field && !field->empty() && std::memchr(field->data(), '"', field->size()))
+            return true;
+    }
+    return false;
+}
+
+bool holdsQuote(std::span<const std::optional<QString>> fields)
+{
+    for (const std::optional<QString> &field : fields) {
+        if (field && field->contains(QLatin1Char('"')))
+            return true;
+    }
+    return false;
+}
+
 /// ".NAME.XXXXXX" beside `target`: hidden, and ending in no list extension,
 /// so neither a folder listing nor a "*.csv" pattern ever takes it for a list.
 QByteArray temporaryNameFor(const QByteArray &target)
@@ -128,19 +154,30 @@ private:
 };
 
 /// Records of a store encoded to CP932 on a thread of their own: `fitted`
-/// of them, all unless a text did not fit.
+/// of them taken (written or, when refused ones are left out, listed in
+/// `refused`), all unless a text did not fit or a record was refused.
 struct EncodedSlice {
     std::string bytes;
     std::size_t fitted = 0;
+    std::vector<std::size_t> refused;
 };
 
-void encodeSlice(const RecordStore &store, int fieldCount, std::size_t first, std::size_t count, EncodedSlice &out)
+void encodeSlice(const RecordStore &store, int fieldCount, std::size_t first, std::size_t count, bool leaveOutRefused,
+                 EncodedSlice &out)
 {
     StoredRecord fieldsOf(store, fieldCount);
     out.bytes.clear();
     out.fitted = 0;
+    out.refused.clear();
     for (std::size_t r = first; r < first + count; ++r) {
         const auto fields = fieldsOf(r);
+        if (holdsQuote(fields)) {
+            if (!leaveOutRefused)
+                return; // the caller meets the refusal writing it one by one
+            out.refused.push_back(r);
+            ++out.fitted;
+            continue;
+        }
         const std::size_t at = out.bytes.size();
         const std::size_t room = recordRoom(fields);
         out.bytes.resize(at + room);
@@ -350,6 +387,8 @@ struct ListFileWriter::Impl {
             return *failure;
         if (fd < 0)
             return notOpenFailure();
+        if (holdsQuote(fields))
+            return refusedFailure();
         const std::size_t start = buffer.size();
         if (!utf8 && !appendRecord(fields, [this](const QString &text) { return appendCp932(buffer, text); })) {
             buffer.resize(start);
@@ -375,6 +414,8 @@ struct ListFileWriter::Impl {
             return *failure;
         if (fd < 0)
             return notOpenFailure();
+        if (holdsQuote(fields))
+            return refusedFailure();
         const std::size_t room = recordRoom(fields);
         const std::size_t start = buffer.size();
         buffer.resize(start + room);
@@ -402,8 +443,10 @@ struct ListFileWriter::Impl {
     /// encoded on several threads and written in order; from a slice with a
     /// text that does not fit on, record by record, so the file turns UTF-8
     /// just where writing them one at a time would turn it.
-    Status writeRecords(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount)
+    Status writeRecords(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount,
+                        std::vector<std::size_t> *refused)
     {
+        const bool leaveOut = refused != nullptr;
         const unsigned threads = count >= 2 * sliceRecords ? std::min(usableCores(), 8u) : 1;
         std::size_t next = first;
         const std::size_t end = first + count;
@@ -416,9 +459,9 @@ struct ListFileWriter::Impl {
                 for (std::size_t at = next; sliceCount < threads && at < end; at += sliceRecords, ++sliceCount) {
                     if (sliceCount > 0)
                         pool.emplace_back(encodeSlice, std::cref(store), fieldCount, at,
-                                          std::min(sliceRecords, end - at), std::ref(slices[sliceCount]));
+                                          std::min(sliceRecords, end - at), leaveOut, std::ref(slices[sliceCount]));
                 }
-                encodeSlice(store, fieldCount, next, std::min(sliceRecords, end - next), slices[0]);
+                encodeSlice(store, fieldCount, next, std::min(sliceRecords, end - next), leaveOut, slices[0]);
                 for (std::thread &t : pool)
                     t.join();
                 for (std::size_t i = 0; i < sliceCount && !stopped; ++i) {
@@ -427,6 +470,8 @@ struct ListFileWriter::Impl {
                         return s;
                     if (Status s = writeOut(slices[i].bytes.data(), slices[i].bytes.size()); !s)
                         return s;
+                    if (refused)
+                        refused->insert(refused->end(), slices[i].refused.begin(), slices[i].refused.end());
                     next += slices[i].fitted;
                     stopped = slices[i].fitted < n; // the rest one by one, from the record that did not fit
                 }
@@ -434,8 +479,11 @@ struct ListFileWriter::Impl {
         }
         StoredRecord fieldsOf(store, fieldCount);
         for (; next < end; ++next) {
-            if (Status s = writeRecord(fieldsOf(next)); !s)
-                return s;
+            if (Status s = writeRecord(fieldsOf(next)); !s) {
+                if (!refused || !s.failure().is(FailureNumber::RecordRefused))
+                    return s;
+                refused->push_back(next);
+            }
         }
         if (failure)
             return *failure;
@@ -643,9 +691,10 @@ Status ListFileWriter::WriteRecord(std::span<const std::optional<std::string_vie
     return m_impl->writeRecord(utf8Fields);
 }
 
-Status ListFileWriter::WriteRecords(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount)
+Status ListFileWriter::WriteRecords(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount,
+                                    std::vector<std::size_t> *refused)
 {
-    return m_impl->writeRecords(store, first, count, fieldCount);
+    return m_impl->writeRecords(store, first, count, fieldCount, refused);
 }
 
 Status ListFileWriter::WriteRecord(const ListRecord &record)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace zorvik {
 
@@ -34,6 +35,11 @@ inline std::size_t listFileUtf8SwitchBlock = std::size_t(8) << 20;
 /// written file back block by block into a new hidden file: one more pass,
 /// in memory of a block. Output is buffered; the first
 /// failed write (a full disk) is reported by that call and every later one.
+///
+/// A field holding a double quote cannot be written so that it reads back
+/// (the reader ends the field there): every writing call refuses such a
+/// record whole with FailureNumber::RecordRefused, writes nothing of it and
+/// stays usable for the next record. The caller decides what to tell.
 ///
 /// The text goes to a hidden file beside the target, ".NAME.XXXXXX", which no list pattern matches; close() syncs it
 /// and renames it over the target, so readers see the earlier file whole or
@@ -61,8 +67,12 @@ public:
     Status WriteRecord(const ListRecord &record);
     /// Records `first` to `first + count` of `store`, each as `fieldCount`
     /// fields (those past the store's own absent), the same bytes as writing
-    /// them one by one; many records are encoded on several threads.
-    Status WriteRecords(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount);
+    /// them one by one; many records are encoded on several threads. With
+    /// `refused`, a record the writer refuses is left out, its index added
+    /// there, and the rest are written; without it, the first such record
+    /// ends the call with RecordRefused, the records before it written.
+    Status WriteRecords(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount,
+                        std::vector<std::size_t> *refused = nullptr);
     /// A log line: one text field.
     Status WriteLine(const QString &text);
     /// Flushes and closes; a replacing file is also synced and renamed over

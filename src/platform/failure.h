@@ -19,6 +19,10 @@ enum class FailureNumber : int {
     InputPastEnd = 62,
     DeviceUnavailable = 68,
     InvalidIndex = 381,
+    /// No run-time number: the list writer would not write a record whose
+    /// field cannot be read back as it is (a double quote). Nothing of that
+    /// record was written; the file stays open and whole.
+    RecordRefused = 1000,
 };
 
 struct Failure {

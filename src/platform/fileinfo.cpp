@@ -614,4 +614,31 @@ Result<FolderContents> readFolderContents(int folderFd, const QString &folder, c
     return contents;
 }
 
+Result<QList<QByteArray>> listBrokenLinks(const QString &folder, const QString &patterns)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return failureFromErrno(errno, folder);
+    const PatternSet set(patterns);
+    QList<QByteArray> links;
+    struct stat status {};
+    for (errno = 0; const dirent *entry = ::readdir(dir); errno = 0) {
+        const char *raw = entry->d_name;
+        if (raw[0] == '.' || (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN))
+            continue;
+        if (::fstatat(::dirfd(dir), raw, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode))
+            continue;
+        if (::fstatat(::dirfd(dir), raw, &status, 0) == 0 || (errno != ENOENT && errno != ELOOP))
+            continue;
+        if ((isAscii(raw) || isNamable(raw)) && set.matchesFolded(QFile::decodeName(raw).toCaseFolded()))
+            links.append(QByteArray(raw));
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0)
+        return failureFromErrno(error, folder);
+    std::sort(links.begin(), links.end());
+    return links;
+}
+
 } // namespace zorvik

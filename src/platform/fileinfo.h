@@ -106,6 +106,11 @@ struct FolderFiles {
 };
 Result<FolderFiles> listFolderFilesWithUnnamable(const QString &folder, const QString &patterns);
 
+/// The links of a folder that match `patterns` (as listFolderFiles matches
+/// them) but lead to no file, dangling or round in a loop, which no listing
+/// of files holds; raw names in byte order, names starting with '.' left out.
+Result<QList<QByteArray>> listBrokenLinks(const QString &folder, const QString &patterns);
+
 /// The sub-folders of a folder, the same way (hidden ones left out, symbolic
 /// links to folders included).
 Result<QStringList> listSubFolders(const QString &folder);

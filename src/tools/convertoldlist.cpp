@@ -2,10 +2,25 @@
 
 #include "listfile/listrecord.h"
 #include "tools/listcopy.h"
+#include "platform/fileinfo.h"
 #include "tools/toolstexts.h"
+
+#include <vector>
 
 
 namespace zorvik {
+
+namespace {
+
+/// A refused record's folder and file name joined, where the old layout has them.
+QString leftOutPath(const RecordStore &store, std::size_t record)
+{
+    if (store.fieldCount() <= int(ListField::Folder))
+        return store.text(record, ListField::FileName);
+    return joinPath(store.text(record, ListField::Folder), store.text(record, ListField::FileName));
+}
+
+} // namespace
 
 ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, WorkRunner &runner)
 {
@@ -26,16 +41,22 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
         ProgressThrottle throttle(progress, 1024);
         const CancelCheck cancelled = [&] { return !throttle.step(outcome.recordsWritten, 0, outcome.listPath); };
         // One absent field behind the old ones.
+        std::vector<std::size_t> refused;
         return readRecords(outcome.listPath, n, cancelled,
                            [&](const RecordStore &store, std::size_t first, std::size_t count) -> Status {
-                               Status status = writer.WriteRecords(store, first, count, n + 1);
-                               if (status)
-                                   outcome.recordsWritten += qint64(count);
+                               refused.clear();
+                               Status status = writer.WriteRecords(store, first, count, n + 1, &refused);
+                               if (!status)
+                                   return status;
+                               outcome.recordsWritten += qint64(count - refused.size());
+                               for (const std::size_t r : refused)
+                                   outcome.leftOut.push_back({outcome.listPath, qint64(r) + 1, leftOutPath(store, r)});
                                return status;
                            });
     });
     if (converted.end != WorkEnd::Done) {
         outcome.recordsWritten = 0;
+        outcome.leftOut.clear();
         writer.discard();
         if (converted.end == WorkEnd::Cancelled) {
             outcome.end = ToolEnd::Cancelled;
@@ -49,9 +70,10 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
     // 5. In place, then the message.
     if (Status committed = writer.close(); !committed) {
         outcome.recordsWritten = 0;
+        outcome.leftOut.clear();
         return fail(committed.failure());
     }
-    dialogs.message(tools_text::convertDone(), tools_text::endTitle());
+    dialogs.message(closingMessage(tools_text::convertDone(), outcome.leftOut.size()), tools_text::endTitle());
     outcome.end = ToolEnd::Done;
     return outcome;
 }

@@ -17,6 +17,8 @@ struct ConvertOutcome {
     std::optional<Failure> failure;
     QString listPath;
     qint64 recordsWritten = 0;
+    /// Records left out of the converted list; the closing message counts them.
+    QList<LeftOutRecord> leftOut;
 };
 
 /// Brings a chosen list up one layout in place: open dialog, every record read

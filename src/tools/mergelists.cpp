@@ -5,7 +5,28 @@
 #include "tools/listcopy.h"
 #include "tools/toolstexts.h"
 
+#include <QFile>
+
+#include <vector>
+
 namespace zorvik {
+
+QString closingMessage(const QString &done, qsizetype leftOut, const QStringList &brokenLinks)
+{
+    QString text = done;
+    if (leftOut != 0)
+        text += QLatin1Char('\r') + tools_text::recordsLeftOut(leftOut);
+    if (!brokenLinks.isEmpty()) {
+        // A message box holds a few lines; the command line prints them all.
+        constexpr qsizetype named = 10;
+        text += QLatin1Char('\r') + tools_text::brokenLinksLeftOut(brokenLinks.size());
+        for (qsizetype i = 0; i < qMin(named, brokenLinks.size()); ++i)
+            text += QLatin1Char('\r') + brokenLinks.at(i);
+        if (brokenLinks.size() > named)
+            text += QLatin1Char('\r') + QStringLiteral("ほか%1個").arg(brokenLinks.size() - named);
+    }
+    return text;
+}
 
 namespace {
 
@@ -18,6 +39,8 @@ struct MergeLoop {
     int lastSelected = -1;
     int listsRead = 0;
     qint64 written = 0;
+    QList<LeftOutRecord> leftOut = {};
+    bool writeFailed = false; ///< the failure, if any, came from the merged list, not from a list read
 
     RecordsCopied run(Progress &progress)
     {
@@ -33,10 +56,18 @@ struct MergeLoop {
             return throttle.force(i, total, entries.at(i));
         };
         const CancelCheck cancelled = [&] { return !throttle.step(lastSelected, total, entries.at(lastSelected)); };
+        std::vector<std::size_t> refused;
         const RecordRangeSink take = [&](const RecordStore &store, std::size_t first, std::size_t count) -> Status {
-            Status status = writer.WriteRecords(store, first, count, listRecordFieldCount);
-            if (status)
-                written += qint64(count);
+            refused.clear();
+            Status status = writer.WriteRecords(store, first, count, listRecordFieldCount, &refused);
+            if (!status) {
+                writeFailed = true;
+                return status;
+            }
+            written += qint64(count - refused.size());
+            for (const std::size_t r : refused)
+                leftOut.push_back({paths.at(lastSelected), qint64(r) + 1,
+                                   joinPath(store.text(r, ListField::Folder), store.text(r, ListField::FileName))});
             return status;
         };
         if (RecordsCopied read = readListsInOrder(paths, listRecordFieldCount, starting, cancelled, take);
@@ -67,6 +98,11 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
     if (!listed)
         return fail(listed.failure());
     const QStringList entries = std::move(listed).value();
+    // Links that lead nowhere are in no file list; they are looked for apart, to be named.
+    if (Result<QList<QByteArray>> links = listBrokenLinks(outcome.folder, tools_text::mergePattern())) {
+        for (const QByteArray &link : links.value())
+            outcome.brokenLinks.push_back(joinPath(outcome.folder, QFile::decodeName(link)));
+    }
     if (entries.isEmpty()) {
         dialogs.message(tools_text::noLists(), tools_text::errorTitle());
         return fail({FailureNumber::InvalidIndex, QStringLiteral("the folder holds no list file")});
@@ -89,14 +125,26 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
         outcome.end = ToolEnd::Cancelled;
         return outcome;
     }
-    if (merged.end == WorkEnd::Failed)
+    if (merged.end == WorkEnd::Failed) {
+        if (!loop.writeFailed && loop.lastSelected >= 0) {
+            // A list of the folder stopped it: the user is told which and why.
+            outcome.failedList = joinPath(outcome.folder, entries.at(loop.lastSelected));
+            QString why = merged.failure->is(FailureNumber::InputPastEnd) ? tools_text::listEndsInsideRecord()
+                                                                          : merged.failure->reason;
+            if (why.startsWith(outcome.failedList + QStringLiteral(": ")))
+                why = why.mid(outcome.failedList.size() + 2); // the list is named on its own line
+            dialogs.message(tools_text::listUnreadable(outcome.failedList, why), tools_text::errorTitle());
+        }
         return fail(*merged.failure);
+    }
 
     // 5. In place, then the message.
     if (Status committed = writer.close(); !committed)
         return fail(committed.failure());
     outcome.recordsWritten = loop.written;
-    dialogs.message(tools_text::mergeDone(), tools_text::endTitle());
+    outcome.leftOut = std::move(loop.leftOut);
+    dialogs.message(closingMessage(tools_text::mergeDone(), outcome.leftOut.size(), outcome.brokenLinks),
+                    tools_text::endTitle());
     outcome.end = ToolEnd::Done;
     return outcome;
 }

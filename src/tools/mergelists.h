@@ -25,6 +25,17 @@ struct MergeRequest {
     SelectFileEntry selectEntry;
 };
 
+/// A record a tool left out because the list writer refused it (a field
+/// holding a double quote).
+struct LeftOutRecord {
+    QString list;      ///< the list it came from
+    qint64 record = 0; ///< its place in that list, from 1
+    QString path;      ///< its folder and file name joined, as the user knows the file
+};
+
+/// The closing message of a tool with `leftOut` records and `brokenLinks` named.
+QString closingMessage(const QString &done, qsizetype leftOut, const QStringList &brokenLinks = {});
+
 struct MergeOutcome {
     ToolEnd end = ToolEnd::NothingChosen;
     std::optional<Failure> failure;
@@ -33,13 +44,23 @@ struct MergeOutcome {
     int listsRead = 0;
     qint64 recordsWritten = 0;
     int lastSelectedIndex = -1; ///< the entry the merge selected last, -1 for none
+    /// Records left out of the merged list; the closing message counts them.
+    QList<LeftOutRecord> leftOut;
+    /// "*.csv" entries of the folder that are links leading to no file (or
+    /// round in a loop): no list can be read from them, so they are named and
+    /// the merge goes on without them.
+    QStringList brokenLinks;
+    /// The list whose reading stopped the merge (its failure in `failure`), empty for any other end.
+    QString failedList;
 };
 
 /// Merges every list of a chosen folder into "結合.csv" there: folder dialog,
 /// the lists in the file list's order at six fields a record, each streamed
 /// into the new list as it is read, which replaces an old one only once it is
-/// whole. Only a folder without lists is answered with a message; every other
-/// failure ends it silently and writes nothing.
+/// whole. A folder without lists is answered with a message, and so is a list
+/// that cannot be read (named, with what is wrong); every other failure ends
+/// it silently and writes nothing. A record the writer refuses is left out,
+/// and the closing message counts such records.
 MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunner &runner);
 
 } // namespace zorvik

@@ -130,9 +130,20 @@ Result<QStringList> listFilesIn(const QString &folder)
     Result<QStringList> files = listFolderFiles(folder, QStringLiteral("*.csv"));
     if (!files)
         return files.failure();
+    // A link that leads nowhere stays among the lists: its reading fails, and
+    // it is named with the other lists that could not be read.
+    const Result<QList<QByteArray>> links = listBrokenLinks(folder, QStringLiteral("*.csv"));
+    QStringList names = files.value();
+    if (links && !links.value().isEmpty()) {
+        NameList all(names);
+        for (const QByteArray &link : links.value())
+            (void)all.append(QByteArrayView(link));
+        all.sortByName();
+        names = all.toStringList();
+    }
     QStringList paths;
-    paths.reserve(files.value().size());
-    for (const QString &name : files.value())
+    paths.reserve(names.size());
+    for (const QString &name : names)
         paths.push_back(joinPath(folder, name));
     return paths;
 }

@@ -44,7 +44,8 @@ struct FindResult {
 };
 
 /// The list files of a folder: every *.csv, any letter case, ordered as the
-/// main window's file list orders them.
+/// main window's file list orders them; a *.csv link that leads to no file
+/// is among them, so that the find names it as a list it could not read.
 Result<QStringList> listFilesIn(const QString &folder);
 
 /// Searches the FileName of every record of the given lists, several lists

@@ -154,8 +154,9 @@ TEST_F(WriteCatalogueTest, LabelIsAskedOnceBeforeAnyFileIsWritten)
     services.drive = DriveCdRom;
     dialogs.answerSaveFile(listPath()).answerInput(QStringLiteral("CD\"01"));
     write(request());
-    // Written unchanged, even with a quote in it.
-    EXPECT_EQ(list(), line("CD\"01", "a.txt", "1B") + line("CD\"01", "b.txt", "2B"));
+    // A quote in the label cannot be read back: each file is left out and counted.
+    EXPECT_EQ(list(), QByteArray());
+    EXPECT_EQ(dialogs.messages().constLast().text, catalogue_text::finishedMessage(2));
     EXPECT_EQ(dialogs.questions().size(), 2);
     EXPECT_TRUE(dialogs.allAnswersUsed());
 }

@@ -1,6 +1,8 @@
 #include "clirun.h"
 #include "toolsfixture.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace zorvik::test {
@@ -40,7 +42,7 @@ TEST_P(ToolsCli, ExitsAndSaysAsDocumented)
     const CliRun run = runCli(args);
     EXPECT_EQ(run.status, c.status);
     // Standard error is no terminal here: the messages alone, no progress.
-    EXPECT_TRUE(run.err.startsWith(c.err)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith(QString(c.err).replace(QStringLiteral("%1"), folder.path()))) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QLatin1Char('\r')));
     const QString target = args.first() == QLatin1String("merge") ? folder.file(tools_text::mergedListName())
                                                                   : folder.file(QStringLiteral("l.csv"));
@@ -52,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, ToolsCli,
     ::testing::Values(
         CliCase{"Merge", {"merge", "%1"}, records("a", 2), 0, QStringLiteral("結合完了\n"), records("a", 2)},
-        CliCase{"MergeABrokenListFailsWithTheReason", {"merge", "%1"}, "\"a\"\r\n", 3, QStringLiteral("zorvik-cli merge: "),
+        CliCase{"MergeABrokenListFailsNamingIt", {"merge", "%1"}, "\"a\"\r\n", 3,
+                QStringLiteral("リストを読めません\n%1/l.csv\nレコードの途中で終わっています（古い形式のリストかもしれません）\n"
+                               "zorvik-cli merge: %1/l.csv: input past end of file\n"),
                 {}},
         CliCase{"MergeNotAFolder", {"merge", "%1/l.csv"}, list108, 2, QStringLiteral("zorvik-cli merge: not a folder"), {}},
         CliCase{"MergeWithoutAFolder", {"merge"}, list108, 2, QStringLiteral("zorvik-cli merge: missing argument"), {}},
@@ -68,6 +72,36 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("zorvik-cli convert: --from takes 1.08 or 1.10"), {}},
         CliCase{"ConvertWithoutLayout", {"convert", "%1/l.csv"}, list108, 2, QStringLiteral("zorvik-cli convert: missing --from"), {}}),
     caseName<CliCase>);
+
+// What the tools leave out is named on standard error, one line each, and the run still succeeds.
+TEST(ToolsCli, MergeAndConvertNameWhatTheyLeaveOut)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("l.csv"), records("a", 1) + "HDD,ab\"c,1KB,/d,2024/01/01,AAAA\r\n");
+    ASSERT_EQ(::symlink("nowhere", folder.file(QStringLiteral("gone.csv")).toLocal8Bit().constData()), 0);
+    const CliRun merged = runCli({QStringLiteral("merge"), folder.path()});
+    EXPECT_EQ(merged.status, 0);
+    EXPECT_EQ(readAll(folder.file(tools_text::mergedListName())), records("a", 1));
+    const QStringList lines = merged.err.split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("zorvik-cli merge: left out, the link leads to no file: ")
+                               + folder.file(QStringLiteral("gone.csv"))))
+        << merged.err.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("zorvik-cli merge: left out of the list, a field holds a double quote: "
+                                              "/d/ab\"c (%1, record 2)")
+                                   .arg(folder.file(QStringLiteral("l.csv")))))
+        << merged.err.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("名前をリストに書けないファイル1個は除きました"))) << merged.err.toStdString();
+
+    folder.write(QStringLiteral("old.csv"), line({"a", "b", "c", "d", "e"}) + "HDD,x\"y,1KB,/o,2024/01/01\r\n");
+    const CliRun converted =
+        runCli({QStringLiteral("convert"), QStringLiteral("--from=1.10"), folder.file(QStringLiteral("old.csv"))});
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_EQ(readAll(folder.file(QStringLiteral("old.csv"))), line({"a", "b", "c", "d", "e"}, true));
+    EXPECT_TRUE(converted.err.contains(QStringLiteral("zorvik-cli convert: left out of the list, a field holds a double "
+                                                      "quote: /o/x\"y (%1, record 2)\n")
+                                           .arg(folder.file(QStringLiteral("old.csv")))))
+        << converted.err.toStdString();
+}
 
 } // namespace
 } // namespace zorvik::test

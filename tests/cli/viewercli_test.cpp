@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace zorvik;
 using namespace zorvik::test;
 
@@ -124,6 +126,15 @@ TEST(CommandLine, FindPrintsEachHitAfterItsListAndNamesTheListsItCouldNotReadWho
     EXPECT_EQ(whole.status, 0) << whole.err.toStdString();
     EXPECT_EQ(whole.out, oneLine);
     EXPECT_TRUE(whole.err.isEmpty());
+
+    // A list name that leads nowhere is named, and the other lists are still searched.
+    const QString gone = QDir(dir).filePath(QStringLiteral("gone.csv"));
+    ASSERT_EQ(::symlink("nowhere.csv", gone.toLocal8Bit().constData()), 0);
+    const CliRun linked = cli({QStringLiteral("find"), dir, QStringLiteral("写真")});
+    EXPECT_EQ(linked.status, 3);
+    EXPECT_EQ(linked.out, oneLine);
+    EXPECT_TRUE(linked.err.contains((QStringLiteral("zorvik-cli find: ") + gone + QStringLiteral(": ")).toUtf8()))
+        << linked.err.toStdString();
 }
 
 TEST(CommandLine, RenamePairsPlansNoRenameForEmptyFiles)

@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
 #include <optional>
 #include <vector>
 
@@ -58,7 +62,6 @@ TEST(ListFileWriter, WritesTheExactBytes)
         {"1.11: five texts and an absent field", {{"a", "b", "c", "d", "e", absent}},
          "\"a\",\"b\",\"c\",\"d\",\"e\",\r\n"},
         {"absent fields anywhere", {{absent, "b", absent}}, ",\"b\",\r\n"},
-        {"a quote is written unchanged", {{"my\"disc", "f"}}, "\"my\"disc\",\"f\"\r\n"},
         {"CP932 bytes",
          {{QString::fromUtf16(u"\u6F22\u5B57\uFF71\u2460\u2170\u8868\\")}},
          "\"" + QByteArray::fromHex("8abf8e9ab18740fa40955c5c") + "\"\r\n"},
@@ -216,6 +219,128 @@ TEST(ListFileWriter, ManyRecordsAtOnceAreTheBytesOfWritingThemOneByOne)
         EXPECT_EQ(atOnce.startsWith(QByteArray::fromStdString(std::string(utf8Bom))),
                   c.misfitAt >= c.first && c.misfitAt < c.first + c.count)
             << c.name;
+    }
+}
+
+/// Every writer meets the one rule: a text that reads back as itself is
+/// written, one holding a double quote (which would read back as another
+/// text) is refused whole, and writing goes on with the next record.
+TEST(ListFileWriter, EveryWriterWritesWhatReadsBackAndRefusesTheRest)
+{
+    enum class Way { QStringFields, Utf8Fields, StoreOne, StoreBulkLeavingOut, StoreBulkStopping, LogLine };
+    const struct {
+        const char *name;
+        QString text;
+        bool refused;
+    } texts[] = {
+        {"a quote inside", QStringLiteral("ab\"c"), true},
+        {"a quote alone", QStringLiteral("\""), true},
+        {"a quote first", QStringLiteral("\"abc"), true},
+        {"CP932", QString::fromUtf16(u"\u6F22\u5B57\uFF71\u2460 a,b"), false},
+        {"UTF-8 only", QString::fromUtf16(u"\uD55C\uAE00 \U0001F600"), false},
+    };
+    const struct {
+        const char *name;
+        Way way;
+    } ways[] = {{"field writer", Way::QStringFields},           {"UTF-8 field writer", Way::Utf8Fields},
+                {"store, one record", Way::StoreOne},    {"store in bulk, leaving out", Way::StoreBulkLeavingOut},
+                {"store in bulk, stopping", Way::StoreBulkStopping}, {"log line", Way::LogLine}};
+    constexpr std::size_t bulk = 40'000; // more than two slices: encoded on several threads
+    constexpr std::size_t bulkAt = 20'000;
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("out.csv"));
+    for (const auto &way : ways) {
+        for (const auto &t : texts) {
+            SCOPED_TRACE(std::string(way.name) + ", " + t.name);
+            auto recordOf = [&](const QString &name) {
+                return ListRecord{QStringLiteral("HDD"), name, QStringLiteral("1KB"), QStringLiteral("/d"),
+                                  QStringLiteral("2003/02/05"), QStringLiteral("1A2B")};
+            };
+            std::vector<ListRecord> records{recordOf(QStringLiteral("before")), recordOf(t.text),
+                                            recordOf(QStringLiteral("after"))};
+            std::size_t at = 1;
+            if (way.way == Way::StoreBulkLeavingOut || way.way == Way::StoreBulkStopping) {
+                records.clear();
+                for (std::size_t i = 0; i < bulk; ++i)
+                    records.push_back(recordOf(i == bulkAt ? t.text : QString::number(i)));
+                at = bulkAt;
+            }
+            ListFileWriter writer;
+            ASSERT_TRUE(writer.open(path).ok());
+            Status status;
+            std::vector<std::size_t> refused;
+            switch (way.way) {
+            case Way::QStringFields:
+            case Way::LogLine:
+                for (const ListRecord &r : records) {
+                    const Status s = way.way == Way::LogLine ? writer.WriteLine(r.FileName) : writer.WriteRecord(r);
+                    if (!s)
+                        status = s;
+                }
+                break;
+            case Way::Utf8Fields:
+                for (const ListRecord &r : records) {
+                    const std::array<std::string, 6> bytes{r.DriveLabel.toStdString(), r.FileName.toStdString(),
+                                                           r.SizeText.toStdString(),   r.Folder.toStdString(),
+                                                           r.DateText.toStdString(),   r.CrcText.toStdString()};
+                    std::array<std::optional<std::string_view>, 6> fields;
+                    std::copy(bytes.begin(), bytes.end(), fields.begin());
+                    if (const Status s = writer.WriteRecord(std::span<const std::optional<std::string_view>>(fields)); !s)
+                        status = s;
+                }
+                break;
+            case Way::StoreOne: {
+                const auto store = RecordStore::fromRecords(records);
+                for (std::size_t i = 0; i < store->count(); ++i)
+                    if (const Status s = writer.WriteRecords(*store, i, 1, 6); !s)
+                        status = s;
+                break;
+            }
+            case Way::StoreBulkLeavingOut:
+            case Way::StoreBulkStopping: {
+                const auto store = RecordStore::fromRecords(records);
+                status = writer.WriteRecords(*store, 0, store->count(), 6,
+                                             way.way == Way::StoreBulkLeavingOut ? &refused : nullptr);
+                break;
+            }
+            }
+            const bool stops = way.way == Way::StoreBulkStopping && t.refused;
+            const bool leavesOut = way.way == Way::StoreBulkLeavingOut && t.refused;
+            if (t.refused && !leavesOut) {
+                ASSERT_FALSE(status.ok());
+                EXPECT_TRUE(status.failure().is(FailureNumber::RecordRefused)) << status.failure().reason.toStdString();
+            } else {
+                EXPECT_TRUE(status.ok());
+            }
+            EXPECT_EQ(refused, leavesOut ? std::vector<std::size_t>{bulkAt} : std::vector<std::size_t>{});
+            // A refusal is no write failure: the file is still closed whole.
+            ASSERT_TRUE(writer.close().ok());
+
+            std::vector<QString> expected;
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                if (i == at && t.refused)
+                    continue;
+                if (stops && i > at)
+                    break;
+                expected.push_back(records[i].FileName);
+            }
+            std::vector<QString> names;
+            if (way.way == Way::LogLine) {
+                ListFileReader reader;
+                ASSERT_TRUE(reader.open(path).ok());
+                while (!reader.AtEnd()) {
+                    Result<QStringList> line = reader.ReadRecord(1);
+                    ASSERT_TRUE(line.ok());
+                    names.push_back(line->constFirst());
+                }
+            } else {
+                for (const ListRecord &r : test::readListRecords(path)) {
+                    names.push_back(r.FileName);
+                    EXPECT_EQ(r, recordOf(r.FileName));
+                }
+            }
+            EXPECT_TRUE(names == expected) << names.size() << " records read back, " << expected.size() << " written";
+        }
     }
 }
 

@@ -143,6 +143,28 @@ TEST(ConvertOldList, A108ListThroughBothConversionsReadsAsSixFieldsTheLastTwoEmp
     EXPECT_EQ(read, (QList<ListRecord>{{"a", "b", "c", "d", e, e}, {"e", "f", "g", "h", e, e}}));
 }
 
+TEST(ConvertOldList, ARecordItCannotWriteIsLeftOutCountedAndNamed)
+{
+    TempFolder folder;
+    const QString list = folder.file(QString::fromLatin1(listName));
+    folder.write(QString::fromLatin1(listName),
+                 line({"a", "b", "c", "d", "e"}) + "HDD,x\"y,1KB,/o,2024/01/01\r\n" + line({"f", "g", "h", "i", "j"}));
+    ScriptedDialogs dialogs;
+    dialogs.answerOpenFile(list);
+    InlineWorkRunner runner;
+    const ConvertOutcome outcome = ConvertOldList(ConvertRequest{oldLayout110Fields}, dialogs, runner);
+    ASSERT_EQ(outcome.end, ToolEnd::Done);
+    EXPECT_EQ(readAll(list), line({"a", "b", "c", "d", "e"}, true) + line({"f", "g", "h", "i", "j"}, true));
+    EXPECT_EQ(outcome.recordsWritten, 2);
+    ASSERT_EQ(outcome.leftOut.size(), 1);
+    EXPECT_EQ(outcome.leftOut.at(0).list, list);
+    EXPECT_EQ(outcome.leftOut.at(0).record, 2);
+    EXPECT_EQ(outcome.leftOut.at(0).path, QStringLiteral("/o/x\"y"));
+    EXPECT_EQ(dialogs.messages(),
+              (Messages{{tools_text::convertDone() + QStringLiteral("\r名前をリストに書けないファイル1個は除きました"),
+                        tools_text::endTitle(), MessageButtons::Ok}}));
+}
+
 TEST(ConvertOldList, AnEarlierAnswerOfTheDialogIsNotUsedAgainOnCancel)
 {
     TempFolder folder;

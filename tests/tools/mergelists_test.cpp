@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -44,7 +45,10 @@ TEST_P(MergeCases, MergesAsTheListsSay)
     InlineWorkRunner runner;
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
 
-    EXPECT_EQ(dialogs.messages(), c.messages);
+    Messages expected = c.messages;
+    for (RecordedMessage &m : expected)
+        m.text.replace(QStringLiteral("%1"), folder.path());
+    EXPECT_EQ(dialogs.messages(), expected);
     ASSERT_EQ(dialogs.questions().size(), 1);
     EXPECT_EQ(dialogs.questions().at(0).kind, RecordedQuestion::Folder);
     EXPECT_EQ(dialogs.questions().at(0).prompt, QStringLiteral("結合元フォルダを選択してください"));
@@ -101,10 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                       + line({"13", "14", "15", "16", "17", "18"}) + line({"19", "20", "21", "22", "23", "24"})
                       + line({"25", "26", "27", "28", "29", "30"}),
                   {mergeDoneMessage()}},
-        MergeCase{"AnOldListEndingInsideARecordWritesNothingSilently",
-                  {{"a.csv", a}, {"b.csv", line({"1", "2", "3", "4", "5"})}, {"c.csv", c3}}, std::nullopt, {}},
+        MergeCase{"AnOldListEndingInsideARecordWritesNothingAndIsNamed",
+                  {{"a.csv", a}, {"b.csv", line({"1", "2", "3", "4", "5"})}, {"c.csv", c3}}, std::nullopt,
+                  {unreadableListMessage(QStringLiteral("b.csv"), tools_text::listEndsInsideRecord())}},
         MergeCase{"ABrokenListLeavesAnEarlierMergedListWhole",
-                  {{"a.csv", a}, {"b.csv", "\"x\",\"y\"\r\n"}, {merged(), b}}, std::nullopt, {}},
+                  {{"a.csv", a}, {"b.csv", "\"x\",\"y\"\r\n"}, {merged(), b}}, std::nullopt,
+                  {unreadableListMessage(QStringLiteral("b.csv"), tools_text::listEndsInsideRecord())}},
         MergeCase{"AFolderEndingInItsSeparatorStillNamesItsFiles", {{"a.csv", a}, {"b.csv", b}}, a + b,
                   {mergeDoneMessage()}, true}),
     caseName<MergeCase>);
@@ -124,7 +130,69 @@ TEST(MergeLists, TheFieldAfterATrailingCommaIsStillToBeRead)
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
     EXPECT_EQ(outcome.end, ToolEnd::Failed);
     EXPECT_TRUE(outcome.failure && outcome.failure->is(FailureNumber::InputPastEnd));
-    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(outcome.failedList, folder.file(QStringLiteral("a.csv")));
+    EXPECT_EQ(dialogs.messages(),
+              (Messages{{tools_text::listUnreadable(folder.file(QStringLiteral("a.csv")), tools_text::listEndsInsideRecord()),
+                        tools_text::errorTitle(), MessageButtons::Ok}}));
+    EXPECT_FALSE(QFileInfo::exists(folder.file(merged())));
+}
+
+// A field the list cannot hold back (a quote, read from a field that was
+// never quoted) is left out, counted and named; links that lead nowhere are
+// named, and the merge goes on without them.
+TEST(MergeLists, RecordsItCannotWriteAndLinksToNothingAreLeftOutAndNamed)
+{
+    TempFolder folder;
+    const QByteArray quoted = "HDD,ab\"c,1KB,/d,2003/02/05,AAAA\r\n";
+    folder.write(QStringLiteral("a.csv"), records("a", 1) + quoted + records("b", 1));
+    folder.write(QStringLiteral("c.csv"), "HDD,n,1KB,/e\"f,2003/02/05,1\r\n" + c3);
+    ASSERT_EQ(::symlink("nowhere.csv", folder.file(QStringLiteral("gone.csv")).toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink("loop.csv", folder.file(QStringLiteral("loop.csv")).toLocal8Bit().constData()), 0);
+    ScriptedDialogs dialogs;
+    dialogs.answerFolder(folder.path());
+    InlineWorkRunner runner;
+    const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
+
+    ASSERT_EQ(outcome.end, ToolEnd::Done);
+    EXPECT_EQ(readAll(folder.file(merged())), records("a", 1) + records("b", 1) + c3);
+    EXPECT_EQ(outcome.recordsWritten, 3);
+    ASSERT_EQ(outcome.leftOut.size(), 2);
+    EXPECT_EQ(outcome.leftOut.at(0).list, folder.file(QStringLiteral("a.csv")));
+    EXPECT_EQ(outcome.leftOut.at(0).record, 2);
+    EXPECT_EQ(outcome.leftOut.at(0).path, QStringLiteral("/d/ab\"c"));
+    EXPECT_EQ(outcome.leftOut.at(1).list, folder.file(QStringLiteral("c.csv")));
+    EXPECT_EQ(outcome.leftOut.at(1).record, 1);
+    EXPECT_EQ(outcome.leftOut.at(1).path, QStringLiteral("/e\"f/n"));
+    const QStringList links{folder.file(QStringLiteral("gone.csv")), folder.file(QStringLiteral("loop.csv"))};
+    EXPECT_EQ(outcome.brokenLinks, links);
+    EXPECT_EQ(dialogs.messages(),
+              (Messages{{tools_text::mergeDone() + QStringLiteral("\r名前をリストに書けないファイル2個は除きました"
+                                                                 "\rリンク先の無いリスト2個は除きました\r")
+                            + links.join(QLatin1Char('\r')),
+                        tools_text::endTitle(), MessageButtons::Ok}}));
+}
+
+// A list that cannot be opened stops the merge with a message naming it and the reason.
+TEST(MergeLists, AListThatCannotBeOpenedIsNamedWithTheReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not hold for root";
+    TempFolder folder;
+    folder.write(QStringLiteral("a.csv"), records("a", 1));
+    folder.write(QStringLiteral("b.csv"), records("b", 1));
+    ASSERT_EQ(::chmod(folder.file(QStringLiteral("b.csv")).toLocal8Bit().constData(), 0), 0);
+    ScriptedDialogs dialogs;
+    dialogs.answerFolder(folder.path());
+    InlineWorkRunner runner;
+    const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
+    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+    EXPECT_EQ(outcome.failedList, folder.file(QStringLiteral("b.csv")));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().at(0).text.startsWith(
+        QStringLiteral("リストを読めません\r") + folder.file(QStringLiteral("b.csv")) + QLatin1Char('\r')));
+    EXPECT_TRUE(dialogs.messages().at(0).text.contains(QStringLiteral("Permission denied")))
+        << dialogs.messages().at(0).text.toStdString();
+    EXPECT_EQ(dialogs.messages().at(0).title, tools_text::errorTitle());
     EXPECT_FALSE(QFileInfo::exists(folder.file(merged())));
 }
 

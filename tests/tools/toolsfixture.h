@@ -67,6 +67,11 @@ inline RecordedMessage noListsMessage()
 {
     return {tools_text::noLists(), tools_text::errorTitle(), MessageButtons::Ok};
 }
+/// The merge stopped by list `name` of the folder, "%1" standing for the folder.
+inline RecordedMessage unreadableListMessage(const QString &name, const QString &why)
+{
+    return {tools_text::listUnreadable(QStringLiteral("%1/") + name, why), tools_text::errorTitle(), MessageButtons::Ok};
+}
 inline RecordedMessage brokenMessage()
 {
     return {QStringLiteral("Dataが不正です\rファイル名にカンマや\"が使用されてる可能性があります"),

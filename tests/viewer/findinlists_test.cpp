@@ -10,6 +10,8 @@
 
 #include <thread>
 
+#include <unistd.h>
+
 using namespace zorvik;
 using namespace zorvik::test;
 
@@ -116,6 +118,29 @@ TEST(FindInLists, ABrokenListGivesTheHitsOfItsWholeRecordsAndIsReported)
         EXPECT_TRUE(result.lists[2].records.empty());
     }
     EXPECT_EQ(hitLines(result).mid(0, 3), (QStringList{"broken.csv: hit one", "broken.csv: hit two", "fine.csv: hit three"}));
+}
+
+TEST(FindInLists, ListLinksThatLeadNowhereAreReportedInTheirPlaceAndTheRestIsSearched)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("a.csv"), cp932List({named("hit one")}));
+    folder.write(QStringLiteral("d.csv"), cp932List({named("hit two")}));
+    ASSERT_EQ(::symlink("nowhere.csv", folder.file(QStringLiteral("b.csv")).toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink("c.CSV", folder.file(QStringLiteral("c.CSV")).toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink("nowhere", folder.file(QStringLiteral("e.txt")).toLocal8Bit().constData()), 0);
+
+    NoProgress none;
+    const FindResult result = findInLists(folder.path(), SearchMatcher(QStringLiteral("hit")), none);
+    EXPECT_EQ(result.end, WorkEnd::Done);
+    EXPECT_EQ(result.listCount, 4u);
+    ASSERT_EQ(result.lists.size(), 4u);
+    QStringList names;
+    for (const ListHits &list : result.lists)
+        names << list.path.section(QLatin1Char('/'), -1) + (list.failure ? QStringLiteral(" failed") : QString());
+    EXPECT_EQ(names, (QStringList{"a.csv", "b.csv failed", "c.CSV failed", "d.csv"}));
+    EXPECT_TRUE(result.lists[1].failure->reason.contains(QStringLiteral("No such file")));
+    EXPECT_TRUE(result.lists[2].failure->reason.contains(QStringLiteral("symbolic links")));
+    EXPECT_EQ(hitLines(result), (QStringList{"a.csv: hit one", "d.csv: hit two"}));
 }
 
 TEST(FindInLists, AFolderThatCannotBeListedFails)
