@@ -4,7 +4,7 @@
 // file, against LC_ALL=C sort + join pairing the same two files on the same
 // key (CRC text and size text); then the viewer's comparison through its
 // model, timed from the end of the second list's reading.
-#include "catalogue/sizetext.h"
+#include "listfile/sizetext.h"
 #include "platform/textcodec.h"
 #include "viewer/comparelists.h"
 #include "viewer/viewercontext.h"

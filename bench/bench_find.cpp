@@ -2,7 +2,7 @@
 // (CP932, about 0.9 GB in all) against grep -F -c over the same files, both
 // best of the same number of runs on files already in the page cache.
 #include "platform/textcodec.h"
-#include "viewer/findinlists.h"
+#include "search/findinlists.h"
 
 #include "benchclock.h"
 

@@ -4,7 +4,7 @@
 // grid model's sort as a heading click runs it (rows in list order before
 // each run). All best of the same runs.
 #include "viewer/gridmodel.h"
-#include "viewer/sortkeys.h"
+#include "search/sortkeys.h"
 
 #include "benchclock.h"
 

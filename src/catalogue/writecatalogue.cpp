@@ -5,7 +5,7 @@
 #include "platform/openfolder.h"
 #include "platform/regularfile.h"
 #include "listfile/listfilewriter.h"
-#include "catalogue/sizetext.h"
+#include "listfile/sizetext.h"
 
 #include <QDir>
 #include <QFile>

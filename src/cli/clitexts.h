@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listfile/listlayout.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -33,6 +35,24 @@ inline QString emptyListPath() { return QStringLiteral("the list path -o is empt
 inline QString verifyLeftOut(std::size_t leftOut)
 {
     return QStringLiteral(", %1 left out (names a list cannot hold)").arg(leftOut);
+}
+/// A list whose lines are no records of six fields: which line, what the
+/// list seems to be, and the conversion that makes it readable.
+inline QString otherLayout(const QString &path, const LayoutMismatch &m)
+{
+    QString text = path + QStringLiteral(": ") + mismatchReason(m);
+    switch (m.layout) {
+    case ListLayout::Layout108:
+        return text + QStringLiteral("; convert it first: zorvik-cli convert --from 1.08 %1, then --from 1.10").arg(path);
+    case ListLayout::Layout109:
+    case ListLayout::Layout110:
+        return text + QStringLiteral("; convert it first: zorvik-cli convert --from 1.10 %1").arg(path);
+    case ListLayout::Uneven:
+        return text + QStringLiteral(" (a comma or a double quote in a name, or lists of different layouts joined, "
+                                     "may have broken it)");
+    default: break;
+    }
+    return text;
 }
 /// The summary of a verification, after its lines.
 inline QString verifyCounts(std::size_t unchanged, std::size_t changed, std::size_t missing, std::size_t added,

@@ -2,8 +2,8 @@
 #include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/listarguments.h"
-#include "viewer/comparelists.h"
-#include "viewer/onlyin.h"
+#include "cli/printer.h"
+#include "compare/onlyin.h"
 
 namespace zorvik::cli {
 
@@ -55,20 +55,17 @@ int CompareCommand::run(const CommandLine &line)
         if (!other.whole)
             return ExitFailed;
         const ListArgument &shown = line.isSet(m_onlyBase) ? base : other;
-        const std::vector<GridRow> rows
+        const std::vector<std::uint32_t> records
             = recordsWithoutPartner(*shown.store, line.isSet(m_onlyBase) ? *other.store : *base.store);
         // The six fields alone, escaped, as search prints its hits.
-        writeRowLines(RowWriting::listRows(shown.store, false), rows, columnIndex(ListColumn::DriveLabel), writeOut,
-                      appendEscaped);
+        printer().recordLines(*shown.store, records);
         return ExitOk;
     }
 
     const std::optional<PairedLists> lists = readAndPair(line.positional().at(0), line.positional().at(1));
     if (!lists)
         return ExitFailed;
-    const RowWriting writing = RowWriting::pairRows(lists->base.store, lists->compared.store);
-    writeRowLines(writing, pairGridRows(lists->pairing.pairs), columnIndex(PairColumn::No), writeOut,
-                  appendEscaped);
+    printer().pairLines(*lists->base.store, *lists->compared.store, lists->pairing.pairs);
     return ExitOk;
 }
 

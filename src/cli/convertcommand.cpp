@@ -58,8 +58,9 @@ int ConvertCommand::run(const CommandLine &line)
         printLeftOut(line.prefix(), outcome.leftOut);
         return ExitOk;
     }
-    // A broken list has already said so in the program's own words.
-    if (outcome.failure && !outcome.failure->is(FailureNumber::InputPastEnd))
+    // A broken list or one of another layout has already said so in the program's own words.
+    if (outcome.failure && !outcome.failure->is(FailureNumber::InputPastEnd)
+        && !outcome.failure->is(FailureNumber::OtherLayout))
         printError(line.prefix() + QStringLiteral(": ") + failureText(outcome.listPath, *outcome.failure));
     return ExitFailed;
 }

@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "cli/terminalprogress.h"
-#include "viewer/findinlists.h"
+#include "search/findinlists.h"
 
 #include <string>
 

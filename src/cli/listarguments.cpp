@@ -2,10 +2,12 @@
 
 #include "cli/clidialogs.h"
 #include "cli/cliparse.h"
+#include "cli/clitexts.h"
+#include "cli/commands.h"
 #include "cli/printer.h"
 #include "platform/progress.h"
-#include "viewer/listreading.h"
-#include "viewer/viewertexts.h"
+#include "listfile/listreader.h"
+#include "compare/comparetexts.h"
 
 #include <thread>
 
@@ -14,12 +16,14 @@ namespace zorvik::cli {
 namespace {
 
 /// Says on standard error why a list was not read whole.
-ListArgument reported(const QString &path, ListReadOutcome read)
+ListArgument reported(const QString &path, ListRead read)
 {
     if (read.end != WorkEnd::Done) {
         if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
             printError(QString(brokenListMessage()).replace(QLatin1Char('\r'), QLatin1Char('\n')) + QStringLiteral(": ")
                        + path);
+        else if (read.layout)
+            printError(QStringLiteral("zorvik-cli: ") + cli_text::otherLayout(path, *read.layout));
         else
             printError(QStringLiteral("zorvik-cli: ")
                        + (read.failure ? read.failure->reason : path + QStringLiteral(": cannot be read")));
@@ -40,7 +44,7 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
     // Both lists are read at once, and the compared one indexed while the base
     // one may still be read; the compared one is spoken of only when the base
     // one was read whole.
-    ListReadOutcome comparedRead;
+    ListRead comparedRead;
     std::optional<PairingIndex> index;
     std::thread reader([&] {
         NoProgress progress;
@@ -57,7 +61,7 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
         return std::nullopt;
     lists.pairing = findPairs(*lists.base.store, *index);
     if (lists.pairing.tooMany) {
-        printError(QString(viewertexts::tooManyPairs(maxPairRows)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        printError(QString(comparetexts::tooManyPairs(maxPairRows)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         return std::nullopt;
     }
     return lists;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cli/command.h"
-#include "viewer/pairing.h"
+#include "compare/pairing.h"
 #include "listfile/recordstore.h"
-#include "viewer/searchmatcher.h"
+#include "search/searchmatcher.h"
 
 #include <QCommandLineOption>
 #include <QString>

@@ -3,11 +3,14 @@
 #include "cli/cliparse.h"
 #include "cli/clitexts.h"
 #include "listfile/listrecord.h"
+#include "platform/pieces.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -41,6 +44,56 @@ void Printer::appendRecordFields(std::string &line, const RecordStore &store, st
             line += '\t';
         appendEscaped(line, fields[field]);
     }
+}
+
+void Printer::appendPairLine(std::string &line, const RecordStore &base, const RecordStore &compared,
+                             const ListPair &pair, std::size_t number)
+{
+    char digits[24];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+    const std::array<std::string_view, 6> cells = {
+        base.field(pair.base, ListField::FileName),         base.field(pair.base, ListField::Folder),
+        compared.field(pair.compared, ListField::FileName), compared.field(pair.compared, ListField::Folder),
+        base.field(pair.base, ListField::DateText),         base.field(pair.base, ListField::CrcText)};
+    for (const std::string_view cell : cells) {
+        line += '\t';
+        appendEscaped(line, cell);
+    }
+    line += '\n';
+}
+
+template <typename AppendLine>
+void Printer::linesInBlocks(std::size_t count, const AppendLine &appendLine)
+{
+    constexpr std::size_t block = 16 * 1024;
+    const unsigned workers = workerCount(count);
+    std::vector<std::string> lines(workers);
+    for (std::size_t wave = 0; wave < count; wave += block * workers) {
+        const std::size_t size = std::min(count - wave, block * workers);
+        inPieces(size, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
+            std::string &out = lines[piece];
+            out.clear();
+            for (std::size_t i = from; i < to; ++i)
+                appendLine(out, wave + i);
+        });
+        for (const std::string &out : lines)
+            write(out);
+    }
+}
+
+void Printer::recordLines(const RecordStore &store, std::span<const std::uint32_t> records)
+{
+    linesInBlocks(records.size(), [&](std::string &out, std::size_t i) {
+        appendRecordFields(out, store, records[i]);
+        out += '\n';
+    });
+}
+
+void Printer::pairLines(const RecordStore &base, const RecordStore &compared, std::span<const ListPair> pairs)
+{
+    linesInBlocks(pairs.size(), [&](std::string &out, std::size_t i) {
+        appendPairLine(out, base, compared, pairs[i], i + 1);
+    });
 }
 
 void Printer::keepFailure()

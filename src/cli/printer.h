@@ -1,10 +1,13 @@
 #pragma once
 
+#include "compare/pairing.h"
 #include "listfile/recordstore.h"
 
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +26,17 @@ public:
     static void appendEscaped(std::string &line, const QString &text);
     /// The record's six fields in the list's order, escaped, tab-separated (no line end).
     static void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record);
+
+    /// One pair row: its number, the base record's name and folder, the
+    /// compared record's name and folder, the base record's date and CRC,
+    /// each escaped, tab-separated, then a line end.
+    static void appendPairLine(std::string &line, const RecordStore &base, const RecordStore &compared,
+                               const ListPair &pair, std::size_t number);
+
+    /// One line of six fields (appendRecordFields) for each of `records`, in their order.
+    void recordLines(const RecordStore &store, std::span<const std::uint32_t> records);
+    /// One line (appendPairLine) for each pair, numbered from 1.
+    void pairLines(const RecordStore &base, const RecordStore &compared, std::span<const ListPair> pairs);
 
     /// Bytes to standard output as they are (nothing once a write failed).
     void write(std::string_view bytes);
@@ -47,6 +61,10 @@ public:
 
 private:
     void keepFailure();
+    /// Writes the lines `appendLine(out, i)` makes for i in [0, count), in
+    /// order; blocks of them are made on several threads.
+    template <typename AppendLine>
+    void linesInBlocks(std::size_t count, const AppendLine &appendLine);
 
     /// The errno of the first failed write on standard output, 0 while none failed.
     std::atomic<int> m_failure{0};

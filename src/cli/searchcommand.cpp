@@ -2,7 +2,7 @@
 #include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/listarguments.h"
-#include "viewer/searchmatcher.h"
+#include "search/searchmatcher.h"
 
 #include <string>
 

@@ -1,10 +1,11 @@
 #include "cli/cliparse.h"
+#include "cli/clitexts.h"
 #include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "cli/printer.h"
 #include "listfile/listrecord.h"
-#include "viewer/listreading.h"
+#include "listfile/listreader.h"
 
 #include <string>
 
@@ -54,6 +55,8 @@ int ShowCommand::run(const CommandLine &line)
         QString message = brokenListMessage();
         message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         printError(line.prefix() + QStringLiteral(": ") + path + QStringLiteral(": ") + message);
+    } else if (read.layout) {
+        printError(line.prefix() + QStringLiteral(": ") + cli_text::otherLayout(path, *read.layout));
     } else {
         printError(line.prefix() + QStringLiteral(": ") + failureText(path, *read.failure));
     }

@@ -5,8 +5,8 @@
 #include "cli/listarguments.h"
 #include "cli/printer.h"
 #include "cli/terminalprogress.h"
-#include "viewer/verifylist.h"
-#include "viewer/viewertexts.h"
+#include "verify/verifylist.h"
+#include "verify/verifytexts.h"
 
 #include <QFileInfo>
 
@@ -110,7 +110,7 @@ int VerifyCommand::run(const CommandLine &line)
     if (!list.whole)
         return ExitFailed;
     TerminalWorkRunner runner;
-    const VerifyResult result = runner.run(viewertexts::verifyTitle(), [&](Progress &progress) {
+    const VerifyResult result = runner.run(verifytexts::verifyTitle(), [&](Progress &progress) {
         return verifyList(*list.store, rootFolder, systemServices(), progress, line.positional().constFirst());
     });
     const auto labels = verifyrows::labels(statusWord);

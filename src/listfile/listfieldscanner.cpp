@@ -101,11 +101,13 @@ void ListFieldScanner::passSeparator(std::size_t at)
 {
     const std::size_t size = m_text.size();
     m_afterComma = false;
+    m_lineEnd = false;
     if (at >= size) {
         m_pos = size;
         return;
     }
     const char c = m_text[at];
+    m_lineEnd = c != ',';
     if (c == ',') {
         m_afterComma = true;
         m_pos = at + 1;
@@ -124,6 +126,7 @@ bool ListFieldScanner::readField(std::string_view &field, bool firstOfRecord)
         beginRecord();
     if (m_pos >= size) {
         field = m_text.substr(size); // empty, but still inside the text, so offsets stay valid
+        m_lineEnd = false;
         if (!m_afterComma)
             return false;
         m_afterComma = false;
@@ -140,6 +143,7 @@ bool ListFieldScanner::readField(std::string_view &field, bool firstOfRecord)
             field = std::string_view(open, std::size_t(end - open));
             m_pos = size;
             m_afterComma = false;
+            m_lineEnd = false;
             return true;
         }
         field = std::string_view(open, std::size_t(close - open));

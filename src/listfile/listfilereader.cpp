@@ -1,6 +1,7 @@
 #include "listfile/listfilereader.h"
 
 #include "listfile/listfieldscanner.h"
+#include "listfile/listlayout.h"
 #include "listfile/listreader.h"
 
 namespace zorvik {
@@ -49,11 +50,12 @@ Result<QStringList> ListFileReader::ReadRecord(int fieldCount)
         return Failure{FailureNumber::InvalidArgument, QStringLiteral("a record has at least one field")};
     QStringList fields;
     fields.reserve(fieldCount);
-    std::string_view field;
-    for (int i = 0; i < fieldCount; ++i) {
-        if (!m_impl->scanner.readField(field, i == 0))
-            return Failure{FailureNumber::InputPastEnd, QStringLiteral("input past end of file")};
-        fields.append(toQString(field));
+    switch (m_impl->scanner.readRecord(fieldCount, [&](int, std::string_view field) { fields.append(toQString(field)); })) {
+    case RecordEnd::Whole: break;
+    case RecordEnd::DataEnded: return Failure{FailureNumber::InputPastEnd, QStringLiteral("input past end of file")};
+    case RecordEnd::LineEnded:
+    case RecordEnd::CommaAfter:
+        return Failure{FailureNumber::OtherLayout, mismatchReason(surveyLayout(m_impl->text, fieldCount))};
     }
     return fields;
 }

@@ -25,8 +25,9 @@ public:
     /// True when no unread byte is left; blank lines at the end that no comma
     /// comes before are passed over.
     bool AtEnd() const;
-    /// N fields, or InputPastEnd when the data ends before the N-th field;
-    /// the records read before stay as they were.
+    /// N fields, or InputPastEnd when the data ends before the N-th field,
+    /// or OtherLayout when the record is not one line of N fields; the
+    /// records read before stay as they were.
     Result<QStringList> ReadRecord(int fieldCount);
     /// Six fields as a ListRecord.
     Result<ListRecord> ReadListRecord();

@@ -1,6 +1,7 @@
 #include "listfile/listreader.h"
 
 #include "listfile/listfieldscanner.h"
+#include "listfile/listlayout.h"
 #include "platform/cores.h"
 #include "platform/regularfile.h"
 #include "platform/textcodec.h"
@@ -178,21 +179,13 @@ const char *closingQuote(const char *p, const char *end, bool &ascii)
 
 constexpr std::size_t otherShape = std::string_view::npos;
 
-/// Which records quotedRecord takes.
-enum class Shape {
-    Line,    ///< N quoted texts split by commas, then a line end or the data's end: every writer's record
-    Shifted, ///< also split by line ends and ended by a comma: the records of a list whose lines are shifted
-};
-
-/// Cuts the record at `at` when it has the given shape. Returns the position
+/// Cuts the record at `at` when it is N quoted texts split by commas, then a
+/// line end or the data's end: every writer's record. Returns the position
 /// behind it, or otherShape for any other record, which the shared scanner
 /// then reads from the same place (this reading and the scanner's agree on
-/// every record this one accepts). `endsAfterComma` tells that a comma ended
-/// the record, so the next one starts with the field behind it.
-std::size_t quotedRecord(std::string_view text, std::size_t at, int fieldCount, Shape shape, qint64 &counted,
-                         bool &endsAfterComma)
+/// every record this one accepts).
+std::size_t quotedRecord(std::string_view text, std::size_t at, int fieldCount, qint64 &counted)
 {
-    endsAfterComma = false;
     const char *base = text.data();
     const char *end = base + text.size();
     const char *p = base + at;
@@ -212,8 +205,6 @@ std::size_t quotedRecord(std::string_view text, std::size_t at, int fieldCount, 
         if (f + 1 < fieldCount) {
             if (p < end && *p == ',')
                 ++p;
-            else if (shape == Shape::Shifted && p < end && isLineEnd(*p))
-                p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
             else
                 return otherShape;
         }
@@ -225,43 +216,23 @@ std::size_t quotedRecord(std::string_view text, std::size_t at, int fieldCount, 
         return std::size_t(p + 1 - base);
     if (*p == '\r')
         return std::size_t((p + 1 < end && p[1] == '\n' ? p + 2 : p + 1) - base);
-    if (shape == Shape::Shifted && *p == ',') {
-        endsAfterComma = true;
-        return std::size_t(p + 1 - base);
-    }
     return otherShape;
 }
 
-/// True when the next field starts at a line end behind a line end: an
-/// empty field within a record, but a blank line passed over at a record's
-/// start, so such text reads otherwise once the records are shifted.
-bool atBlankLine(const ListFieldScanner &scanner)
-{
-    const std::string_view text = scanner.text();
-    return !scanner.afterComma() && scanner.position() < text.size() && isLineEnd(text[scanner.position()]);
-}
-
-/// Reads one record by the scanner; gives the fields read, fewer than
-/// `fieldCount` when the data ends inside it. `hitEnd` is set when a field
-/// was ended by the data's end (so it may go on in text that follows),
-/// `blankLine` when a field after the first starts at a blank line.
-int scanRecord(ListFieldScanner &scanner, int fieldCount, qint64 &chars, bool &hitEnd, bool &blankLine)
+/// Reads one record by the scanner, counting its characters for the
+/// progress. `hitEnd` is set when a field was ended by the data's end (so it
+/// may go on in text that follows).
+RecordEnd scanRecord(ListFieldScanner &scanner, int fieldCount, qint64 &chars, bool &hitEnd)
 {
     const std::string_view text = scanner.text();
     const char *end = text.data() + text.size();
     chars = 0;
-    for (int f = 0; f < fieldCount; ++f) {
-        if (f > 0 && atBlankLine(scanner))
-            blankLine = true;
-        std::string_view field;
-        if (!scanner.readField(field))
-            return f;
+    return scanner.readRecord(fieldCount, [&](int f, std::string_view field) {
         if (field.data() + field.size() == end)
             hitEnd = true;
         if (const int weight = progressWeights[f]; weight != 0)
             chars += weight * characterCount(field.data(), field.size());
-    }
-    return fieldCount;
+    });
 }
 
 /// One chunk cut into records on its own, on the guess that it starts at a
@@ -272,9 +243,9 @@ struct ChunkCut {
     bool incomplete = false; ///< the data ran out inside a record
     bool clean = true;       ///< ends between records, so the next chunk's guess holds
     bool hitEnd = false;     ///< a field ran into the chunk's end (a quote not closed in it)
-    bool blankLine = false;  ///< text that reads otherwise when the records are shifted (atBlankLine)
-    int partialFields = 0;   ///< fields of the record the data ran out in
-    std::uint32_t partialStart = 0;
+    /// A line that is no record of the fields read ends the cut: when the
+    /// guess holds, the list has another layout and is read no further.
+    bool mismatch = false;
 };
 
 void cutChunk(std::string_view text, int fieldCount, ChunkCut &cut)
@@ -283,16 +254,12 @@ void cutChunk(std::string_view text, int fieldCount, ChunkCut &cut)
     // behind it by the scanner, so the rules stay those of the scanner.
     std::size_t at = 0;
     for (;;) {
-        const std::size_t lineStart = at;
         while (at < text.size() && isLineEnd(text[at]))
             ++at; // blank lines make no records
-        if (at != lineStart)
-            cut.blankLine = true;
         if (at >= text.size())
             return;
         qint64 chars = 0;
-        bool afterComma = false;
-        const std::size_t next = quotedRecord(text, at, fieldCount, Shape::Line, chars, afterComma);
+        const std::size_t next = quotedRecord(text, at, fieldCount, chars);
         if (next == otherShape)
             break;
         cut.starts.push_back(std::uint32_t(at));
@@ -301,38 +268,22 @@ void cutChunk(std::string_view text, int fieldCount, ChunkCut &cut)
     }
     ListFieldScanner scanner(text, at, false);
     while (!scanner.atEnd()) {
-        if (atBlankLine(scanner))
-            cut.blankLine = true;
         const std::size_t start = scanner.beginRecord();
         qint64 chars = 0;
-        const int fields = scanRecord(scanner, fieldCount, chars, cut.hitEnd, cut.blankLine);
-        if (fields < fieldCount) {
-            cut.incomplete = true;
-            cut.clean = false;
-            cut.partialFields = fields;
-            cut.partialStart = std::uint32_t(start);
-            return;
+        switch (scanRecord(scanner, fieldCount, chars, cut.hitEnd)) {
+        case RecordEnd::Whole:
+            cut.starts.push_back(std::uint32_t(start));
+            cut.counted += chars;
+            continue;
+        case RecordEnd::DataEnded: cut.incomplete = true; break;
+        case RecordEnd::LineEnded:
+        case RecordEnd::CommaAfter: cut.mismatch = true; break;
         }
-        cut.starts.push_back(std::uint32_t(start));
-        cut.counted += chars;
-    }
-    // Line ends left behind the last record are blank lines passed over
-    // here, but empty fields once the records are shifted.
-    if (!scanner.afterComma() && scanner.position() < text.size())
-        cut.blankLine = true;
-    if (cut.hitEnd || scanner.afterComma())
         cut.clean = false;
-}
-
-/// Where the record starts that takes up the chunk's record at `start`
-/// after its first `skip` fields (the records being shifted by them).
-std::uint32_t shiftedStart(std::string_view text, std::uint32_t start, int skip)
-{
-    ListFieldScanner scanner(text, start, true);
-    std::string_view field;
-    for (int f = 0; f < skip; ++f)
-        scanner.readField(field);
-    return std::uint32_t(scanner.position());
+        return;
+    }
+    if (cut.hitEnd)
+        cut.clean = false;
 }
 
 enum class Mode { Cp932Tentative, Cp932, Utf8, Utf8WithBom };
@@ -390,9 +341,6 @@ public:
         work(&progress);
         for (std::thread &t : pool)
             t.join();
-        // The data ended inside the record a chunk ended in.
-        if (m_outcome == Outcome::Done && !m_lost && m_shift > 0)
-            m_incomplete = true;
         if (m_outcome == Outcome::Done && m_lost)
             resolve(progress);
         if (m_outcome == Outcome::Done)
@@ -567,23 +515,13 @@ private:
             // A chunk that ran on to the file's end is the last one with text,
             // though blocks without a line feed may follow it.
             const bool last = i + 1 == m_blocks || reachesEnd;
-            // A shifted chunk's records are found outside the lock: the one
-            // left over from before, then one behind each of its own.
-            std::size_t shiftedAt = 0;
-            std::uint32_t pendingBefore = 0;
-            int skip = 0;
             if (!text.empty())
-                place(text, textAt, last, cut, shiftedAt, pendingBefore, skip);
+                place(text, textAt, last, cut);
             const qint64 counted = m_counted;
             m_published = i + 1;
             lock.unlock();
             m_turn.notify_all();
 
-            if (skip > 0) {
-                m_records[shiftedAt] = pendingBefore;
-                for (std::size_t m = 0; m + 1 < cut.starts.size(); ++m)
-                    m_records[shiftedAt + 1 + m] = std::uint32_t(textAt + shiftedStart(text, cut.starts[m], skip));
-            }
             // An empty chunk's text may have no storage at all: memcpy takes no null pointer.
             if (!text.empty() && text.data() != m_text->data() + textAt)
                 std::memcpy(m_text->data() + textAt, text.data(), text.size());
@@ -597,40 +535,27 @@ private:
 
     /// Called with the lock held, in file order: takes the chunk's records
     /// into the table where its guess holds, or keeps its cut for resolve().
-    void place(std::string_view text, std::size_t textAt, bool last, ChunkCut &cut, std::size_t &shiftedAt,
-               std::uint32_t &pendingBefore, int &skip)
+    /// Behind a line of another layout no record is taken; the text is still
+    /// placed, to be looked at whole.
+    void place(std::string_view text, std::size_t textAt, bool last, ChunkCut &cut)
     {
-        if (!m_lost && m_shift == 0) {
-            if (cut.clean || last || (cut.incomplete && !cut.hitEnd)) {
+        if (m_mismatch)
+            return;
+        if (!m_lost) {
+            if (cut.clean || last || cut.mismatch) {
                 if (!roomFor(cut.starts.size()))
                     return;
                 for (const std::uint32_t st : cut.starts)
                     m_records[m_recordEnd++] = std::uint32_t(st + textAt);
                 m_counted += cut.counted;
-                if (last)
+                if (cut.mismatch)
+                    m_mismatch = true;
+                else if (last)
                     m_incomplete = cut.incomplete;
-                else if (cut.incomplete) {
-                    // The record the chunk ends in goes on in the next one:
-                    // every record behind is shifted by its fields.
-                    m_shift = cut.partialFields;
-                    m_pendingStart = std::uint32_t(textAt + cut.partialStart);
-                }
                 return;
             }
-            lose(std::uint32_t(textAt), false);
-        } else if (!m_lost) {
-            if (cut.clean && !cut.blankLine && !last && !cut.starts.empty()) {
-                if (!roomFor(cut.starts.size()))
-                    return;
-                skip = m_fieldCount - m_shift;
-                shiftedAt = m_recordEnd;
-                pendingBefore = m_pendingStart;
-                m_recordEnd += cut.starts.size();
-                m_pendingStart = std::uint32_t(textAt + shiftedStart(text, cut.starts.back(), skip));
-                m_counted += cut.counted;
-                return;
-            }
-            lose(m_pendingStart, true);
+            // The chunk ends inside a quoted text, so the next chunk's guess may not hold.
+            lose(std::uint32_t(textAt));
         }
         for (std::uint32_t &st : cut.starts)
             st = std::uint32_t(st + textAt);
@@ -638,11 +563,10 @@ private:
     }
 
     /// Called with the lock held: the records from `resumeAt` on are cut by resolve().
-    void lose(std::uint32_t resumeAt, bool afterComma)
+    void lose(std::uint32_t resumeAt)
     {
         m_lost = true;
         m_resumeAt = resumeAt;
-        m_resumeAfterComma = afterComma;
     }
 
     /// False, ending the run, when the table cannot take `more` records.
@@ -673,19 +597,22 @@ private:
         const std::string_view text(m_text->data(), m_textEnd);
         ProgressThrottle throttle(progress, 4096);
         std::size_t next = 0; // the first placed chunk not yet passed
-        ListFieldScanner scanner(text, m_resumeAt, m_resumeAfterComma);
+        ListFieldScanner scanner(text, m_resumeAt, false);
         while (!scanner.atEnd()) {
-            const bool betweenRecords = !scanner.afterComma();
             const std::size_t end = scanner.position();
             const std::size_t start = scanner.beginRecord();
             while (next < m_placed.size() && m_placed[next].textStart < end)
                 ++next;
-            if (betweenRecords && next < m_placed.size() && m_placed[next].textStart <= start) {
+            if (next < m_placed.size() && m_placed[next].textStart <= start) {
                 PlacedChunk &chunk = m_placed[next];
-                if ((chunk.cut.clean || chunk.last) && roomFor(chunk.cut.starts.size())) {
+                if ((chunk.cut.clean || chunk.last || chunk.cut.mismatch) && roomFor(chunk.cut.starts.size())) {
                     for (const std::uint32_t st : chunk.cut.starts)
                         m_records[m_recordEnd++] = st;
                     m_counted += chunk.cut.counted;
+                    if (chunk.cut.mismatch) {
+                        m_mismatch = true;
+                        return;
+                    }
                     m_incomplete = chunk.cut.incomplete;
                     scanner = ListFieldScanner(text, chunk.textEnd, false);
                     ++next;
@@ -693,14 +620,16 @@ private:
                 }
             }
             qint64 chars = 0;
-            bool afterComma = false;
-            if (const std::size_t behind = quotedRecord(text, start, m_fieldCount, Shape::Shifted, chars, afterComma);
-                behind != otherShape) {
-                scanner = ListFieldScanner(text, behind, afterComma);
-            } else if (bool hitEnd = false, blankLine = false;
-                       scanRecord(scanner, m_fieldCount, chars, hitEnd, blankLine) < m_fieldCount) {
-                m_incomplete = true;
-                return;
+            if (const std::size_t behind = quotedRecord(text, start, m_fieldCount, chars); behind != otherShape) {
+                scanner = ListFieldScanner(text, behind, false);
+            } else {
+                bool hitEnd = false;
+                switch (scanRecord(scanner, m_fieldCount, chars, hitEnd)) {
+                case RecordEnd::Whole: break;
+                case RecordEnd::DataEnded: m_incomplete = true; return;
+                case RecordEnd::LineEnded:
+                case RecordEnd::CommaAfter: m_mismatch = true; return;
+                }
             }
             if (!roomFor(1))
                 return;
@@ -715,6 +644,10 @@ private:
 
 public:
     bool incomplete() const { return m_incomplete; }
+    /// A line that is no record of the fields read ended the records.
+    bool mismatch() const { return m_mismatch; }
+    /// The whole text placed, before takeStore().
+    std::string_view text() const { return {m_text->data(), m_textEnd}; }
 
 private:
     const int m_fd;
@@ -745,14 +678,11 @@ private:
     std::size_t m_recordEnd = 0;
     std::vector<PlacedChunk> m_placed;
     qint64 m_counted = 0;
-    /// Fields read of the record that an earlier chunk ended in, and where it starts.
-    int m_shift = 0;
-    std::uint32_t m_pendingStart = 0;
     /// A chunk's cut did not hold: resolve() cuts from m_resumeAt.
     bool m_lost = false;
     std::uint32_t m_resumeAt = 0;
-    bool m_resumeAfterComma = false;
     bool m_incomplete = false;
+    bool m_mismatch = false;
     Outcome m_outcome = Outcome::Done;
     Mode m_nextMode = Mode::Cp932;
     std::optional<Failure> m_failure;
@@ -771,19 +701,19 @@ ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress, 
 {
     if (fieldsPerRecord < 1 || fieldsPerRecord > listRecordFieldCount)
         return {RecordStore::empty(), WorkEnd::Failed,
-                Failure{FailureNumber::InvalidArgument, QStringLiteral("a list record has 1 to 6 fields")}};
+                Failure{FailureNumber::InvalidArgument, QStringLiteral("a list record has 1 to 6 fields")}, std::nullopt};
     RegularFile file;
     if (Status opened = file.open(path); !opened)
-        return {RecordStore::empty(), WorkEnd::Failed, opened.failure()};
+        return {RecordStore::empty(), WorkEnd::Failed, opened.failure(), std::nullopt};
     const std::int64_t size = file.size();
     const qint64 total = listReadTotal(size);
     if (!progress.step(0, total, path))
-        return {RecordStore::empty(), WorkEnd::Cancelled, std::nullopt};
+        return {RecordStore::empty(), WorkEnd::Cancelled, std::nullopt, std::nullopt};
 
     char head[3] = {};
     const std::size_t headSize = std::size_t(std::min<std::int64_t>(size, 3));
     if (Status read = readAt(file.fd(), 0, head, headSize, path); !read)
-        return {RecordStore::empty(), WorkEnd::Failed, read.failure()};
+        return {RecordStore::empty(), WorkEnd::Failed, read.failure(), std::nullopt};
     const bool bom = std::string_view(head, headSize) == utf8Bom;
     const std::size_t start = bom ? utf8Bom.size() : 0;
 
@@ -792,7 +722,7 @@ ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress, 
     const std::int64_t body = size - std::int64_t(start);
     const std::int64_t available = availableMemory();
     if (std::uint64_t(body) > RecordStore::maxTextSize || (available >= 0 && body > available))
-        return {RecordStore::empty(), WorkEnd::Failed, tooLargeFailure(path)};
+        return {RecordStore::empty(), WorkEnd::Failed, tooLargeFailure(path), std::nullopt};
 
     Mode mode = bom ? Mode::Utf8WithBom : Mode::Cp932Tentative;
     for (;;) {
@@ -802,16 +732,22 @@ ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress, 
             mode = pipeline.nextMode();
             continue;
         case ChunkPipeline::Outcome::Cancelled:
-            return {pipeline.takeStore(), WorkEnd::Cancelled, std::nullopt};
+            return {pipeline.takeStore(), WorkEnd::Cancelled, std::nullopt, std::nullopt};
         case ChunkPipeline::Outcome::Failed:
-            return {pipeline.takeStore(), WorkEnd::Failed, pipeline.failure()};
+            return {pipeline.takeStore(), WorkEnd::Failed, pipeline.failure(), std::nullopt};
         case ChunkPipeline::Outcome::Done:
             break;
         }
+        if (pipeline.mismatch()) {
+            // Looked at before the store takes the text.
+            const LayoutMismatch found = surveyLayout(pipeline.text(), fieldsPerRecord);
+            return {pipeline.takeStore(), WorkEnd::Failed,
+                    Failure{FailureNumber::OtherLayout, path + QStringLiteral(": ") + mismatchReason(found)}, found};
+        }
         if (pipeline.incomplete())
             return {pipeline.takeStore(), WorkEnd::Failed,
-                    Failure{FailureNumber::InputPastEnd, path + QStringLiteral(": input past end of file")}};
-        return {pipeline.takeStore(), WorkEnd::Done, std::nullopt};
+                    Failure{FailureNumber::InputPastEnd, path + QStringLiteral(": input past end of file")}, std::nullopt};
+        return {pipeline.takeStore(), WorkEnd::Done, std::nullopt, std::nullopt};
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listfile/listlayout.h"
+#include "listfile/listrecord.h"
 #include "listfile/recordstore.h"
 #include "platform/failure.h"
 #include "platform/progress.h"
@@ -14,20 +16,31 @@ namespace zorvik {
 
 /// What reading a list gives: the records read whole, in file order (also
 /// when the reading ended early), how it ended, and the failure when it
-/// failed: InputPastEnd for a record cut short, OutOfMemory for a list too
-/// large to hold, anything else for a file that could not be read.
+/// failed: InputPastEnd for a record cut short, OtherLayout for a line that
+/// is no record of the fields read (`layout` then says what the list seems
+/// to be), OutOfMemory for a list too large to hold, anything else for a
+/// file that could not be read.
 struct ListRead {
     std::shared_ptr<const RecordStore> store = RecordStore::empty();
     WorkEnd end = WorkEnd::Done;
     std::optional<Failure> failure;
+    std::optional<LayoutMismatch> layout;
 };
 
 /// Reads a whole list file of `fieldsPerRecord` fields a record (1 to 6;
-/// lists have 4, 5 or 6) by the shared reading rules. The file is read in
-/// large blocks, decoded and cut on the machine's cores; a file that shrinks
-/// meanwhile ends the reading with a failure. Progress runs to
+/// lists have 4, 5 or 6) by the shared reading rules, each record one line:
+/// the reading stops at the first line that holds more or fewer fields. The
+/// file is read in large blocks, decoded and cut on the machine's cores; a
+/// file that shrinks meanwhile ends the reading with a failure. Progress runs to
 /// listReadTotal(file length), by the characters of the fields read.
 ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress);
+
+/// Reads a list of six-field records. Every list the viewer and the command
+/// line read comes through here.
+inline ListRead readListFile(const QString &path, Progress &progress)
+{
+    return readList(path, listRecordFieldCount, progress);
+}
 
 /// The progress total of a list read: 1.05 times the file's length.
 qint64 listReadTotal(qint64 fileLength);

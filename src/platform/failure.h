@@ -17,6 +17,9 @@ enum class FailureNumber : int {
     OutOfMemory = 7,
     FileNotFound = 53,
     InputPastEnd = 62,
+    /// A list whose records are not one line of the fields read: a list of
+    /// another layout, or one whose lines differ.
+    OtherLayout = 321,
     DeviceUnavailable = 68,
     InvalidIndex = 381,
     /// No run-time number: the list writer would not write a record whose

@@ -1,12 +1,13 @@
 #include "tools/convertoldlist.h"
 
+#include "listfile/listlayout.h"
+#include "listfile/listreader.h"
 #include "listfile/listrecord.h"
 #include "tools/listcopy.h"
 #include "platform/fileinfo.h"
 #include "tools/toolstexts.h"
 
 #include <vector>
-
 
 namespace zorvik {
 
@@ -18,6 +19,14 @@ QString leftOutPath(const RecordStore &store, std::size_t record)
     if (store.fieldCount() <= int(ListField::Folder))
         return store.text(record, ListField::FileName);
     return joinPath(store.text(record, ListField::Folder), store.text(record, ListField::FileName));
+}
+
+/// What a list the reader refused as another layout seems to be, looked at
+/// again as a whole (only after a refusal, so the reading itself stays one pass).
+LayoutMismatch seemingLayout(const QString &path, int fieldCount)
+{
+    const Result<std::string> text = readListText(path);
+    return surveyLayout(text ? std::string_view(*text) : std::string_view(), fieldCount);
 }
 
 } // namespace
@@ -64,6 +73,8 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
         }
         if (converted.failure->is(FailureNumber::InputPastEnd))
             dialogs.message(brokenListMessage(), brokenListTitle());
+        else if (converted.failure->is(FailureNumber::OtherLayout))
+            dialogs.message(tools_text::convertRefused(seemingLayout(outcome.listPath, n)), tools_text::errorTitle());
         return fail(*converted.failure);
     }
 

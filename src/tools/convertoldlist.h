@@ -22,10 +22,12 @@ struct ConvertOutcome {
 };
 
 /// Brings a chosen list up one layout in place: open dialog, every record read
-/// N fields at a time across line ends and written back as its N texts and one
-/// absent field, the first record included. The new list replaces the old one
-/// only once it is whole; a list that ends inside a record gets the broken-list
-/// message and stays as it was. Every other failure ends it silently.
+/// as one line of N fields and written back as its N texts and one absent
+/// field, the first record included. The new list replaces the old one only
+/// once it is whole; a list that ends inside a record gets the broken-list
+/// message, a list with a line of other than N fields (another layout, one
+/// converted already, uneven lines) a message saying what it seems to be, and
+/// either stays as it was. Every other failure ends it silently.
 ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, WorkRunner &runner);
 
 } // namespace zorvik

@@ -1,5 +1,7 @@
 #include "tools/mergelists.h"
 
+#include "listfile/listlayout.h"
+#include "listfile/listreader.h"
 #include "listfile/listrecord.h"
 #include "platform/fileinfo.h"
 #include "tools/listcopy.h"
@@ -129,8 +131,15 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
         if (!loop.writeFailed && loop.lastSelected >= 0) {
             // A list of the folder stopped it: the user is told which and why.
             outcome.failedList = joinPath(outcome.folder, entries.at(loop.lastSelected));
-            QString why = merged.failure->is(FailureNumber::InputPastEnd) ? tools_text::listEndsInsideRecord()
-                                                                          : merged.failure->reason;
+            QString why = merged.failure->reason;
+            if (merged.failure->is(FailureNumber::InputPastEnd)) {
+                why = tools_text::listEndsInsideRecord();
+            } else if (merged.failure->is(FailureNumber::OtherLayout)) {
+                // Looked at again as a whole only now, so the merge itself stays one pass.
+                const Result<std::string> text = readListText(outcome.failedList);
+                why = tools_text::listOfOtherLayout(
+                    surveyLayout(text ? std::string_view(*text) : std::string_view(), listRecordFieldCount));
+            }
             if (why.startsWith(outcome.failedList + QStringLiteral(": ")))
                 why = why.mid(outcome.failedList.size() + 2); // the list is named on its own line
             dialogs.message(tools_text::listUnreadable(outcome.failedList, why), tools_text::errorTitle());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listfile/listlayout.h"
+
 #include <QString>
 
 namespace zorvik::tools_text {
@@ -29,6 +31,43 @@ inline QString listUnreadable(const QString &list, const QString &why)
 inline QString listEndsInsideRecord()
 {
     return QStringLiteral("レコードの途中で終わっています（古い形式のリストかもしれません）");
+}
+/// A conversion refused, the list left as it was: what the list seems to be
+/// beside the layout the conversion reads, and what to do instead.
+inline QString convertRefused(const LayoutMismatch &m)
+{
+    const QString seems = QStringLiteral("このリストは %1 の形式（1行に%2項目）のようです\r")
+                              .arg(layoutVersion(m.layout))
+                              .arg(m.layoutFields);
+    switch (m.layout) {
+    case ListLayout::Layout108:
+        return seems + QStringLiteral("変換しませんでした。先に「1.08から1.09にコンバート」で変換してください");
+    case ListLayout::Layout109:
+    case ListLayout::Layout110:
+        return seems + QStringLiteral("変換しませんでした。「1.10から1.11にコンバート」で変換してください");
+    case ListLayout::Layout111:
+    case ListLayout::Current:
+        return seems + QStringLiteral("変換の必要はないため、変換しませんでした");
+    case ListLayout::OtherCount:
+        return QStringLiteral("このリストはどの行も%1項目で、どの形式とも違うため変換しませんでした").arg(m.layoutFields);
+    case ListLayout::Uneven: break;
+    }
+    return QStringLiteral("%1 行目が%2項目で、ほかの行と項目の数が違うため変換しませんでした\r"
+                          "ファイル名にカンマや\"が使用されているか、形式の違うリストが混ざっている可能性があります")
+        .arg(m.line)
+        .arg(m.lineFields);
+}
+/// What is wrong with a list of the folder whose lines are no records of six
+/// fields: the layout it seems to have, which the conversions bring up first.
+inline QString listOfOtherLayout(const LayoutMismatch &m)
+{
+    if (m.layout == ListLayout::Uneven)
+        return QStringLiteral("%1 行目が%2項目で、ほかの行と項目の数が違います").arg(m.line).arg(m.lineFields);
+    if (m.layout == ListLayout::OtherCount)
+        return QStringLiteral("どの行も%1項目で、どの形式とも違います").arg(m.layoutFields);
+    return QStringLiteral("このリストは %1 の形式（1行に%2項目）のようです。先にコンバートしてください")
+        .arg(layoutVersion(m.layout))
+        .arg(m.layoutFields);
 }
 inline QString errorTitle() { return QStringLiteral("エラー"); }
 inline QString endTitle() { return QStringLiteral("終了"); }

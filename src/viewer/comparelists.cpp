@@ -1,5 +1,6 @@
 #include "viewer/comparelists.h"
 
+#include "compare/comparetexts.h"
 #include "viewer/listreading.h"
 #include "viewer/viewertexts.h"
 
@@ -18,14 +19,53 @@ QString askForList(ViewerContext &c, const QString &prompt)
 bool readInto(ViewerContext &c, const QString &path, std::shared_ptr<const RecordStore> &into)
 {
     into = RecordStore::empty();
-    ListReadOutcome read = readListShown(c, path);
+    ListRead read = readListShown(c, path);
     // The records read whole stay, also when the list broke off.
     into = std::move(read.store);
     if (read.end == WorkEnd::Done)
         return true;
     if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
         c.dialogs.message(brokenListMessage(), brokenListTitle());
+    else if (read.layout)
+        c.dialogs.message(viewertexts::otherLayoutList(*read.layout), viewertexts::errorTitle());
     return false;
+}
+
+/// Asks for both lists, reads them and pairs them; nothing, after any
+/// message, when one was not chosen or not read whole or the pairs are too many.
+std::optional<Pairing> readAndPair(ViewerContext &c)
+{
+    const QString basePath = askForList(c, viewertexts::chooseBaseList());
+    if (basePath.isEmpty())
+        return std::nullopt;
+    c.state.BaseListPath.clear();
+    if (!readInto(c, basePath, c.state.List1))
+        return std::nullopt;
+    c.state.BaseListPath = basePath;
+    c.state.List1Path = basePath;
+
+    const QString comparedPath = askForList(c, viewertexts::chooseComparedList());
+    if (comparedPath.isEmpty())
+        return std::nullopt;
+    if (!readInto(c, comparedPath, c.state.List2))
+        return std::nullopt;
+
+    Pairing pairing = findPairs(*c.state.List1, *c.state.List2);
+    if (pairing.tooMany) {
+        c.dialogs.message(comparetexts::tooManyPairs(maxPairRows), viewertexts::errorTitle());
+        return std::nullopt;
+    }
+    return pairing;
+}
+
+/// Shows the pair rows in the comparison layout, the last one's CRC current.
+void showPairs(ViewerContext &c, std::span<const ListPair> pairs)
+{
+    if (!pairs.empty()) {
+        c.grid.writeRows(RowWriting::pairRows(c.state.List1, c.state.List2), pairGridRows(pairs));
+        c.grid.setCurrentCell(int(pairs.size()) - 1, columnIndex(PairColumn::CrcText));
+    }
+    c.state.PairCount = qsizetype(pairs.size());
 }
 
 } // namespace
@@ -41,35 +81,13 @@ std::vector<GridRow> pairGridRows(std::span<const ListPair> pairs)
 bool CompareLists(ViewerContext &c)
 {
     c.state.PairCount = 0;
+    // The comparison layout shows while the lists are asked for, and stays after a cancel.
     c.grid.setCurrentCell(headingRow, c.grid.currentColumn());
     c.grid.setLayout(comparisonLayout());
-
-    const QString basePath = askForList(c, viewertexts::chooseBaseList());
-    if (basePath.isEmpty())
+    const std::optional<Pairing> pairing = readAndPair(c);
+    if (!pairing)
         return false;
-    c.state.BaseListPath.clear();
-    if (!readInto(c, basePath, c.state.List1))
-        return false;
-    c.state.BaseListPath = basePath;
-    c.state.List1Path = basePath;
-
-    const QString comparedPath = askForList(c, viewertexts::chooseComparedList());
-    if (comparedPath.isEmpty())
-        return false;
-    if (!readInto(c, comparedPath, c.state.List2))
-        return false;
-
-    const Pairing pairing = findPairs(*c.state.List1, *c.state.List2);
-    if (pairing.tooMany) {
-        c.dialogs.message(viewertexts::tooManyPairs(maxPairRows), viewertexts::errorTitle());
-        return false;
-    }
-    const std::size_t count = pairing.pairs.size();
-    if (count > 0) {
-        c.grid.writeRows(RowWriting::pairRows(c.state.List1, c.state.List2), pairGridRows(pairing.pairs));
-        c.grid.setCurrentCell(int(count) - 1, columnIndex(PairColumn::CrcText));
-    }
-    c.state.PairCount = qsizetype(count);
+    showPairs(c, pairing->pairs);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "viewer/gridmodel.h"
-#include "viewer/pairing.h"
+#include "compare/pairing.h"
 #include "viewer/viewercontext.h"
 
 #include <span>

@@ -2,7 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "viewer/gridmodel.h"
-#include "viewer/renameplan.h"
+#include "compare/renameplan.h"
 #include "platform/platformservices.h"
 #include "platform/progress.h"
 #include "viewer/viewercontext.h"

@@ -1,7 +1,5 @@
 #include "viewer/gridmodel.h"
 
-#include "viewer/pieces.h"
-
 #include <QBrush>
 
 #include <algorithm>
@@ -72,25 +70,6 @@ std::string_view RowWriting::bytes(const GridRow &row, const ColumnSource &sourc
         break;
     }
     return {};
-}
-
-void writeRowLines(const RowWriting &writing, std::span<const GridRow> rows, int fromColumn,
-                   const std::function<void(std::string_view)> &sink, CellAppender appendCell)
-{
-    constexpr std::size_t block = 16 * 1024;
-    const unsigned workers = workerCount(rows.size());
-    std::vector<std::string> lines(workers);
-    for (std::size_t wave = 0; wave < rows.size(); wave += block * workers) {
-        const std::span<const GridRow> part = rows.subspan(wave, std::min(rows.size() - wave, block * workers));
-        inPieces(part.size(), workers, [&](unsigned piece, std::size_t from, std::size_t to) {
-            std::string &out = lines[piece];
-            out.clear();
-            for (std::size_t r = from; r < to; ++r)
-                appendRowLine(writing, part[r], out, fromColumn, appendCell);
-        });
-        for (const std::string &out : lines)
-            sink(out);
-    }
 }
 
 RowWriting RowWriting::listRows(std::shared_ptr<const RecordStore> store, bool striped)
@@ -438,6 +417,14 @@ std::vector<GridRow> GridModel::consecutiveRows(std::size_t count)
     std::vector<GridRow> rows(count);
     for (std::size_t i = 0; i < count; ++i)
         rows[i] = {std::uint32_t(i), GridRow::blank, std::uint32_t(i + 1)};
+    return rows;
+}
+
+std::vector<GridRow> GridModel::recordRows(std::span<const std::uint32_t> records)
+{
+    std::vector<GridRow> rows(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        rows[i] = {records[i], GridRow::blank, std::uint32_t(i + 1)};
     return rows;
 }
 

@@ -2,7 +2,7 @@
 
 #include "viewer/gridlayout.h"
 #include "listfile/recordstore.h"
-#include "viewer/sortkeys.h"
+#include "search/sortkeys.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -149,6 +149,8 @@ public:
     void writeRows(RowWriting writing, std::vector<GridRow> rows);
     /// Rows showing records 0..n-1 of the store, numbered 1..n.
     static std::vector<GridRow> consecutiveRows(std::size_t count);
+    /// Rows showing the given records of the store, numbered 1..n in their order.
+    static std::vector<GridRow> recordRows(std::span<const std::uint32_t> records);
     /// Rows of every hit of the lists, list by list, numbered 1..n.
     static std::vector<GridRow> foundRows(const FoundLists &lists);
     /// The list and record a find's row shows; nothing for other rows.
@@ -209,9 +211,5 @@ using CellAppender = void (*)(std::string &out, std::string_view cell);
 /// UTF-8, separated by tabs, then a line end (the command line prints rows so).
 void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn = 0,
                    CellAppender appendCell = nullptr);
-/// The lines of all `rows` as appendRowLine makes them, handed to `sink` in
-/// row order, block by block; the blocks are made on several threads.
-void writeRowLines(const RowWriting &writing, std::span<const GridRow> rows, int fromColumn,
-                   const std::function<void(std::string_view)> &sink, CellAppender appendCell = nullptr);
 
 } // namespace zorvik

@@ -4,15 +4,10 @@
 
 namespace zorvik {
 
-ListReadOutcome readListFile(const QString &path, Progress &progress)
-{
-    return readList(path, listRecordFieldCount, progress);
-}
-
-ListReadOutcome readListShown(ViewerContext &c, const QString &path)
+ListRead readListShown(ViewerContext &c, const QString &path)
 {
     c.surface.placeProgressBar();
-    ListReadOutcome outcome = c.runner.run(viewertexts::loadingTitle(), [&](Progress &progress) {
+    ListRead outcome = c.runner.run(viewertexts::loadingTitle(), [&](Progress &progress) {
         SurfaceProgress forward(progress, c.surface);
         return readListFile(path, forward);
     });

@@ -13,10 +13,6 @@
 
 namespace zorvik {
 
-/// How reading one list ended: the records read whole, in file order, and
-/// for a failed read the failure (InputPastEnd for a record cut short).
-using ListReadOutcome = ListRead;
-
 /// Feeds the window's progress bar from the same steps the runner sees.
 class SurfaceProgress final : public Progress {
 public:
@@ -32,12 +28,8 @@ private:
     ViewerSurface &m_surface;
 };
 
-/// Reads a list of six-field records. Every list the viewer and the command
-/// line read comes through here.
-ListReadOutcome readListFile(const QString &path, Progress &progress);
-
 /// Reads a list on the viewer's runner, with the progress bar laid over the
 /// status bar for as long as the reading lasts.
-ListReadOutcome readListShown(ViewerContext &context, const QString &path);
+ListRead readListShown(ViewerContext &context, const QString &path);
 
 } // namespace zorvik

@@ -1,6 +1,7 @@
 #include "viewer/loadlist.h"
 
 #include "viewer/listreading.h"
+#include "viewer/viewertexts.h"
 
 namespace zorvik {
 
@@ -19,7 +20,7 @@ bool loadListFile(ViewerContext &c, const QString &path)
     c.grid.clear();
     c.grid.setRows(0);
     c.surface.setGridVisible(false);
-    const ListReadOutcome read = readListShown(c, path);
+    const ListRead read = readListShown(c, path);
     // Whatever was read whole is shown and counted, also when the reading ended early.
     c.state.List1 = read.store;
     c.state.List1Path = path;
@@ -36,6 +37,8 @@ bool loadListFile(ViewerContext &c, const QString &path)
         c.surface.setGridVisible(true);
         if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
             c.dialogs.message(brokenListMessage(), brokenListTitle());
+        else if (read.layout)
+            c.dialogs.message(viewertexts::otherLayoutList(*read.layout), viewertexts::errorTitle());
         else if (read.failure && read.failure->is(FailureNumber::OutOfMemory))
             c.dialogs.message(listTooLargeMessage(), brokenListTitle());
         return true;

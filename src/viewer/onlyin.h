@@ -1,17 +1,8 @@
 #pragma once
 
-#include "viewer/gridmodel.h"
 #include "viewer/viewercontext.h"
 
-#include <vector>
-
 namespace zorvik {
-
-/// The rows of the records of `from` that pair with no record of `other` by
-/// the comparison's rule (equal, non-empty CrcText and equal SizeText), in
-/// list order, numbered from 1. A record without a CrcText, or of an empty
-/// file, pairs with nothing.
-std::vector<GridRow> recordsWithoutPartner(const RecordStore &from, const RecordStore &other);
 
 /// Which list of the last comparison a view of the records without a partner shows.
 enum class OnlyIn { Base, Other };

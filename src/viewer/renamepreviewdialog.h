@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/renameplan.h"
+#include "compare/renameplan.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "viewer/renameselectedfile.h"
 
 #include "platform/fileinfo.h"
-#include "viewer/renameplan.h"
+#include "compare/renameplan.h"
 #include "viewer/viewertexts.h"
 
 #include <QFile>

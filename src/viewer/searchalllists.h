@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/findinlists.h"
+#include "search/findinlists.h"
 #include "viewer/viewercontext.h"
 
 #include <memory>

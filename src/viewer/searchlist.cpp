@@ -1,6 +1,6 @@
 #include "viewer/searchlist.h"
 
-#include "viewer/searchmatcher.h"
+#include "search/searchmatcher.h"
 #include "viewer/viewertexts.h"
 
 namespace zorvik {

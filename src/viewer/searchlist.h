@@ -1,7 +1,7 @@
 #pragma once
 
 #include "viewer/gridmodel.h"
-#include "viewer/searchmatcher.h"
+#include "search/searchmatcher.h"
 #include "viewer/viewercontext.h"
 
 #include <QString>

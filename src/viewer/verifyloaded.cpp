@@ -1,5 +1,6 @@
 #include "viewer/verifyloaded.h"
 
+#include "verify/verifytexts.h"
 #include "viewer/viewertexts.h"
 
 namespace zorvik {
@@ -29,6 +30,14 @@ std::vector<QColor> statusBackgrounds()
 }
 
 } // namespace
+
+std::vector<GridRow> verifyGridRows(const VerifyResult &result)
+{
+    std::vector<GridRow> rows(result.entries.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = {std::uint32_t(i), verifyrows::labelIndex(result.entries[i]), std::uint32_t(i + 1)};
+    return rows;
+}
 
 QString verifyStatusText(VerifyStatus status, std::uint8_t changes)
 {
@@ -70,13 +79,13 @@ bool VerifyLoadedList(ViewerContext &c)
 {
     const std::shared_ptr<const RecordStore> list = c.state.List1;
     if (list->count() == 0) {
-        c.dialogs.message(viewertexts::verifyNoList(), viewertexts::verifyTitle());
+        c.dialogs.message(viewertexts::verifyNoList(), verifytexts::verifyTitle());
         return false;
     }
     const ListFolders folders = listFoldersOf(*list);
     const QString common = shownCommonFolder(folders, *list);
     QString root;
-    if (c.dialogs.message(viewertexts::verifyInPlaceQuestion(common), viewertexts::verifyTitle(),
+    if (c.dialogs.message(viewertexts::verifyInPlaceQuestion(common), verifytexts::verifyTitle(),
                           MessageButtons::YesNo)
         == MessageAnswer::No) {
         root = trimSpaces(c.dialogs.existingFolder(viewertexts::verifyFolderCaption(common)));
@@ -84,7 +93,7 @@ bool VerifyLoadedList(ViewerContext &c)
             return false;
     }
 
-    const VerifyResult result = c.runner.run(viewertexts::verifyTitle(), [&](Progress &progress) {
+    const VerifyResult result = c.runner.run(verifytexts::verifyTitle(), [&](Progress &progress) {
         return verifyList(*list, root, c.services, progress, c.state.List1Path);
     });
     if (result.end != WorkEnd::Done)
@@ -95,7 +104,7 @@ bool VerifyLoadedList(ViewerContext &c)
     RowWriting writing
         = RowWriting::verifyRows(verifyrows::shownRecords(*list, result), verifyrows::labels(verifyStatusText));
     writing.style.labelBackgrounds = statusBackgrounds();
-    c.grid.writeRows(std::move(writing), verifyrows::gridRows(result));
+    c.grid.writeRows(std::move(writing), verifyGridRows(result));
     c.grid.setCurrentCell(0, columnIndex(VerifyColumn::DriveLabel));
     c.surface.setFirstVisibleRow(0);
     c.surface.setCountText(verifyCountText(result));

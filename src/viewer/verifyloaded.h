@@ -1,7 +1,7 @@
 #pragma once
 
 #include "viewer/viewercontext.h"
-#include "viewer/verifylist.h"
+#include "verify/verifylist.h"
 
 #include <QString>
 
@@ -13,6 +13,9 @@ QString verifyStatusText(VerifyStatus status, std::uint8_t changes);
 /// Panel 1 after a verification: the row count, then the count of each
 /// status, then the files left out when there are any.
 QString verifyCountText(const VerifyResult &result);
+
+/// One grid row per entry, numbered from 1, each with its label.
+std::vector<GridRow> verifyGridRows(const VerifyResult &result);
 
 /// The verify button: looks at the files of the loaded list, where the list
 /// says they are (Yes) or under a folder the user chooses (No, then the

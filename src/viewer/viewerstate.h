@@ -2,7 +2,7 @@
 
 #include "listfile/recordstore.h"
 #include "viewer/gridlayout.h"
-#include "viewer/searchmatcher.h"
+#include "search/searchmatcher.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "listfile/listlayout.h"
 #include "listfile/listrecord.h"
 #include "platform/dialogs.h"
-#include "viewer/renameplan.h"
+#include "compare/renameplan.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,32 @@ namespace zorvik::viewertexts {
 
 inline QString errorTitle() { return brokenListTitle(); }
 inline QString loadingTitle() { return QStringLiteral("読み込み"); }
+/// A list whose lines are no records of six fields: what it seems to be,
+/// and the File menu's conversions that make it one.
+inline QString otherLayoutList(const LayoutMismatch &m)
+{
+    switch (m.layout) {
+    case ListLayout::Layout108:
+        return QStringLiteral("このリストは 1.08 の形式（1行に4項目）のようです\r"
+                              "メイン画面の「1.08から1.09にコンバート」、続けて「1.10から1.11にコンバート」で"
+                              "変換してから開いてください");
+    case ListLayout::Layout109:
+    case ListLayout::Layout110:
+        return QStringLiteral("このリストは %1 の形式（1行に5項目）のようです\r"
+                              "メイン画面の「1.10から1.11にコンバート」で変換してから開いてください")
+            .arg(layoutVersion(m.layout));
+    case ListLayout::OtherCount:
+        return QStringLiteral("このリストはどの行も%1項目で、リストの形式（1行に6項目）と違うため読み込めません")
+            .arg(m.layoutFields);
+    case ListLayout::Layout111:
+    case ListLayout::Current:
+    case ListLayout::Uneven: break;
+    }
+    return QStringLiteral("%1 行目が%2項目で、ほかの行と項目の数が違うため読み込めません\r"
+                          "ファイル名にカンマや\"が使用されているか、形式の違うリストが混ざっている可能性があります")
+        .arg(m.line)
+        .arg(m.lineFields);
+}
 inline QString searchPrompt() { return QStringLiteral("検索文字列を入力してください"); }
 
 inline QString searchMenu() { return QStringLiteral("検索(&S)"); }
@@ -59,11 +86,6 @@ inline QString oneFileNotRenamed(const QString &reason)
 
 inline QString chooseBaseList() { return QStringLiteral("比較元リストを開いてください"); }
 inline QString chooseComparedList() { return QStringLiteral("比較するリストを開いてください"); }
-/// More pair rows than the grid is allowed to hold.
-inline QString tooManyPairs(std::size_t limit)
-{
-    return QStringLiteral("比較の結果が大きすぎます\r一致する組が %1 を超えるため表示できません").arg(limit);
-}
 
 inline QString renamePairsWarning() { return QStringLiteral("ファイル名1の名前を、ファイル名2の名前に変更します"); }
 inline QString renamePairsWarningTitle() { return QStringLiteral("警告"); }
@@ -141,7 +163,6 @@ inline QString onlyInBaseItem() { return QStringLiteral("比較元のリスト�
 inline QString onlyInOtherItem() { return QStringLiteral("比較するリストだけにあるファイル(&O)"); }
 inline QString undoRenameItem() { return QStringLiteral("名前の変更を元に戻す(&U)..."); }
 
-inline QString verifyTitle() { return QStringLiteral("照合"); }
 inline QString verifyNoList() { return QStringLiteral("照合するリストを読み込んでください"); }
 /// Asked before a verification: Yes looks at the list's own folders, No asks for the folder to look in.
 inline QString verifyInPlaceQuestion(const QString &commonFolder)
@@ -162,11 +183,6 @@ inline QString verifyChanged(const QStringList &fields)
 inline QString verifyMissing() { return QStringLiteral("欠落"); }
 inline QString verifyNew() { return QStringLiteral("新規"); }
 inline QString verifyUnreadable() { return QStringLiteral("読取不可"); }
-/// Why a record under a chosen root is not looked at.
-inline QString verifyLeavesRoot(const QString &folder, const QString &root)
-{
-    return QStringLiteral("%1: the folder leads out of %2, not looked at").arg(folder, root);
-}
 /// Follows the counts when files were left out, as the write-out leaves them out.
 inline QString verifyLeftOut(std::size_t leftOut)
 {

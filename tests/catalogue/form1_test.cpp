@@ -25,7 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "catalogue/sizetext.h"
+#include "listfile/sizetext.h"
 #include "platform/crc16.h"
 
 #include <limits>
@@ -629,11 +629,13 @@ TEST_F(Form1Test, TheConversionEntriesReadFourAndFiveFieldsARecord)
         script.answerOpenFile(path);
         form->menuEntry(QLatin1String(entry))->trigger();
     }
-    // Five fields and an absent one; then those six read four at a time: the list ends inside a record.
+    // Five fields and an absent one; then a line of six fields is no 1.08 record: the list is left as it is.
     EXPECT_EQ(readAll(path), "\"a\",\"b\",\"c\",\"d\",\"e\",\r\n");
     EXPECT_EQ(script.messages(),
               (Messages{{QStringLiteral("変換終了"), QStringLiteral("終了"), MessageButtons::Ok},
-                        {brokenListMessage(), QStringLiteral("エラー"), MessageButtons::Ok}}));
+                        {QStringLiteral("このリストは 1.11 の形式（1行に6項目）のようです\r"
+                                        "変換の必要はないため、変換しませんでした"),
+                         QStringLiteral("エラー"), MessageButtons::Ok}}));
     EXPECT_EQ(script.questions().size(), 2);
     EXPECT_EQ(script.questions().at(0).kind, RecordedQuestion::OpenFile);
 }

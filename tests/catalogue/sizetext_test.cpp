@@ -1,4 +1,4 @@
-#include "catalogue/sizetext.h"
+#include "listfile/sizetext.h"
 
 #include <gtest/gtest.h>
 

@@ -236,13 +236,46 @@ TEST(Cli, ShowPrintsTheRecordsBeforeABreakThenTheBrokenListMessage)
     TempFolder dir;
     const QByteArray whole = listBytes({{"HDD", "a.txt", "1B", "/x", "2003/02/05", ""},
                                         {"HDD", "b.txt", "2B", "/x", "2003/02/05", ""}});
-    const QString broken = dir.write(QStringLiteral("broken.CSV"), whole + "\"HDD\",\"c.txt\",\"3B\"\r\n");
+    const QString broken = dir.write(QStringLiteral("broken.CSV"), whole + "\"HDD\",\"c.txt\",\"3B\"");
     const CliRun run = cli({"show", broken});
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, QByteArray("HDD\ta.txt\t1B\t/x\t2003/02/05\t\nHDD\tb.txt\t2B\t/x\t2003/02/05\t\n"));
     QString message = brokenListMessage();
     message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     EXPECT_EQ(run.err, QStringLiteral("zorvik-cli show: %1: %2\n").arg(broken, message));
+}
+
+TEST(Cli, ShowSaysWhatAListOfAnotherLayoutSeemsToBe)
+{
+    TempFolder dir;
+    const QByteArray whole = listBytes({{"HDD", "a.txt", "1B", "/x", "2003/02/05", ""},
+                                        {"HDD", "b.txt", "2B", "/x", "2003/02/05", ""}});
+    QByteArray old110;
+    for (int i = 0; i < 6; ++i)
+        old110 += "\"HDD\",\"f" + QByteArray::number(i) + ".txt\",\"1KB\",\"/x\",\"2003/02/05\"\r\n";
+    const QString older = dir.write(QStringLiteral("older.CSV"), old110);
+    const QString uneven = dir.write(QStringLiteral("uneven.CSV"), whole + "\"HDD\",\"c.txt\",\"3B\",\"/x\",\"2003/02/05\"\r\n" + whole);
+    const struct {
+        QString list;
+        QByteArray out;
+        QString err;
+    } cases[] = {
+        {older, "",
+         QStringLiteral("zorvik-cli show: %1: line 1 holds 5 fields where a record has 6: the list seems to have the "
+                        "1.10 layout; convert it first: zorvik-cli convert --from 1.10 %1\n")
+             .arg(older)},
+        {uneven, "HDD\ta.txt\t1B\t/x\t2003/02/05\t\nHDD\tb.txt\t2B\t/x\t2003/02/05\t\n",
+         QStringLiteral("zorvik-cli show: %1: line 3 holds 5 fields where a record has 6, and the list's lines differ "
+                        "in their fields (a comma or a double quote in a name, or lists of different layouts joined, "
+                        "may have broken it)\n")
+             .arg(uneven)},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = cli({"show", c.list});
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 TEST(Cli, WriteReportsLikeTheWindowAndExitsByOutcome)

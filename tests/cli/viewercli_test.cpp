@@ -1,3 +1,4 @@
+#include "discfiles.h"
 #include "listbenches.h"
 #include "viewer/viewertexts.h"
 
@@ -13,14 +14,20 @@ using namespace zorvik::test;
 TEST(CommandLine, ComparisonCommandsExitStatuses)
 {
     TempFolder folder;
-    const QString good = folder.write(QStringLiteral("good.csv"), linesOf({keyed(QStringLiteral("A"))}));
+    const QString good = folder.write(QStringLiteral("good.csv"), linesOf({keyedNamed(QStringLiteral("A"))}));
     const QString broken
-        = folder.write(QStringLiteral("broken.csv"), linesOf({keyed(QStringLiteral("A"))}) + "\"HDD\",\"c.txt\"\r\n");
+        = folder.write(QStringLiteral("broken.csv"), linesOf({keyedNamed(QStringLiteral("A"))}) + "\"HDD\",\"c.txt\"");
+    const QString older = folder.write(QStringLiteral("older.csv"), "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05\"\r\n");
     const QByteArray brokenText = QString(brokenListMessage()).replace('\r', '\n').toLocal8Bit();
+    const QByteArray otherLayoutText = "zorvik-cli: " + older.toLocal8Bit()
+                                       + ": line 1 holds 5 fields where a record has 6: the list seems to have the 1.10 "
+                                         "layout; convert it first: zorvik-cli convert --from 1.10 "
+                                       + older.toLocal8Bit() + "\n";
     const struct {
         QStringList args;
         int status;
         bool brokenMessage;
+        bool otherLayoutMessage = false;
     } cases[] = {
         {{"compare"}, 2, false},
         {{"compare", good}, 2, false},
@@ -36,11 +43,17 @@ TEST(CommandLine, ComparisonCommandsExitStatuses)
         {{"rename-pairs", good}, 2, false},
         {{"rename-pairs", broken, good}, 3, true},
         {{"rename-pairs", "--", good, good}, 0, false},
+        {{"compare", older, good}, 3, false, true},
+        {{"compare", good, older}, 3, false, true},
+        {{"search", older, "c"}, 3, false, true},
+        {{"rename-pairs", good, older}, 3, false, true},
     };
     for (const auto &c : cases) {
         const CliRun run = cli(c.args);
         EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
         EXPECT_EQ(run.err.contains(brokenText), c.brokenMessage) << c.args.join(' ').toStdString();
+        EXPECT_EQ(run.err.contains(otherLayoutText), c.otherLayoutMessage)
+            << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
     }
 }
 
@@ -86,7 +99,7 @@ TEST(CommandLine, FindPrintsEachHitAfterItsListAndNamesTheListsItCouldNotReadWho
     TempFolder folder;
     const QString one = folder.write(QStringLiteral("one.csv"), linesOf({namedIn("写真1.jpg"), namedIn("b.txt")}, true));
     const QString two = folder.write(QStringLiteral("Two.CSV"),
-                                     linesOf({namedIn("写真2.JPG", "/x")}, true) + "\"HDD\",\"写真3.jpg\"\r\n");
+                                     linesOf({namedIn("写真2.JPG", "/x")}, true) + "\"HDD\",\"写真3.jpg\"");
     folder.write(QStringLiteral("skip.txt"), linesOf({namedIn("写真4.jpg")}, true));
     const QByteArray oneLine = one.toUtf8() + "\tHDD\t写真1.jpg\t1KB\t/d\t2003/02/05\tA1\n";
     const QByteArray twoLine = two.toUtf8() + "\tHDD\t写真2.JPG\t1KB\t/x\t2003/02/05\tA1\n";
@@ -295,7 +308,7 @@ TEST(CommandLine, VerifyPrintsAStatusLinePerFileAndExitsByWhatItFound)
     Disc disc;
     const std::vector<ListRecord> records = disc.records(false);
     const QString whole = disc.temp.write(QStringLiteral("whole.csv"), listLines(records));
-    const QString broken = disc.temp.write(QStringLiteral("broken.csv"), listLines(records) + "\"HDD\",\"x.txt\"\r\n");
+    const QString broken = disc.temp.write(QStringLiteral("broken.csv"), listLines(records) + "\"HDD\",\"x.txt\"");
     std::vector<ListRecord> elsewhere = records;
     for (ListRecord &r : elsewhere)
         r.Folder.replace(disc.top, QStringLiteral("/media/cdrom"));

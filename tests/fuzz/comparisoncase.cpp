@@ -1,7 +1,7 @@
 #include "fuzzcases.h"
 
 #include "listfile/recordstore.h"
-#include "viewer/pairing.h"
+#include "compare/pairing.h"
 
 #include <QString>
 

@@ -16,7 +16,8 @@ namespace zorvik::fuzz {
 /// count (4, 5, 6, 6); bits 3-4 the block size the reader cuts the file into
 /// (1 MiB, 16, 64 or 256 bytes) and bit 5 one worker or four, so the parallel
 /// cutting and its joins are fuzzed too. The reader must give the plain
-/// reference reader's records and failure exactly.
+/// reference reader's records and failure exactly, down to the line of a
+/// record that is not one line.
 namespace {
 
 /// Bytes outside printable ASCII as \xNN, so a NUL does not cut the report short.
@@ -63,10 +64,15 @@ std::string listReaderCase(Input input)
     const ListRead got = readList(path, fieldsPerRecord, progress, tuning);
 
     const bool gotBroken = got.failure && got.failure->is(FailureNumber::InputPastEnd);
-    if (got.failure && !gotBroken)
+    const bool gotOther = got.failure && got.failure->is(FailureNumber::OtherLayout);
+    if (got.failure && !gotBroken && !gotOther)
         return "failure " + std::to_string(int(got.failure->number)) + ": " + got.failure->reason.toStdString();
     if (gotBroken != want.broken)
         return std::string("broken ") + (gotBroken ? "yes" : "no") + ", reference " + (want.broken ? "yes" : "no");
+    const std::size_t gotLine = gotOther && got.layout ? got.layout->line : 0;
+    if (gotOther != (want.otherLayoutLine > 0) || gotLine != want.otherLayoutLine)
+        return "another layout at line " + std::to_string(gotLine) + ", reference "
+               + std::to_string(want.otherLayoutLine);
     if (got.store->count() != want.records.size())
         return std::to_string(got.store->count()) + " records, reference " + std::to_string(want.records.size());
     // Compared as UTF-8 bytes: a decoder to QString would drop a U+FEFF at a field's start.

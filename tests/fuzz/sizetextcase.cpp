@@ -1,6 +1,6 @@
 #include "fuzzcases.h"
 
-#include "catalogue/sizetext.h"
+#include "listfile/sizetext.h"
 
 #include <cstring>
 

@@ -49,6 +49,7 @@ TEST(ListFileReader, ReadsListRecordsAndReopens)
     const QString first = folder.write(
         QStringLiteral("a.csv"), "\"HDD\",\"report.doc\",\"12KB\",\"C:\\Documents\",\"2003/02/05\",\"1A2B\"\r\n");
     const QString second = folder.write(QStringLiteral("b.csv"), "\"x\",\"y\"\r\n");
+    const QString third = folder.write(QStringLiteral("c.csv"), "\"x\",\"y\"");
     ListFileReader reader;
     ASSERT_TRUE(reader.open(first).ok());
     Result<ListRecord> record = reader.ReadListRecord();
@@ -59,7 +60,14 @@ TEST(ListFileReader, ReadsListRecordsAndReopens)
     ASSERT_FALSE(past.ok());
     EXPECT_EQ(past.failure().number, FailureNumber::InputPastEnd);
 
+    // A line of two fields is no record of six; two fields and then the data's end are one cut short.
     ASSERT_TRUE(reader.open(second).ok());
+    const Result<ListRecord> shortLine = reader.ReadListRecord();
+    ASSERT_FALSE(shortLine.ok());
+    EXPECT_EQ(shortLine.failure().number, FailureNumber::OtherLayout);
+    EXPECT_EQ(shortLine.failure().reason.toStdString(),
+              "line 1 holds 2 fields where a record has 6, as every line of the list does, which is no list layout");
+    ASSERT_TRUE(reader.open(third).ok());
     const Result<ListRecord> shortRecord = reader.ReadListRecord();
     ASSERT_FALSE(shortRecord.ok());
     EXPECT_EQ(shortRecord.failure().number, FailureNumber::InputPastEnd);

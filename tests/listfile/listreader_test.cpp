@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,10 @@ ReferenceRead fromStore(const ListRead &read, int fieldCount)
         out.records.push_back(record);
     }
     out.broken = read.failure && read.failure->is(FailureNumber::InputPastEnd);
+    const bool other = read.failure && read.failure->is(FailureNumber::OtherLayout);
+    EXPECT_EQ(other, read.layout.has_value());
+    if (other && read.layout)
+        out.otherLayoutLine = read.layout->line;
     return out;
 }
 
@@ -50,7 +55,8 @@ ReferenceRead viaReadList(const QString &path, int fieldCount, const ListReadTun
     const ListRead read = readList(path, fieldCount, none, tuning);
     EXPECT_EQ(read.end == WorkEnd::Done, !read.failure);
     if (read.failure) {
-        EXPECT_TRUE(read.failure->is(FailureNumber::InputPastEnd)) << read.failure->reason.toStdString();
+        EXPECT_TRUE(read.failure->is(FailureNumber::InputPastEnd) || read.failure->is(FailureNumber::OtherLayout))
+            << read.failure->reason.toStdString();
     }
     return fromStore(read, fieldCount);
 }
@@ -63,6 +69,14 @@ ReferenceRead viaListFileReader(const QString &path, int fieldCount)
     EXPECT_TRUE(reader.open(path).ok());
     while (!reader.AtEnd()) {
         Result<QStringList> record = reader.ReadRecord(fieldCount);
+        if (!record && record.failure().is(FailureNumber::OtherLayout)) {
+            // The reason names the line: "line N holds M fields ...".
+            const QRegularExpressionMatch line =
+                QRegularExpression(QStringLiteral("^line (\\d+) holds ")).match(record.failure().reason);
+            EXPECT_TRUE(line.hasMatch()) << record.failure().reason.toStdString();
+            out.otherLayoutLine = line.captured(1).toULongLong();
+            break;
+        }
         if (!record) {
             EXPECT_EQ(record.failure().number, FailureNumber::InputPastEnd);
             out.broken = true;
@@ -101,28 +115,31 @@ TEST(ListReader, ReadsByTheFieldRules)
         {"1.11 lines end in a comma", "\"a\",\"b\",\"c\",\"d\",\"e\",\r\n\"f\",\"g\",\"h\",\"i\",\"j\",\r\n", 6,
          {{{"a", "b", "c", "d", "e", ""}, {"f", "g", "h", "i", "j", ""}}}},
         {"1.09 line read as five fields", line109, 5, {{{"a", "b", "c", "d", ""}}}},
-        {"1.09 list of five lines read as six fields is broken", line109 + line109 + line109 + line109 + line109, 6,
-         {{{"a", "b", "c", "d", "", "a"},
-           {"b", "c", "d", "", "a", "b"},
-           {"c", "d", "", "a", "b", "c"},
-           {"d", "", "a", "b", "c", "d"}},
-          true}},
-        {"a comma then a line end at the end is one more field", "\"a\",\"b\",\r\n", 2, {{{"a", "b"}}, true}},
-        {"last line with five of six fields", line1 + "\r\n\"a\",\"b\",\"c\",\"d\",\"e\"\r\n", 6, {{record1}, true}},
+        {"1.09 list of five lines read as six fields is another layout", line109 + line109 + line109 + line109 + line109,
+         6, {{}, false, 1}},
+        {"a comma then a line end at the end is one more field", "\"a\",\"b\",\r\n", 2, {{}, false, 1}},
+        {"last line with five of six fields", line1 + "\r\n\"a\",\"b\",\"c\",\"d\",\"e\"\r\n", 6, {{record1}, false, 2}},
+        {"last line cut short in its fifth field", line1 + "\r\n\"a\",\"b\",\"c\",\"d\",\"e", 6, {{record1}, true}},
+        {"last line cut short behind a comma", line1 + "\r\n\"a\",\"b\",", 6, {{record1}, true}},
         {"label with a quote is cut at it", "\"my\"disc\",\"f.txt\",\"1KB\",\"D:\\\",\"2003/02/05\",\"\"\r\n", 6,
          {{{"my", "f.txt", "1KB", "D:\\", "2003/02/05", ""}}}},
-        {"surplus fields go to the next record", "\"a\",\"b\",\"c\"\r\n\"d\"\r\n", 2, {{{"a", "b"}, {"c", "d"}}}},
-        {"missing fields come from the next line", "\"a\"\r\n\"b\"\r\n\"c\",\"d\"\r\n", 2, {{{"a", "b"}, {"c", "d"}}}},
-        {"comma then line end is one more empty field", "\"a\",\"b\",\r\n\"c\",\"d\"\r\n", 2,
-         {{{"a", "b"}, {"", "c"}}, true}},
+        {"surplus fields stop the reading at their line", "\"a\",\"b\"\r\n\"a\",\"b\",\"c\"\r\n\"d\"\r\n", 2,
+         {{{"a", "b"}}, false, 2}},
+        {"missing fields stop the reading at their line", "\"a\"\r\n\"b\"\r\n\"c\",\"d\"\r\n", 2, {{}, false, 1}},
+        {"comma then line end is one more empty field", "\"c\",\"d\"\n\"a\",\"b\",\r\n\"c\",\"d\"\r\n", 2,
+         {{{"c", "d"}}, false, 2}},
+        {"lines counted by every kind of line end", "\"a\",\"b\"\r\"a\",\"b\"\n\r\n\"a\",\"b\"\r\n\"c\"\r\n", 2,
+         {{{"a", "b"}, {"a", "b"}, {"a", "b"}}, false, 5}},
+        {"a line end inside quotes is no line end of the record", "\"a\r\nb\",\"c\"\r\n\"d\n\",\"e\",\"f\"\r\n", 2,
+         {{{"a\r\nb", "c"}}, false, 3}},
         {"unquoted fields", "HDD,name.txt,1KB\r\n", 3, {{{"HDD", "name.txt", "1KB"}}}},
         {"spaces are kept", " a , \"b\" \r\n", 2, {{{" a ", " \"b\" "}}}},
-        {"empty unquoted fields", "a,,b\r\n,\r\n", 3, {{{"a", "", "b"}}, true}},
+        {"empty unquoted fields", "a,,b\r\n,\r\n", 3, {{{"a", "", "b"}}, false, 2}},
         {"comma before the data's end", "\"a\",", 2, {{{"a", ""}}}},
-        {"comma before the data's end, one field a record", "\"a\",", 1, {{{"a"}}}},
+        {"comma before the data's end, one field a record", "\"a\",", 1, {{}, false, 1}},
         {"lone CR ends lines", "\"a\",\"b\"\r\"c\",\"d\"\r", 2, {{{"a", "b"}, {"c", "d"}}}},
         {"lone LF ends lines", "\"a\",\"b\"\n\"c\",\"d\"", 2, {{{"a", "b"}, {"c", "d"}}}},
-        {"CR LF inside an unquoted field ends it", "a\r\nb\r\n", 2, {{{"a", "b"}}}},
+        {"CR LF inside an unquoted field ends it", "a\r\nb\r\n", 2, {{}, false, 1}},
         {"blank lines make no records", "\r\n\r\n\"a\",\"b\"\r\n\r\n\n\r\"c\",\"d\"\r\n\r\n\r\n", 2,
          {{{"a", "b"}, {"c", "d"}}}},
         {"only line ends", "\r\n\n\r", 6, {}},
@@ -169,16 +186,20 @@ TEST(ListReader, ReadsByTheFieldRules)
 namespace {
 
 /// A random list: mostly records as the writers make them, with lines of
-/// other shapes among them (fields too many or too few, unquoted, empty,
-/// blank lines, quoted line ends, text after a quote, a quote never closed).
-QString randomListText(std::mt19937 &random, int lines, int fieldCount)
+/// other shapes among them (unquoted, empty, blank lines, names holding line
+/// ends, text after a quote, a quote never closed), and with `otherLines`
+/// also lines that are no record of `fieldCount` fields (fields too many or
+/// too few, a line end in the text after a quote, a comma at the line's end).
+QString randomListText(std::mt19937 &random, int lines, int fieldCount, bool otherLines)
 {
     const QString names[] = {QStringLiteral("a.txt"), QStringLiteral("写真_01.jpg"), QStringLiteral("x,y"),
                              QStringLiteral("報告書"), QStringLiteral("ｱｲｳ"), QStringLiteral(" sp ")};
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     QString out;
     for (int l = 0; l < lines; ++l) {
-        const int shape = pick(40);
+        int shape = pick(40);
+        if (!otherLines && (shape <= 1 || shape == 4 || shape == 6))
+            shape = 8;
         int fields = fieldCount;
         if (shape == 0)
             fields = fieldCount + 1;
@@ -194,9 +215,15 @@ QString randomListText(std::mt19937 &random, int lines, int fieldCount)
             default: out += QLatin1Char('"') + text + QLatin1Char('"'); break;
             }
             if (shape == 4 && f == 1)
-                out += QStringLiteral("\"\r\nmore\""); // a quoted line end
+                out += QStringLiteral("\"\r\nmore\""); // text after a quote, holding a line end
             if (shape == 5 && f == 0)
                 out += QStringLiteral(" x");
+            if (shape == 8 && f == 1) {
+                const QString inside[] = {QStringLiteral("\"a\r\nb\""), QStringLiteral("\"\n\""),
+                                          QStringLiteral("\"x\ry\r\n\n\"")};
+                out.chop(1);
+                out += inside[pick(3)].mid(1); // a name holding line ends, its quotes closed
+            }
         }
         if (shape == 6)
             out += QLatin1Char(','); // a 1.09 or 1.11 line
@@ -233,7 +260,7 @@ TEST(ListReader, RandomListsReadAsTheReferenceReadsThem)
     TempFolder folder;
     for (int round = 0; round < 60; ++round) {
         for (int fieldCount : {4, 5, 6}) {
-            const QString text = randomListText(random, 1 + int(random() % 60), fieldCount);
+            const QString text = randomListText(random, 1 + int(random() % 60), fieldCount, round % 3 == 0);
             QByteArray bytes;
             if (round % 2 == 0 && fitsCp932(text))
                 bytes = encodeCp932(text).value();

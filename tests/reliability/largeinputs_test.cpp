@@ -5,7 +5,7 @@
 #include "scripteddialogs.h"
 #include "testfiles.h"
 
-#include "catalogue/sizetext.h"
+#include "listfile/sizetext.h"
 #include "catalogue/writecatalogue.h"
 #include "platform/crc16.h"
 #include "listfile/listreader.h"

@@ -3,7 +3,7 @@
 #include "testfiles.h"
 
 #include "platform/fileinfo.h"
-#include "viewer/renameplan.h"
+#include "compare/renameplan.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -5,7 +5,7 @@
 #include "forkedchild.h"
 #include "testfiles.h"
 
-#include "viewer/renameplan.h"
+#include "compare/renameplan.h"
 
 #include <QDir>
 #include <QFile>

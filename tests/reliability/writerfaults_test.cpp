@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -161,14 +162,15 @@ const Writer writers[] = {
      }},
     {"Conversion",
      [](const TempFolder &folder) {
-         // 20,000 fields: whole records read 4 or 5 at a time.
+         // 5,000 records of the 1.08 layout.
          return folder.write(QStringLiteral("old.csv"), someRecords("old", 5000, 4));
      },
-     [](const TempFolder &folder, int variant, Progress &progress) {
+     [](const TempFolder &folder, int, Progress &progress) {
+         // A list converts only from its own layout, so both runs give the same list.
          test::ScriptedDialogs dialogs;
          dialogs.answerOpenFile(folder.file(QStringLiteral("old.csv")));
          InlineWorkRunner runner(progress);
-         const ConvertOutcome outcome = ConvertOldList(ConvertRequest{variant == 0 ? 4 : 5}, dialogs, runner);
+         const ConvertOutcome outcome = ConvertOldList(ConvertRequest{4}, dialogs, runner);
          return endOf(outcome.end == ToolEnd::Done, outcome.failure);
      }},
 };
@@ -277,7 +279,11 @@ TEST_P(WriterFaults, AWriterKilledHalfwayLeavesTheEarlierFileWhole)
 TEST_P(WriterFaults, TwoWritersToOneNameLeaveOneOfThemWhole)
 {
     const QByteArray outputs[] = {wholeOutput(0), wholeOutput(1)};
-    ASSERT_NE(outputs[0], outputs[1]);
+    // Only the conversion has one output for its one input.
+    if (std::string_view(GetParam().name) != "Conversion") {
+        ASSERT_NE(outputs[0], outputs[1]);
+    }
+    ASSERT_NE(outputs[0], earlier);
     ASSERT_EQ(test::readAll(target), earlier);
     SignalPipe ready;
     SignalPipe go;

@@ -8,6 +8,9 @@ namespace {
 
 bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
 
+/// What ended the field read last.
+enum class Ended { Comma, LineEnd, DataEnd };
+
 class Reader {
 public:
     explicit Reader(const QString &text) : m_text(text) {}
@@ -26,14 +29,21 @@ public:
         return true;
     }
 
-    /// False when the data had ended before the field.
-    bool readField(bool first, QString &field)
+    /// Passes blank lines before a record; gives where it starts.
+    qsizetype beginRecord()
     {
-        field.clear();
-        if (first && !m_afterComma) {
+        if (!m_afterComma) {
             while (m_pos < m_text.size() && isLineEnd(m_text[m_pos]))
                 ++m_pos;
         }
+        return m_pos;
+    }
+
+    /// False when the data had ended before the field.
+    bool readField(QString &field)
+    {
+        field.clear();
+        m_ended = Ended::DataEnd;
         if (m_pos >= m_text.size()) {
             const bool behindComma = m_afterComma;
             m_afterComma = false;
@@ -58,6 +68,8 @@ public:
         return true;
     }
 
+    Ended ended() const { return m_ended; }
+
 private:
     void passSeparator()
     {
@@ -65,6 +77,7 @@ private:
         if (m_pos >= m_text.size())
             return;
         const QChar c = m_text[m_pos++];
+        m_ended = c == u',' ? Ended::Comma : Ended::LineEnd;
         if (c == u',')
             m_afterComma = true;
         else if (c == u'\r' && m_pos < m_text.size() && m_text[m_pos] == u'\n')
@@ -74,7 +87,19 @@ private:
     const QString &m_text;
     qsizetype m_pos = 0;
     bool m_afterComma = false;
+    Ended m_ended = Ended::DataEnd;
 };
+
+/// The line (from 1) of the character at `at`, each CR LF, lone CR or lone LF before it ending one.
+std::size_t lineOf(const QString &text, qsizetype at)
+{
+    std::size_t line = 1;
+    for (qsizetype i = 0; i < at; ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+            ++line;
+    }
+    return line;
+}
 
 } // namespace
 
@@ -87,6 +112,8 @@ std::ostream &operator<<(std::ostream &os, const ReferenceRead &read)
             os << "<" << f.toStdString() << ">";
         os << "]";
     }
+    if (read.otherLayoutLine > 0)
+        os << " then another layout at line " << read.otherLayoutLine;
     return os << (read.broken ? " then 62" : "");
 }
 
@@ -95,14 +122,26 @@ ReferenceRead referenceReadText(const QString &text, int fieldsPerRecord)
     ReferenceRead out;
     Reader reader(text);
     while (!reader.atEnd()) {
+        const qsizetype start = reader.beginRecord();
         QStringList record;
         QString field;
+        // Each field but the last ends at a comma, the last at a line end or the data's end.
         for (int i = 0; i < fieldsPerRecord; ++i) {
-            if (!reader.readField(i == 0, field)) {
+            if (!reader.readField(field)) {
                 out.broken = true;
                 return out;
             }
             record << field;
+            const bool last = i + 1 == fieldsPerRecord;
+            const Ended ended = reader.ended();
+            if ((last && ended == Ended::Comma) || (!last && ended == Ended::LineEnd)) {
+                out.otherLayoutLine = lineOf(text, start);
+                return out;
+            }
+            if (!last && ended == Ended::DataEnd) {
+                out.broken = true;
+                return out;
+            }
         }
         out.records.push_back(record);
     }

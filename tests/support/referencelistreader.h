@@ -9,11 +9,13 @@
 
 namespace zorvik::test {
 
-/// What reading a whole list gives: its records, and whether the data ended
-/// inside a record (input past end of file).
+/// What reading a whole list gives: its records, whether the data ended
+/// inside a record (input past end of file), and the line (from 1) of the
+/// first record that is not one line of the fields read (0: none was).
 struct ReferenceRead {
     std::vector<QStringList> records;
     bool broken = false;
+    std::size_t otherLayoutLine = 0;
 
     bool operator==(const ReferenceRead &) const = default;
 };

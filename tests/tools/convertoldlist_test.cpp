@@ -1,6 +1,9 @@
 #include "toolsfixture.h"
 #include "listfile/listfilereader.h"
+#include "listfile/listreader.h"
+#include "readlistrecords.h"
 #include "tools/convertoldlist.h"
+#include "tools/toolstexts.h"
 
 #include <QFileInfo>
 
@@ -84,42 +87,100 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"CancellingChangesNoFile", 4, old108, std::nullopt, {}, ""},
         ConvertCase{"ANameTypedWithSpacesIsUsedWithout", 4, old108, new109, {convertDoneMessage()}, "  %1/old.csv "},
         ConvertCase{"AnEmptyListBecomesAnEmptyList", 5, QByteArray(), QByteArray(), {convertDoneMessage()}},
-        ConvertCase{"AListCutShortStaysAsItWas", 4, line({"a", "b", "c", "d"}) + line({"e", "f", "g"}),
-                    std::nullopt, {brokenMessage()}},
-        ConvertCase{"AFieldCountThatIsNoMultipleStaysAsItWas", 4, old110, std::nullopt, {brokenMessage()}},
+        ConvertCase{"AListCutShortStaysAsItWas", 4, line({"a", "b", "c", "d"}) + "\"e\",\"f\",\"g", std::nullopt,
+                    {brokenMessage()}},
         ConvertCase{"FieldsAreWrittenBackQuoted", 4, QByteArray("a,\"x,y\",,\"日\"\r\n").replace("日", encodeCp932(u"日").value()),
                     line({"a", "x,y", "", "日"}, true), {convertDoneMessage()}},
-        ConvertCase{"ANewerListWhoseFieldsFillWholeRecordsIsRegrouped", 4, times(line({"a", "b", "c", "d"}, true), 4),
-                    line({"a", "b", "c", "d"}, true) + line({"", "a", "b", "c"}, true) + line({"d", "", "a", "b"}, true)
-                        + line({"c", "d", "", "a"}, true) + line({"b", "c", "d", ""}, true),
-                    {convertDoneMessage()}},
-        ConvertCase{"ANewerListWhoseFieldCountIsNoMultipleStaysAsItWas", 4, new109, std::nullopt,
-                    {brokenMessage()}},
         ConvertCase{"AMissingListEndsSilently", 4, std::nullopt, std::nullopt, {}}),
     caseName<ConvertCase>);
 
-// A one-record list already in the newer layout, converted again: its last
-// field, the empty one after the trailing comma, is still to be read, so the
-// record it starts runs out of data.
-class ConvertAgain : public ::testing::TestWithParam<ConvertCase> {};
-TEST_P(ConvertAgain, TheEmptyLastFieldStartsARecordThatRunsOut)
+/// A list read as N fields a record, by the reader and by the conversion
+/// from the layout of N fields: either every record is one line of N fields
+/// and the conversion goes ahead, or the reader stops at the first line that
+/// is not, and the conversion says what the list seems to be and leaves it
+/// byte for byte as it was.
+struct LayoutCase {
+    const char *name;
+    int fieldCount;
+    QByteArray list;
+    std::optional<LayoutMismatch> refused; ///< none: the list converts
+    std::size_t recordsBefore = 0;         ///< records the reader gives before the line it stops at
+    const char *messageNames = "";         ///< a text the refusal's message holds
+    std::vector<ListRecord> convertedRecords = {}; ///< the converted 1.10 list read back
+};
+
+void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.name; }
+
+class LayoutCases : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutCases, AListOfAnotherLayoutIsRefusedAndLeftAsItWas)
 {
-    const ConvertCase &c = GetParam();
+    const LayoutCase &c = GetParam();
     TempFolder folder;
-    const QString path = folder.write(QLatin1String(listName), *c.old);
+    const QString path = folder.write(QLatin1String(listName), c.list);
+
+    NoProgress none;
+    const ListRead read = readList(path, c.fieldCount, none);
+    EXPECT_EQ(read.layout, c.refused);
+    EXPECT_EQ(read.failure.has_value(), c.refused.has_value());
+    if (read.failure) {
+        EXPECT_TRUE(read.failure->is(FailureNumber::OtherLayout)) << read.failure->reason.toStdString();
+        EXPECT_EQ(read.store->count(), c.recordsBefore);
+    }
+
     ScriptedDialogs dialogs;
     dialogs.answerOpenFile(path);
     InlineWorkRunner runner;
-    EXPECT_EQ(ConvertOldList(ConvertRequest{c.fieldCount}, dialogs, runner).end, ToolEnd::Failed);
-    EXPECT_EQ(dialogs.messages(), c.messages);
-    EXPECT_EQ(readAll(path), *c.old);
+    const ConvertOutcome outcome = ConvertOldList(ConvertRequest{c.fieldCount}, dialogs, runner);
+    if (c.refused) {
+        EXPECT_EQ(outcome.end, ToolEnd::Failed);
+        const RecordedMessage refusal{tools_text::convertRefused(*c.refused), tools_text::errorTitle(),
+                                      MessageButtons::Ok};
+        ASSERT_EQ(dialogs.messages(), Messages{refusal});
+        EXPECT_TRUE(dialogs.messages().at(0).text.contains(QString::fromUtf8(c.messageNames)))
+            << dialogs.messages().at(0).text.toStdString();
+        EXPECT_EQ(readAll(path), c.list);
+    } else {
+        EXPECT_EQ(outcome.end, ToolEnd::Done);
+        EXPECT_EQ(dialogs.messages(), Messages{convertDoneMessage()});
+        const ListRead back = readList(path, c.fieldCount + 1, none);
+        EXPECT_FALSE(back.failure);
+        std::vector<ListRecord> records;
+        for (std::size_t i = 0; i < back.store->count(); ++i)
+            records.push_back(back.store->record(i));
+        EXPECT_EQ(records, c.convertedRecords);
+        EXPECT_EQ(readListRecords(path), c.convertedRecords);
+    }
+    EXPECT_EQ(allNames(folder.path()), QStringList{QLatin1String(listName)});
 }
+
+const QByteArray current = records("c", 10);
+
 INSTANTIATE_TEST_SUITE_P(
-    Lists, ConvertAgain,
-    ::testing::Values(ConvertCase{"A109ListAgain", 4, line({"a", "b", "c", "d"}, true), std::nullopt, {brokenMessage()}},
-                      ConvertCase{"A111ListAgain", 5, line({"a", "b", "c", "d", "1"}, true), std::nullopt,
-                                  {brokenMessage()}}),
-    caseName<ConvertCase>);
+    Lists, LayoutCases,
+    ::testing::Values(
+        LayoutCase{"ACurrentListAs110", 5, current, LayoutMismatch{5, 1, 6, ListLayout::Current, 6}, 0, "1.12"},
+        LayoutCase{"ACurrentListAs108", 4, current, LayoutMismatch{4, 1, 6, ListLayout::Current, 6}, 0, "1.12"},
+        LayoutCase{"A110ListAs108", 4, old110, LayoutMismatch{4, 1, 5, ListLayout::Layout110, 5}, 0, "1.10"},
+        LayoutCase{"A108ListAs110", 5, old108, LayoutMismatch{5, 1, 4, ListLayout::Layout108, 4}, 0, "1.08"},
+        LayoutCase{"A109ListConvertedAgain", 4, new109, LayoutMismatch{4, 1, 5, ListLayout::Layout109, 5}, 0, "1.09"},
+        LayoutCase{"A111ListConvertedAgain", 5, new111, LayoutMismatch{5, 1, 6, ListLayout::Layout111, 6}, 0, "1.11"},
+        LayoutCase{"AnUnevenList", 5, old110 + line({"x", "y", "z", "w", "v", "u"}) + old110,
+                   LayoutMismatch{5, 3, 6, ListLayout::Uneven, 0}, 2, "3 行目"},
+        LayoutCase{"AnUnevenListOfTwoLayouts", 5, old108 + old110, LayoutMismatch{5, 1, 4, ListLayout::Uneven, 0}, 0,
+                   "1 行目"},
+        LayoutCase{"ALastLineOfFewerFields", 4, old108 + line({"a", "b", "c"}),
+                   LayoutMismatch{4, 3, 3, ListLayout::Uneven, 0}, 2, "3 行目"},
+        LayoutCase{"AListWithoutAnyLayout", 5, times(line({"a", "b", "c"}), 3),
+                   LayoutMismatch{5, 1, 3, ListLayout::OtherCount, 3}, 0, "3項目"},
+        LayoutCase{"ANameWithALineEndInsideQuotesMakesTheLinesAfterItCountOn", 5,
+                   line({"a", "b\r\nc", "1KB", "/d", "e"}) + line({"a", "b", "c", "d"}),
+                   LayoutMismatch{5, 3, 4, ListLayout::Uneven, 0}, 1, "3 行目"},
+        LayoutCase{"NamesHoldingLineEndsInsideQuotesConvert", 5,
+                   line({"HDD", "two\r\nlines.txt", "1KB", "/d\n", "2003/02/05"}) + line({"HDD", "\r", "1KB", "/\r\n", "x"}),
+                   std::nullopt, 0, "",
+                   {{"HDD", "two\r\nlines.txt", "1KB", "/d\n", "2003/02/05", ""}, {"HDD", "\r", "1KB", "/\r\n", "x", ""}}}),
+    caseName<LayoutCase>);
 
 TEST(ConvertOldList, A108ListThroughBothConversionsReadsAsSixFieldsTheLastTwoEmpty)
 {

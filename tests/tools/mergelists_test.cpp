@@ -1,5 +1,6 @@
 #include "toolsfixture.h"
 #include "platform/fileinfo.h"
+#include "listfile/listlayout.h"
 #include "listfile/listrecord.h"
 #include "tools/listcopy.h"
 #include "tools/mergelists.h"
@@ -79,6 +80,13 @@ const QByteArray fiveFieldLines = line({"1", "2", "3", "4", "5"}) + line({"6", "
                                   + line({"11", "12", "13", "14", "15"}) + line({"16", "17", "18", "19", "20"})
                                   + line({"21", "22", "23", "24", "25"}) + line({"26", "27", "28", "29", "30"});
 
+/// What the merge says of a list of the folder whose lines are no six-field records (ASCII bytes).
+QString otherLayoutText(const QByteArray &bytes)
+{
+    return tools_text::listOfOtherLayout(surveyLayout(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                                      listRecordFieldCount));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Folders, MergeCases,
     ::testing::Values(
@@ -100,24 +108,24 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"A111ListReadsWithAnEmptySixthField",
                   {{"a.csv", line({"1", "2", "3", "4", "5"}, true)}}, line({"1", "2", "3", "4", "5", ""}),
                   {mergeDoneMessage()}},
-        MergeCase{"AnOldListWhoseFieldsFillWholeRecordsIsMergedAsSplit", {{"a.csv", fiveFieldLines}},
-                  line({"1", "2", "3", "4", "5", "6"}) + line({"7", "8", "9", "10", "11", "12"})
-                      + line({"13", "14", "15", "16", "17", "18"}) + line({"19", "20", "21", "22", "23", "24"})
-                      + line({"25", "26", "27", "28", "29", "30"}),
-                  {mergeDoneMessage()}},
-        MergeCase{"AnOldListEndingInsideARecordWritesNothingAndIsNamed",
+        MergeCase{"AnOldListWhoseFieldsFillWholeRecordsWritesNothingAndIsNamed", {{"a.csv", a}, {"b.csv", fiveFieldLines}},
+                  std::nullopt, {unreadableListMessage(QStringLiteral("b.csv"), otherLayoutText(fiveFieldLines))}},
+        MergeCase{"AnOldListOfOneRecordWritesNothingAndIsNamed",
                   {{"a.csv", a}, {"b.csv", line({"1", "2", "3", "4", "5"})}, {"c.csv", c3}}, std::nullopt,
+                  {unreadableListMessage(QStringLiteral("b.csv"), otherLayoutText(line({"1", "2", "3", "4", "5"})))}},
+        MergeCase{"AListEndingInsideARecordWritesNothingAndIsNamed",
+                  {{"a.csv", a}, {"b.csv", "\"x\",\"y"}, {"c.csv", c3}}, std::nullopt,
                   {unreadableListMessage(QStringLiteral("b.csv"), tools_text::listEndsInsideRecord())}},
         MergeCase{"ABrokenListLeavesAnEarlierMergedListWhole",
                   {{"a.csv", a}, {"b.csv", "\"x\",\"y\"\r\n"}, {merged(), b}}, std::nullopt,
-                  {unreadableListMessage(QStringLiteral("b.csv"), tools_text::listEndsInsideRecord())}},
+                  {unreadableListMessage(QStringLiteral("b.csv"), otherLayoutText("\"x\",\"y\"\r\n"))}},
         MergeCase{"AFolderEndingInItsSeparatorStillNamesItsFiles", {{"a.csv", a}, {"b.csv", b}}, a + b,
                   {mergeDoneMessage()}, true}),
     caseName<MergeCase>);
 
-// A 1.09 line read six fields at a time: after 24 fields an empty field is
-// still unread, so the fifth record runs out of data inside itself.
-TEST(MergeLists, TheFieldAfterATrailingCommaIsStillToBeRead)
+// A 1.09 list is no list of six fields a record: the merge stops at its
+// first line, and its failure says what the list seems to be.
+TEST(MergeLists, A109ListIsAnotherLayout)
 {
     TempFolder folder;
     QByteArray old109;
@@ -129,10 +137,13 @@ TEST(MergeLists, TheFieldAfterATrailingCommaIsStillToBeRead)
     InlineWorkRunner runner;
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
     EXPECT_EQ(outcome.end, ToolEnd::Failed);
-    EXPECT_TRUE(outcome.failure && outcome.failure->is(FailureNumber::InputPastEnd));
+    ASSERT_TRUE(outcome.failure && outcome.failure->is(FailureNumber::OtherLayout));
+    EXPECT_TRUE(outcome.failure->reason.endsWith(QStringLiteral("a.csv: line 1 holds 5 fields where a record has 6: "
+                                                                "the list seems to have the 1.09 layout")))
+        << outcome.failure->reason.toStdString();
     EXPECT_EQ(outcome.failedList, folder.file(QStringLiteral("a.csv")));
     EXPECT_EQ(dialogs.messages(),
-              (Messages{{tools_text::listUnreadable(folder.file(QStringLiteral("a.csv")), tools_text::listEndsInsideRecord()),
+              (Messages{{tools_text::listUnreadable(folder.file(QStringLiteral("a.csv")), otherLayoutText(old109)),
                         tools_text::errorTitle(), MessageButtons::Ok}}));
     EXPECT_FALSE(QFileInfo::exists(folder.file(merged())));
 }

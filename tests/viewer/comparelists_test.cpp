@@ -1,7 +1,7 @@
 #include "listfile/sizetext.h"
 #include "viewer/comparelists.h"
 #include "viewer/loadlist.h"
-#include "viewer/pairing.h"
+#include "compare/pairing.h"
 #include "viewer/renamefromcomparison.h"
 #include "viewer/searchlist.h"
 #include "viewer/viewertexts.h"
@@ -21,26 +21,6 @@ using namespace zorvik;
 using namespace zorvik::test;
 
 namespace {
-
-std::shared_ptr<const RecordStore> storeOf(const std::vector<ListRecord> &records)
-{
-    return RecordStore::fromRecords(records);
-}
-
-/// The rows of the nested scan over every base and every compared record,
-/// with the content rule: equal, non-empty CrcText and equal SizeText, and
-/// no empty file.
-std::vector<ListPair> nestedScan(const RecordStore &base, const RecordStore &compared)
-{
-    std::vector<ListPair> pairs;
-    for (std::size_t i = 0; i < base.count(); ++i)
-        for (std::size_t j = 0; j < compared.count(); ++j)
-            if (!base.field(i, ListField::CrcText).empty() && base.field(i, ListField::SizeText) != "0B"
-                && base.field(i, ListField::CrcText) == compared.field(j, ListField::CrcText)
-                && base.field(i, ListField::SizeText) == compared.field(j, ListField::SizeText))
-                pairs.push_back({std::uint32_t(i), std::uint32_t(j)});
-    return pairs;
-}
 
 /// A viewer without its window: scripted dialogs, the work run in place.
 struct Viewer : ViewerHarness {
@@ -80,94 +60,19 @@ public:
 
 } // namespace
 
-TEST(Pairing, RowsComeInBaseOrderThenComparedOrder)
-{
-    const QString A = QStringLiteral("A1B2"), B = QStringLiteral("C3D4");
-    const QString big = QStringLiteral("2KB");
-    const QString empty = sizeText(0);
-    ASSERT_EQ(empty.toStdString(), emptyFileSizeText) << "the size text the write-out gives an empty file";
-    const struct {
-        const char *what;
-        std::vector<ListRecord> base;
-        std::vector<ListRecord> compared;
-        std::vector<ListPair> pairs;
-    } cases[] = {
-        {"one base record, many compared", {keyed(A)}, {keyed(A), keyed(B), keyed(A)}, {{0, 0}, {0, 2}}},
-        {"many base records, one compared", {keyed(A), keyed(B), keyed(A)}, {keyed(B), keyed(A)},
-         {{0, 1}, {1, 0}, {2, 1}}},
-        {"letter case counts", {keyed(QStringLiteral("ab12"))}, {keyed(QStringLiteral("AB12"))}, {}},
-        {"empty CrcText never pairs", {keyed({}), keyed({}), keyed(A)}, {keyed({}), keyed(A)}, {{2, 1}}},
-        // Every empty file has the same CRC: it says nothing about what it was.
-        {"empty files never pair", {keyed(A, empty), keyed(A), keyed(A, empty)}, {keyed(A, empty), keyed(A)},
-         {{1, 1}}},
-        {"a size that only ends as an empty file's pairs", {keyed(A, QStringLiteral("10B"))},
-         {keyed(A, QStringLiteral("10B"))}, {{0, 0}}},
-        {"differing sizes never pair", {keyed(A), keyed(A, big)}, {keyed(A, big), keyed(A, QStringLiteral("1kb"))},
-         {{1, 0}}},
-        {"no CrcText in common", {keyed(A)}, {keyed(B)}, {}},
-        {"an empty base list", {}, {keyed(A)}, {}},
-        {"an empty compared list", {keyed(A)}, {}, {}},
-    };
-    for (const auto &c : cases) {
-        const Pairing p = findPairs(*storeOf(c.base), *storeOf(c.compared));
-        EXPECT_EQ(p.pairs, c.pairs) << c.what;
-        EXPECT_EQ(p.total, c.pairs.size()) << c.what;
-        EXPECT_FALSE(p.tooMany) << c.what;
-    }
-}
-
-TEST(Pairing, AListComparedWithItselfPairsEachRecordWithItselfAndItsEquals)
-{
-    const auto store = storeOf({keyed(QStringLiteral("A")), keyed(QStringLiteral("B")), keyed(QStringLiteral("A")),
-                                keyed({})});
-    EXPECT_EQ(findPairs(*store, *store).pairs, (std::vector<ListPair>{{0, 0}, {0, 2}, {1, 1}, {2, 0}, {2, 2}}));
-}
-
-TEST(Pairing, GivesTheNestedScansRowsOnRandomLists)
-{
-    std::mt19937 random(7);
-    for (int round = 0; round < 20; ++round) {
-        // Few keys, so most records meet several partners; some without CRC.
-        auto list = [&](int n) {
-            std::vector<ListRecord> records;
-            for (int i = 0; i < n; ++i) {
-                const auto k = unsigned(random() % 12);
-                const auto size = unsigned(random() % 4);
-                records.push_back(keyed(k == 0 ? QString() : QString::number(k % 6, 16).toUpper(),
-                                        size == 3 ? sizeText(0) : QStringLiteral("%1KB").arg(size)));
-            }
-            return storeOf(records);
-        };
-        const auto base = list(int(random() % 200));
-        const auto compared = list(int(random() % 200));
-        EXPECT_EQ(findPairs(*base, *compared).pairs, nestedScan(*base, *compared)) << round;
-    }
-}
-
-TEST(Pairing, AResultPastTheLimitIsCountedButNotMade)
-{
-    const auto base = storeOf({keyed(QStringLiteral("A")), keyed(QStringLiteral("A")), keyed(QStringLiteral("A"))});
-    const auto compared = storeOf({keyed(QStringLiteral("A")), keyed(QStringLiteral("A"))});
-    EXPECT_FALSE(findPairs(*base, *compared, 6).tooMany);
-    const Pairing over = findPairs(*base, *compared, 5);
-    EXPECT_TRUE(over.tooMany);
-    EXPECT_EQ(over.total, 6u);
-    EXPECT_TRUE(over.pairs.empty());
-}
-
 TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
 {
     TempFolder folder;
     Viewer v;
     v.state.PairCount = 9;
     const QString base = folder.write(QStringLiteral("base.csv"),
-                                      linesOf({keyed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("a.txt")),
-                                               keyed(QStringLiteral("B"), QStringLiteral("1KB"), QStringLiteral("b.txt"))}));
+                                      linesOf({keyedNamed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("a.txt")),
+                                               keyedNamed(QStringLiteral("B"), QStringLiteral("1KB"), QStringLiteral("b.txt"))}));
     const QString compared = folder.write(
         QStringLiteral("other.csv"),
-        linesOf({keyed(QStringLiteral("B"), QStringLiteral("1KB"), QStringLiteral("b2.txt")),
-                 keyed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("a2.txt")),
-                 keyed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("写真.jpg"))},
+        linesOf({keyedNamed(QStringLiteral("B"), QStringLiteral("1KB"), QStringLiteral("b2.txt")),
+                 keyedNamed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("a2.txt")),
+                 keyedNamed(QStringLiteral("A"), QStringLiteral("1KB"), QStringLiteral("写真.jpg"))},
                 true));
     EXPECT_TRUE(v.compare(QStringLiteral(" ") + base + QStringLiteral(" "), compared));
 
@@ -211,14 +116,16 @@ TEST(CompareLists, CancelsFailuresAndEmptyResults)
 {
     TempFolder folder;
     const QString earlier = folder.write(QStringLiteral("earlier.csv"), numberedList(5));
-    const QString good = folder.write(QStringLiteral("good.csv"), linesOf({keyed(QStringLiteral("A"))}));
-    const QString noMatch = folder.write(QStringLiteral("nomatch.csv"), linesOf({keyed(QStringLiteral("Z"))}));
+    const QString good = folder.write(QStringLiteral("good.csv"), linesOf({keyedNamed(QStringLiteral("A"))}));
+    const QString noMatch = folder.write(QStringLiteral("nomatch.csv"), linesOf({keyedNamed(QStringLiteral("Z"))}));
     const QString empty = folder.write(QStringLiteral("empty.csv"), QByteArray());
-    const QString broken = folder.write(QStringLiteral("broken.csv"), linesOf({keyed(QStringLiteral("A"))})
-                                                                         + "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05\"\r\n");
+    const QString broken = folder.write(QStringLiteral("broken.csv"), linesOf({keyedNamed(QStringLiteral("A"))})
+                                                                         + "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05");
+    const QString older = folder.write(QStringLiteral("older.csv"), "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05\"\r\n");
     const QString missing = folder.file(QStringLiteral("missing.csv"));
     const QString cancelled = QStringLiteral("(cancel)");
     const QString broke = brokenListMessage();
+    const QString otherLayout = viewertexts::otherLayoutList({6, 1, 5, ListLayout::Layout110, 5});
 
     const struct {
         const char *what;
@@ -236,6 +143,8 @@ TEST(CompareLists, CancelsFailuresAndEmptyResults)
         {"second dialog cancelled", good, QString(), false, false, 1, 0, {}, 2},
         {"broken base list", broken, good, false, false, 1, 0, broke, 1},
         {"broken compared list", good, broken, false, false, 1, 1, broke, 2},
+        {"base list of another layout", older, good, false, false, 0, 0, otherLayout, 1},
+        {"compared list of another layout", good, older, false, false, 1, 0, otherLayout, 2},
         {"missing base list", missing, good, false, false, 0, 0, {}, 1},
         {"missing compared list", good, missing, false, false, 1, 0, {}, 2},
         {"reading cancelled", good, good, true, false, 0, 0, {}, 1},
@@ -256,7 +165,7 @@ TEST(CompareLists, CancelsFailuresAndEmptyResults)
         v.dialogs.clearRecords();
 
         v.dialogs.answerOpenFile(c.base);
-        if (!trimSpaces(c.base).isEmpty() && c.base != missing && c.base != broken && !c.cancelRead)
+        if (!trimSpaces(c.base).isEmpty() && c.base != missing && c.base != broken && c.base != older && !c.cancelRead)
             v.dialogs.answerOpenFile(c.compared);
         EXPECT_EQ(CompareLists(context), c.completes) << c.what;
         EXPECT_TRUE(v.dialogs.allAnswersUsed()) << c.what;
@@ -283,7 +192,7 @@ TEST(CompareLists, AResultPastTenMillionRowsIsRefusedBeforeTheGridIsFilled)
     TempFolder folder;
     Viewer v;
     // 3163 × 3163 records of one content: 10,004,569 pairs.
-    const QByteArray lines = linesOf(std::vector<ListRecord>(3163, keyed(QStringLiteral("A"))));
+    const QByteArray lines = linesOf(std::vector<ListRecord>(3163, keyedNamed(QStringLiteral("A"))));
     const QString list = folder.write(QStringLiteral("same.csv"), lines);
     EXPECT_FALSE(v.compare(list, list));
     const QList<RecordedMessage> closing = v.closingMessages();
@@ -417,8 +326,8 @@ TEST(CommandLine, CompareAndSearchPrintTheRowsTheViewerShows)
         r.SizeText = QStringLiteral("%1KB").arg(i / 2 % 3);
         (i % 2 ? compared : base).push_back(r);
     }
-    base.push_back(keyed({}));
-    compared.push_back(keyed({}));
+    base.push_back(keyedNamed({}));
+    compared.push_back(keyedNamed({}));
     const QString basePath = folder.write(QStringLiteral("base.csv"), linesOf(base, true));
     const QString comparedPath = folder.write(QStringLiteral("other.csv"), linesOf(compared, true));
 

@@ -71,6 +71,18 @@ TEST(GridModel, ThousandthRowIsNumberedWithoutSeparator)
     EXPECT_EQ(grid.text(999, 0), QStringLiteral("1000"));
 }
 
+TEST(GridModel, RowsOfSomeRecordsShowThemInTheirOrderNumberedFromOne)
+{
+    const std::vector<std::uint32_t> records = {4, 0, 7};
+    const std::vector<GridRow> rows = GridModel::recordRows(records);
+    ASSERT_EQ(rows.size(), records.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(rows[k].number, k + 1);
+        EXPECT_EQ(rows[k].first, records[k]);
+        EXPECT_EQ(rows[k].second, GridRow::blank);
+    }
+}
+
 TEST(GridModel, SortsWithTheGenericComparisonMovingWholeRows)
 {
     const QStringList names{"b.txt", "10", "a.txt", "9", "B.txt", "", "2.5"};

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "listfile/sizetext.h"
-#include "platform/crc16.h"
-#include "platform/fileinfo.h"
 #include "testfiles.h"
 #include "viewer/comparelists.h"
 #include "viewer/renamefromcomparison.h"
@@ -15,18 +12,8 @@
 #include <utility>
 #include <vector>
 
-/// The files and lists that the viewer's tests and the command line's tests both run on.
+/// The lists and files that the viewer's tests and the command line's tests both run on.
 namespace zorvik::test {
-
-
-/// A record of the given content key; its name tells its place.
-inline ListRecord keyed(const QString &crc, const QString &size = QStringLiteral("1KB"), const QString &name = {})
-{
-    ListRecord r = numberedRecord(0, name.isNull() ? QStringLiteral("x.txt") : name);
-    r.CrcText = crc;
-    r.SizeText = size;
-    return r;
-}
 
 /// A list's lines; with `bom`, marked as UTF-8 (short Japanese UTF-8 texts are often valid CP932 too).
 inline QByteArray linesOf(const std::vector<ListRecord> &records, bool bom = false)
@@ -56,45 +43,9 @@ struct RenameSetup {
     QStringList onDisk() const { return QDir(files).entryList(QDir::Files, QDir::Name); }
     ListRecord at(const QString &crc, const QString &name, const QString &folderText = {}) const
     {
-        ListRecord r = keyed(crc, QStringLiteral("1KB"), name);
+        ListRecord r = keyedNamed(crc, QStringLiteral("1KB"), name);
         r.Folder = folderText.isNull() ? files : folderText;
         return r;
-    }
-};
-
-/// The record a write-out would write for one file now.
-inline ListRecord recordOf(const QString &folder, const QString &name, bool withCrc)
-{
-    const QString path = joinPath(folder, name);
-    const Result<FileFacts> facts = fileFacts(path);
-    EXPECT_TRUE(facts.ok()) << path.toStdString();
-    ListRecord r{QStringLiteral("HDD"), name, sizeText(facts->length), folder, facts->dateText, {}};
-    if (withCrc)
-        r.CrcText = crcText(CrcOfFile(path).value());
-    return r;
-}
-
-/// A disc of four files in two folders, and its list.
-struct Disc {
-    TempFolder temp;
-    QString top;
-    QString sub;
-
-    Disc()
-    {
-        temp.write(QStringLiteral("disc/a.txt"), "alpha");
-        temp.write(QStringLiteral("disc/b.txt"), "bravo");
-        temp.write(QStringLiteral("disc/sub/c.txt"), "charlie");
-        temp.write(QStringLiteral("disc/sub/d.txt"), "delta");
-        top = temp.file(QStringLiteral("disc"));
-        sub = temp.file(QStringLiteral("disc/sub"));
-        for (const char *name : {"disc/a.txt", "disc/b.txt", "disc/sub/c.txt", "disc/sub/d.txt"})
-            temp.touch(QLatin1String(name), 1044403200); // 2003-02-05
-    }
-    std::vector<ListRecord> records(bool withCrc) const
-    {
-        return {recordOf(top, QStringLiteral("a.txt"), withCrc), recordOf(top, QStringLiteral("b.txt"), withCrc),
-                recordOf(sub, QStringLiteral("c.txt"), withCrc), recordOf(sub, QStringLiteral("d.txt"), withCrc)};
     }
 };
 

@@ -4,6 +4,7 @@
 #include "scripteddialogs.h"
 #include "viewer/searchalllists.h"
 #include "viewer/searchlist.h"
+#include "viewer/viewertexts.h"
 #include "testfiles.h"
 #include "platform/textcodec.h"
 #include "viewerfixtures.h"
@@ -111,12 +112,61 @@ TEST(LoadList, AShorterListAfterALongerOneLeavesExactlyItsRows)
     EXPECT_EQ(v.surface.countText, QStringLiteral("2 個のオブジェクト"));
 }
 
+TEST(LoadList, AListOfAnotherLayoutSaysWhatItSeemsToBeAndKeepsTheRecordsBeforeIt)
+{
+    const auto lines = [](int count, const QByteArray &line) {
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out += line;
+        return out;
+    };
+    const QByteArray line110 = "\"HDD\",\"a.txt\",\"1KB\",\"/d\",\"2003/02/05\"\r\n";
+    ListRecord multiline = numberedRecord(0, QStringLiteral("two\r\nlines.txt"));
+    multiline.Folder = QStringLiteral("/d\n");
+    const struct {
+        const char *what;
+        QByteArray list;
+        std::optional<LayoutMismatch> seems; ///< none: read whole, no message
+        QStringList names;
+    } cases[] = {
+        {"a 1.10 list of six records", lines(6, line110), LayoutMismatch{6, 1, 5, ListLayout::Layout110, 5}, {}},
+        {"a 1.09 list", lines(3, "\"HDD\",\"a.txt\",\"1KB\",\"/d\",\r\n"), LayoutMismatch{6, 1, 5, ListLayout::Layout109, 5},
+         {}},
+        {"a 1.08 list", lines(2, "\"HDD\",\"a.txt\",\"1KB\",\"/d\"\r\n"), LayoutMismatch{6, 1, 4, ListLayout::Layout108, 4},
+         {}},
+        {"an uneven list", numberedList(2) + line110 + numberedList(1), LayoutMismatch{6, 3, 5, ListLayout::Uneven, 0},
+         {"file0.txt", "file1.txt"}},
+        {"a label holding a quote and a comma", numberedList(1) + "\"x\"y,z\",\"f.txt\",\"1KB\",\"/d\",\"2003/02/05\",\"1\"\r\n",
+         LayoutMismatch{6, 2, 7, ListLayout::Uneven, 0}, {"file0.txt"}},
+        {"names holding line ends inside quotes", listLine(multiline) + listLine(multiline), std::nullopt,
+         {"two\r\nlines.txt", "two\r\nlines.txt"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        Viewer v;
+        v.load(folder.write(QStringLiteral("l.csv"), c.list));
+        EXPECT_EQ(v.state.List1Count(), c.names.size());
+        EXPECT_EQ(v.column(2).mid(0, c.names.size()), c.names);
+        if (c.seems) {
+            EXPECT_EQ(v.dialogs.messages(), (QList<RecordedMessage>{{viewertexts::otherLayoutList(*c.seems),
+                                                                     QStringLiteral("エラー"), MessageButtons::Ok}}));
+        } else {
+            EXPECT_TRUE(v.dialogs.messages().isEmpty());
+            EXPECT_EQ(v.column(4), (QStringList{"/d\n", "/d\n"}));
+        }
+    }
+    EXPECT_EQ(viewertexts::otherLayoutList({6, 1, 5, ListLayout::Layout110, 5}),
+              QStringLiteral("このリストは 1.10 の形式（1行に5項目）のようです\r"
+                             "メイン画面の「1.10から1.11にコンバート」で変換してから開いてください"));
+}
+
 TEST(LoadList, BrokenLastRecordShowsTheMessageAndKeepsTheCompleteRecords)
 {
     TempFolder folder;
     Viewer v;
     v.load(folder.write(QStringLiteral("a.csv"), numberedList(5)));
-    v.load(folder.write(QStringLiteral("b.csv"), numberedList(2) + "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05\"\r\n"));
+    v.load(folder.write(QStringLiteral("b.csv"), numberedList(2) + "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05\""));
     ASSERT_EQ(v.dialogs.messages().size(), 1);
     EXPECT_EQ(v.dialogs.messages()[0].text,
               QStringLiteral("Dataが不正です\rファイル名にカンマや\"が使用されてる可能性があります"));

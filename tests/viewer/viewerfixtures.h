@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listfile/listrecord.h"
+#include "listlines.h"
 #include "platform/platformservices.h"
 #include "platform/progress.h"
 #include "clirun.h"
@@ -9,7 +10,7 @@
 #include "viewer/loadlist.h"
 #include "viewer/viewercontext.h"
 #include "viewer/viewerstate.h"
-#include "viewer/renameplan.h"
+#include "compare/renameplan.h"
 #include "viewer/viewersurface.h"
 
 #include <QByteArray>
@@ -23,15 +24,6 @@
 #include <vector>
 
 namespace zorvik::test {
-
-/// One list line as our writers make it (CR LF at its end), in UTF-8.
-QByteArray listLine(const ListRecord &record);
-/// The lines of several records, in order.
-QByteArray listLines(const std::vector<ListRecord> &records);
-/// A record whose fields tell its index: name `file<i>.txt` unless given.
-ListRecord numberedRecord(int index, const QString &name = {}, const QString &folder = QStringLiteral("/data"));
-/// Lines of records 0..count-1 (CP932, which plain ASCII is).
-QByteArray numberedList(int count);
 
 
 /// What a load or a search did to the window around the grid.

@@ -2,8 +2,7 @@
 
 #include "platform/platformservices.h"
 #include "platform/progress.h"
-#include "viewer/gridmodel.h"
-#include "viewer/liststore.h"
+#include "listfile/recordstore.h"
 
 #include <QString>
 
@@ -111,7 +110,7 @@ std::optional<std::string_view> walkedTop(const RecordStore &list, QChar separat
 VerifyResult verifyList(const RecordStore &list, const QString &root, PlatformServices &services,
                         Progress &progress, const QString &listPath = {});
 
-/// Grid rows and command-line lines of a verification.
+/// What the window's rows and the command line's lines of a verification show.
 namespace verifyrows {
 
 /// The label of each status and set of changed fields, in the order labelIndex gives.
@@ -125,8 +124,6 @@ std::shared_ptr<const std::vector<std::string>> labels(
 /// "list text→disk text"; for a new file what a write-out would write (no
 /// drive text); for a folder that could not be read its folder alone.
 std::shared_ptr<const RecordStore> shownRecords(const RecordStore &list, const VerifyResult &result);
-/// One row per entry, numbered from 1, each with its label.
-std::vector<GridRow> gridRows(const VerifyResult &result);
 
 } // namespace verifyrows
 

@@ -1,8 +1,8 @@
-#include "viewer/findinlists.h"
+#include "search/findinlists.h"
 
 #include "platform/textcodec.h"
 #include "testfiles.h"
-#include "viewerfixtures.h"
+#include "listlines.h"
 
 #include <QFile>
 
@@ -95,7 +95,7 @@ TEST(FindInLists, ABrokenListGivesTheHitsOfItsWholeRecordsAndIsReported)
 {
     TempFolder folder;
     QByteArray broken = cp932List({named("hit one"), named("miss"), named("hit two")});
-    broken += "\"HDD\",\"hit cut\",\"1KB\",\"/data\",\"2003/02/05\"\r\n"; // five fields of six
+    broken += "\"HDD\",\"hit cut\",\"1KB\",\"/data\",\"2003/02/05\""; // cut short in its fifth field of six
     folder.write(QStringLiteral("broken.csv"), broken);
     folder.write(QStringLiteral("fine.csv"), cp932List({named("hit three")}));
     folder.write(QStringLiteral("unreadable.csv"), cp932List({named("hit four")}));

@@ -1,4 +1,4 @@
-#include "viewer/sortkeys.h"
+#include "search/sortkeys.h"
 
 #include <gtest/gtest.h>
 

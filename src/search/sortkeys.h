@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/liststore.h"
+#include "listfile/recordstore.h"
 
 #include <Qt>
 

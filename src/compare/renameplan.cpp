@@ -1,4 +1,4 @@
-#include "viewer/renameplan.h"
+#include "compare/renameplan.h"
 
 #include "listfile/listfilereader.h"
 #include "listfile/listfilewriter.h"

@@ -1,4 +1,4 @@
-#include "viewer/searchmatcher.h"
+#include "search/searchmatcher.h"
 
 #include <gtest/gtest.h>
 

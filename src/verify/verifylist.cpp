@@ -1,12 +1,12 @@
-#include "viewer/verifylist.h"
+#include "verify/verifylist.h"
 
 #include "listfile/sizetext.h"
 #include "platform/crc16.h"
 #include "platform/crcpool.h"
 #include "platform/fileinfo.h"
 #include "platform/openfolder.h"
-#include "viewer/renameplan.h"
-#include "viewer/viewertexts.h"
+#include "compare/renameplan.h"
+#include "verify/verifytexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -353,7 +353,7 @@ private:
     /// Records under a root that their folder leads out of: none is looked at.
     void refuseGroup(const FolderGroup &group, const QString &listed)
     {
-        const QString reason = viewertexts::verifyLeavesRoot(listed, m_root);
+        const QString reason = verifytexts::verifyLeavesRoot(listed, m_root);
         for (const std::uint32_t r : group.records) {
             ++m_done;
             VerifyEntry &entry = m_result.entries[r];
@@ -661,14 +661,6 @@ std::shared_ptr<const RecordStore> shownRecords(const RecordStore &list, const V
         records.push_back(std::move(shown));
     }
     return RecordStore::fromRecords(records);
-}
-
-std::vector<GridRow> gridRows(const VerifyResult &result)
-{
-    std::vector<GridRow> rows(result.entries.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i] = {std::uint32_t(i), labelIndex(result.entries[i]), std::uint32_t(i + 1)};
-    return rows;
 }
 
 } // namespace verifyrows

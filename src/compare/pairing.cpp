@@ -1,6 +1,6 @@
-#include "viewer/pairing.h"
+#include "compare/pairing.h"
 
-#include "viewer/pieces.h"
+#include "platform/pieces.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include "platform/failure.h"
 #include "platform/progress.h"
 #include "listfile/listreader.h"
-#include "viewer/searchmatcher.h"
+#include "search/searchmatcher.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "viewer/findinlists.h"
+#include "search/findinlists.h"
 
 #include "platform/cores.h"
 #include "platform/fileinfo.h"
