@@ -1,5 +1,6 @@
 #include "cli/clidialogs.h"
 #include "cli/cliparse.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/terminalprogress.h"
 #include "tools/mergelists.h"
@@ -15,14 +16,31 @@ void printLeftOut(const QString &prefix, const QList<LeftOutRecord> &leftOut)
                                 .arg(r.path, r.list, QString::number(r.record)));
 }
 
-int mergeCommand(const QStringList &arguments)
+namespace {
+
+class MergeCommand final : public Command {
+public:
+    MergeCommand()
+        : Command("merge", "merge every list of a folder into 結合.csv", "[options] DIR",
+                  "Merges every list file of DIR (*.csv in any letter case, in name order) "
+                  "into DIR/結合.csv, as the main window's merge does.",
+                  1, 1)
+    {
+        addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose lists are merged"));
+    }
+
+private:
+    int run(const CommandLine &line) override;
+};
+
+MergeCommand command;
+
+} // namespace
+
+Command &mergeCommand() { return command; }
+
+int MergeCommand::run(const CommandLine &line)
 {
-    CommandLine line(QStringLiteral("merge"), QStringLiteral("[options] DIR"),
-                     QStringLiteral("Merges every list file of DIR (*.csv in any letter case, in name order) "
-                                    "into DIR/結合.csv, as the main window's merge does."));
-    line.addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose lists are merged"));
-    if (const std::optional<int> end = line.parse(arguments, 1, 1))
-        return *end;
     const QString folder = line.positional().constFirst();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return line.usageError(QStringLiteral("not a folder: %1").arg(folder));

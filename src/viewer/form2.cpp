@@ -542,16 +542,40 @@ void Form2::placeProgressBar()
 
 void Form2::setProgress(qint64 value, qint64 maximum)
 {
-    auto apply = [this, value, maximum] {
-        // QProgressBar holds ints; a value past the maximum stays at the maximum.
-        const qint64 scale = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
-        m_progressBar->setRange(0, int(std::max<qint64>(maximum / scale, 1)));
-        m_progressBar->setValue(int(std::min(value, maximum) / scale));
-    };
-    if (QThread::currentThread() == thread())
-        apply();
-    else
-        QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
+    if (QThread::currentThread() == thread()) {
+        showProgress(value, maximum);
+        return;
+    }
+    // Nothing of this thread's goes into the posted call: the step is taken
+    // from under the lock on this window's thread.
+    const std::lock_guard lock(m_progressMutex);
+    m_pendingProgress.value = value;
+    m_pendingProgress.maximum = maximum;
+    if (!m_pendingProgress.posted) {
+        m_pendingProgress.posted = true;
+        QMetaObject::invokeMethod(this, "showPendingProgress", Qt::QueuedConnection);
+    }
+}
+
+void Form2::showPendingProgress()
+{
+    qint64 value = 0;
+    qint64 maximum = 0;
+    {
+        const std::lock_guard lock(m_progressMutex);
+        value = m_pendingProgress.value;
+        maximum = m_pendingProgress.maximum;
+        m_pendingProgress.posted = false;
+    }
+    showProgress(value, maximum);
+}
+
+void Form2::showProgress(qint64 value, qint64 maximum)
+{
+    // QProgressBar holds ints; a value past the maximum stays at the maximum.
+    const qint64 scale = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
+    m_progressBar->setRange(0, int(std::max<qint64>(maximum / scale, 1)));
+    m_progressBar->setValue(int(std::min(value, maximum) / scale));
 }
 
 void Form2::hideProgressBar() { m_progressBar->hide(); }

@@ -73,18 +73,6 @@ inline QByteArray recordLine(std::initializer_list<QString> fields)
     return line + "\r\n";
 }
 
-/// Creates an empty file under a raw name that need not be UTF-8 (no QString
-/// names such a file); false when it cannot.
-inline bool createRawName(const QString &folder, const QByteArray &name)
-{
-    const QByteArray path = QFile::encodeName(folder) + '/' + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 /// The date every fixture file carries: 2003-02-05 12:00 UTC.
 inline constexpr std::int64_t fixtureTime = 1044446400;
 inline QString fixtureDate()

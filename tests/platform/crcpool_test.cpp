@@ -19,6 +19,9 @@ public:
     QString failsFor;
     QString slowFor;          ///< takes a while, so later files finish first
     bool endlessFiles = false; ///< every sum runs until it is told to stop
+    /// Sums wait (a while at most) until two have run at once: on a busy
+    /// machine the workers' own timing need not overlap them.
+    bool pairUp = false;
 
     std::atomic<int> calls{0};
     std::atomic<int> running{0};
@@ -31,6 +34,8 @@ public:
         const int now = ++running;
         for (int seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
         }
+        for (int waited = 0; pairUp && mostAtOnce < 2 && waited < 10000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::optional<Result<std::uint16_t>> answer;
         const QString name = QFileInfo(path).fileName();
         if (endlessFiles) {
@@ -85,6 +90,7 @@ TEST_F(CrcAheadTest, AnswersComeInTheOrderGivenAndMatchSummingOneAtATime)
 {
     services.slowFor = QStringLiteral("f03"); // later files finish first
     for (const int workers : {0, 1, 4}) {
+        services.pairUp = workers > 1;
         const auto answers = sumAll(workers);
         ASSERT_EQ(answers.size(), paths.size()) << workers;
         for (qsizetype i = 0; i < paths.size(); ++i) {

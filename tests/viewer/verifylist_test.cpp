@@ -303,17 +303,6 @@ TEST(VerifyList, StopsBetweenFilesAndInsideAFilesCrc)
 
 namespace {
 
-/// Creates an empty file whose name is raw bytes (no valid UTF-8, say).
-bool createRawName(const QString &folder, const QByteArray &name)
-{
-    const QByteArray path = QFile::encodeName(folder) + '/' + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 /// Each entry as "status folder/name", the folder relative to the disc's parent.
 QStringList placedLinesOf(const Disc &disc, const RecordStore &list, const VerifyResult &result)
 {
@@ -435,76 +424,6 @@ TEST(VerifyList, UnderARootNoRecordIsLookedAtWhoseFolderLeadsOutOfIt)
     EXPECT_TRUE(run.out.contains("unreadable\tHDD\tsecret.txt\t")) << run.out.toStdString();
     EXPECT_TRUE(run.err.contains("leads out of")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("4 unchanged, 0 changed, 0 missing, 1 new, 1 unreadable")) << run.err.toStdString();
-}
-
-TEST(CommandLine, VerifySaysOnceWhatItLeftOutAndPassesOverItsOwnList)
-{
-    Disc disc;
-    const std::vector<ListRecord> records = disc.records(false);
-    // The list kept in the folder it lists, with its log beside it.
-    const QString inside = disc.temp.write(QStringLiteral("disc/cd.csv"), listLines(records));
-    disc.temp.write(QStringLiteral("disc/cd.log"), "x");
-    const CliRun clean = cli({"verify", inside});
-    EXPECT_EQ(clean.status, 0) << clean.out.toStdString();
-    EXPECT_EQ(clean.err, "4 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable\n");
-
-    ASSERT_TRUE(createRawName(disc.top, "bad\xFF.txt"));
-    disc.temp.write(QStringLiteral("disc/sub/q\".txt"), "q");
-    const CliRun leftOut = cli({"verify", inside});
-    EXPECT_EQ(leftOut.status, 0) << "no list could name them";
-    EXPECT_EQ(leftOut.err,
-              "4 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable, 2 left out (names a list cannot hold)\n");
-    EXPECT_EQ(leftOut.out.count('\n'), 4);
-}
-
-TEST(CommandLine, VerifyPrintsAStatusLinePerFileAndExitsByWhatItFound)
-{
-    Disc disc;
-    const std::vector<ListRecord> records = disc.records(false);
-    const QString whole = disc.temp.write(QStringLiteral("whole.csv"), listLines(records));
-    const QString broken = disc.temp.write(QStringLiteral("broken.csv"), listLines(records) + "\"HDD\",\"x.txt\"");
-    std::vector<ListRecord> elsewhere = records;
-    for (ListRecord &r : elsewhere)
-        r.Folder.replace(disc.top, QStringLiteral("/media/cdrom"));
-    const QString moved = disc.temp.write(QStringLiteral("moved.csv"), listLines(elsewhere));
-    const QByteArray brokenText = QString(brokenListMessage()).replace('\r', '\n').toLocal8Bit();
-
-    const struct {
-        QStringList args;
-        int status;
-        QByteArray errHas;
-    } unchanged[] = {
-        {{"verify", whole}, 0, "4 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable\n"},
-        {{"verify", "--root", disc.top, moved}, 0, "4 unchanged"},
-        {{"verify", moved}, 1, "0 unchanged, 0 changed, 4 missing, 0 new"},
-        {{"verify", broken}, 3, brokenText},
-        {{"verify", disc.temp.file("none.csv")}, 3, "none.csv"},
-        {{"verify", "--root", disc.temp.file("nowhere"), whole}, 3, "not a folder"},
-        {{"verify"}, 2, "missing argument"},
-        {{"verify", whole, whole}, 2, "unexpected argument"},
-    };
-    for (const auto &c : unchanged) {
-        const CliRun run = cli(c.args);
-        EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(c.errHas)) << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
-    }
-
-    disc.temp.write(QStringLiteral("disc/a.txt"), QByteArray(2000, 'x'));
-    disc.temp.touch(QStringLiteral("disc/a.txt"), 1044403200);
-    QFile::remove(disc.temp.file(QStringLiteral("disc/sub/c.txt")));
-    disc.temp.write(QStringLiteral("disc/sub/tab\there.txt"), "new");
-    const CliRun run = cli({"verify", whole});
-    EXPECT_EQ(run.status, 1);
-    const QByteArray top = disc.top.toUtf8();
-    const QByteArray sub = disc.sub.toUtf8();
-    const QByteArray date = records[0].DateText.toUtf8();
-    const QByteArray newDate = fileFacts(disc.temp.file(QStringLiteral("disc/sub/tab\there.txt")))->dateText.toUtf8();
-    EXPECT_EQ(run.out, "changed:size\tHDD\ta.txt\t5B→1KB\t" + top + "\t" + date + "\t\n"
-                       "unchanged\tHDD\tb.txt\t5B\t" + top + "\t" + date + "\t\n"
-                       "missing\tHDD\tc.txt\t7B\t" + sub + "\t" + date + "\t\n"
-                       "unchanged\tHDD\td.txt\t5B\t" + sub + "\t" + date + "\t\n"
-                       "new\t\ttab\\there.txt\t3B\t" + sub + "\t" + newDate + "\t\n");
-    EXPECT_EQ(run.err, "2 unchanged, 1 changed, 1 missing, 1 new, 0 unreadable\n");
 }
 
 namespace {
