@@ -27,7 +27,8 @@ struct CatalogueRequest {
     int chosenFileIndex = 0;  ///< 0-based; meaningful only while oneFileChosen
     bool crcOutput = false;   ///< Check1
     bool archiveCheck = false; ///< Check2
-    QString nameOutput;       ///< Combo1's text
+    /// Combo1 other than "拡張子なし": names are written whole, else less their last four characters.
+    bool keepExtensions = true;
     /// "サブフォルダを含む": after the entries, the files of every folder below
     /// File1's folder, under File1's pattern.
     bool includeSubfolders = false;
@@ -96,8 +97,26 @@ QString damagedMessage(int damagedCount, int unreadableCount = 0, const QString 
 /// The log could not be written before the list replaced an earlier one, so neither did.
 QString logNotWritten(const QString &reason);
 inline QString errorTitle() { return common_text::errorTitle(); }
+/// The task name of the loop over files.
+inline QString writingTask() { return QStringLiteral("書き出し"); }
+inline QString unknownDrive() { return QStringLiteral("不明"); }
+inline QString driveError() { return QStringLiteral("エラー"); }
+/// The pieces of the messages above, in the order they are shown.
+inline QString damagedCountSuffix() { return QStringLiteral("個の破損、又は拡張子が違いがあります。"); }
+inline QString unreadableArchiveCount() { return QStringLiteral("読み込めないZIPが%1個あります。"); }
+inline QString seeTheLog() { return QStringLiteral("詳しくはLOGを参照してください"); }
+inline QString logNotWrittenListWritten() { return QStringLiteral("LOGは書き込めませんでした（リストは書き込みました）"); }
+inline QString listKeptForTheLog() { return QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした"); }
+inline QString leftOutFileCount() { return QStringLiteral("名前をリストに書けないファイル%1個は除きました"); }
+inline QString unreadableFolderCount() { return QStringLiteral("読み込めないフォルダ%1個は除きました"); }
+inline QString unreadFileCount() { return QStringLiteral("読み込めないファイル%1個は中身を読まずに書きました"); }
+inline QString moreCount() { return QStringLiteral("ほか%1個"); }
+inline QString foundSoFarLine() { return QStringLiteral("%1　%2"); }
 inline QString endTitle() { return common_text::endTitle(); }
 } // namespace catalogue_text
+
+/// Combo1's text as the write-out's flag: only the exact text "拡張子なし" cuts the names.
+inline bool keepsExtensions(const QString &comboText) { return comboText != catalogue_text::noNameExtension(); }
 
 /// A folder as the lists show it: absolute, cleaned, no trailing '/' except the root.
 QString folderText(const QString &path);

@@ -68,7 +68,7 @@ int WriteCommand::run(const CommandLine &line)
     request.value().crcOutput = line.isSet(m_crc);
     request.value().archiveCheck = line.isSet(m_zipCheck);
     if (line.isSet(m_noExtension))
-        request.value().nameOutput = catalogue_text::noNameExtension();
+        request.value().keepExtensions = false;
     request.value().includeSubfolders = line.isSet(m_recursive);
 
     CliDialogs dialogs(listPath, line.value(m_label));

@@ -69,6 +69,11 @@ private:
     void buildCompareMenu();
     void setComparedViewsEnabled(bool enabled);
     void build();
+    void buildToolbar();
+    void buildGrid();
+    void buildStatusBar();
+    void connectToolbar();
+    void connectGrid();
     void windowLoad();
     ViewerContext context();
     QToolButton *addButton(const char *name, int left, const char *icon);

@@ -170,7 +170,7 @@ TEST_F(WriteCatalogueTest, NamesWithoutExtensionLoseTheirLastFourCharacters)
     addFile(QStringLiteral("写真１２３.jpg"));
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
-    r.nameOutput = QStringLiteral("拡張子なし");
+    r.keepExtensions = false;
     write(r);
     EXPECT_EQ(list(), line("HDD", "", "0B") + line("HDD", "page.", "0B") + line("HDD", "re", "0B")
                           + line("HDD", "report", "0B") + line("HDD", "写真１２３", "0B"));
@@ -184,7 +184,7 @@ TEST_F(WriteCatalogueTest, OnlyTheExactTextNoExtensionCutsNames)
         ScriptedDialogs script;
         script.answerSaveFile(listPath());
         CatalogueRequest r = request();
-        r.nameOutput = text;
+        r.keepExtensions = keepsExtensions(text);
         InlineWorkRunner runner;
         WriteCatalogue(r, script, runner, services);
         EXPECT_EQ(list(), line("HDD", "report.doc", "0B")) << text.toStdString();
@@ -199,7 +199,7 @@ TEST_F(WriteCatalogueTest, AShortNameWithoutExtensionStopsTheWriteOutSilentlyKee
     writeEarlierList();
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
-    r.nameOutput = QStringLiteral("拡張子なし");
+    r.keepExtensions = false;
     const CatalogueOutcome outcome = write(r);
 
     EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
@@ -219,7 +219,7 @@ TEST_F(WriteCatalogueTest, ArchiveCheckTestsExactZipEndingsByTheWholeNameAndLogs
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
     r.archiveCheck = true;
-    r.nameOutput = QStringLiteral("拡張子なし");
+    r.keepExtensions = false;
     const CatalogueOutcome outcome = write(r);
 
     // A.ZIP comes before a.zip: names tie without case, then go by exact name.
@@ -761,7 +761,7 @@ TEST_F(WriteCatalogueTest, ALogThatFailsOnceTheListIsInPlaceIsToldAsSuchAndTheLi
     CatalogueRequest r = request();
     r.folder = QString();
     r.archiveCheck = true;
-    r.nameOutput = catalogue_text::noNameExtension();
+    r.keepExtensions = false;
     const QByteArray record = recordLine({"", "a", "14B", "", fixtureDate(), ""});
     ASSERT_LT(record.size(), recordLine({QStringLiteral("a.zipが破損、又は拡張子が違います。")}).size());
     CatalogueOutcome outcome;
