@@ -164,8 +164,20 @@ struct RecordLoop {
     qint64 shownDone = 0;
     qint64 shownTotal = 0;
     QString shownName;
-    // A single large file must not hold a stop back until it is summed or tested.
-    const CancelCheck cancelCheck = [this] { return stopped(shownDone, shownTotal, shownName); };
+    /// Asked inside one file (its CRC, its test): the dialog is asked again with
+    /// what it was last told, so a single large file does not hold a stop back.
+    class InsideFile final : public Progress {
+    public:
+        explicit InsideFile(RecordLoop &loop) : m_loop(loop) {}
+        bool step(qint64, qint64, const QString &) override
+        {
+            return !m_loop.stopped(m_loop.shownDone, m_loop.shownTotal, m_loop.shownName);
+        }
+
+    private:
+        RecordLoop &m_loop;
+    };
+    InsideFile insideFile{*this};
 
     bool stopped(qint64 done, qint64 total, const QString &name)
     {
@@ -197,30 +209,32 @@ struct RecordLoop {
         if (request.crcOutput) {
             if (feedAhead)
                 feedAhead();
-            const std::optional<Result<std::uint16_t>> crc = crcAhead->take(path, cancelCheck);
-            if (!crc) {
+            const Outcome<std::uint16_t> crc = crcAhead->take(path, insideFile);
+            if (crc.isCancelled()) {
                 cancelled = true;
                 return false;
             }
-            if (*crc) {
-                record.CrcText = crcText(**crc);
-            } else if (isUnreadable(crc->failure())) {
+            if (crc.done()) {
+                record.CrcText = crcText(*crc);
+            } else if (isUnreadable(crc.failure())) {
                 // A scratched disc or a locked file: listed all the same, without its CRC.
                 record.CrcText.clear();
-                unreadable = crc->failure().reason;
+                unreadable = crc.failure().reason;
             } else {
-                failure = crc->failure();
+                failure = crc.failure();
                 return false;
             }
         }
 
         if (request.archiveCheck && isArchiveName(name)) {
             // A file that could not be summed is not tried again.
-            const ZipVerdict verdict = unreadable ? ZipVerdict::Unreadable : services.testZipArchive(path, cancelCheck);
-            if (verdict == ZipVerdict::Stopped) {
+            const Outcome<ZipVerdict> tested
+                = unreadable ? Outcome<ZipVerdict>(ZipVerdict::Unreadable) : services.testZipArchive(path, insideFile);
+            if (tested.isCancelled()) {
                 cancelled = true;
                 return false;
             }
+            const ZipVerdict verdict = *tested;
             if (verdict == ZipVerdict::Damaged) {
                 ++damaged;
                 damageLines.append(name + catalogue_text::damagedLineSuffix());

@@ -69,7 +69,7 @@ void CrcAhead::stop()
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
-        m_stopped = true;
+        m_stopped.stop();
     }
     m_jobGiven.notify_all();
     m_answerDone.notify_all();
@@ -97,7 +97,6 @@ void CrcAhead::submit(const QString &path)
 
 void CrcAhead::work()
 {
-    const CancelCheck stopped = [this] { return m_stopped.load(std::memory_order_relaxed); };
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (m_stopping)
@@ -106,7 +105,8 @@ void CrcAhead::work()
         if (waiting == m_jobs.end()) {
             const std::uint64_t seen = m_given.load(std::memory_order_acquire);
             lock.unlock();
-            const bool more = spinUntil([&] { return m_given.load(std::memory_order_acquire) != seen || m_stopped.load(); });
+            const bool more
+                = spinUntil([&] { return m_given.load(std::memory_order_acquire) != seen || m_stopped.stopped(); });
             lock.lock();
             if (!more)
                 m_jobGiven.wait(lock, [&] { return m_stopping || m_given.load(std::memory_order_acquire) != seen; });
@@ -115,7 +115,7 @@ void CrcAhead::work()
         const std::shared_ptr<Job> job = *waiting;
         job->started = true;
         lock.unlock();
-        std::optional<Result<std::uint16_t>> answer = m_services.crcOfFile(job->path, stopped);
+        Outcome<std::uint16_t> answer = m_services.crcOfFile(job->path, m_stopped);
         lock.lock();
         job->answer = std::move(answer);
         job->done = true;
@@ -125,15 +125,15 @@ void CrcAhead::work()
     }
 }
 
-std::optional<Result<std::uint16_t>> CrcAhead::take(const QString &path, const CancelCheck &cancelled)
+Outcome<std::uint16_t> CrcAhead::take(const QString &path, Progress &progress)
 {
     std::unique_lock lock(m_mutex);
     if (m_stopping)
-        return std::nullopt;
+        return Outcome<std::uint16_t>::cancelled();
     const auto given = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const auto &j) { return j->path == path; });
     if (given == m_jobs.end()) {
         lock.unlock();
-        return m_services.crcOfFile(path, cancelled);
+        return m_services.crcOfFile(path, progress);
     }
     m_jobs.erase(m_jobs.begin(), given);
     const std::shared_ptr<Job> job = m_jobs.front();
@@ -142,21 +142,21 @@ std::optional<Result<std::uint16_t>> CrcAhead::take(const QString &path, const C
         (void)spinUntil([&] { return job->done.load(); });
         lock.lock();
     }
-    // The caller's check may only be asked on the caller's thread, so it is
-    // asked here while the workers run, often enough for a prompt stop.
+    // The caller's progress may only be asked on the caller's thread, so it
+    // is asked here while the workers run, often enough for a prompt stop.
     while (!m_answerDone.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done.load(); })) {
         lock.unlock();
-        const bool stopNow = cancelled && cancelled();
+        const bool stopNow = !progress.step(0, 0, path);
         lock.lock();
         if (stopNow) {
             lock.unlock();
             stop();
-            return std::nullopt;
+            return Outcome<std::uint16_t>::cancelled();
         }
     }
     m_jobs.pop_front();
     lock.unlock();
-    return std::move(job->answer);
+    return std::move(*job->answer);
 }
 
 } // namespace zorvik

@@ -34,16 +34,16 @@ public:
     void submit(const QString &path);
 
     /// The answer for `path`. Paths given before it and not taken are dropped;
-    /// a path never given is summed here. Nothing once `cancelled` said yes,
-    /// which also stops every worker: the object is spent after that.
-    std::optional<Result<std::uint16_t>> take(const QString &path, const CancelCheck &cancelled);
+    /// a path never given is summed here. Cancelled once `progress` said
+    /// stop, which also stops every worker: the object is spent after that.
+    Outcome<std::uint16_t> take(const QString &path, Progress &progress);
 
 private:
     struct Job {
         QString path;
         bool started = false;
         std::atomic<bool> done{false};
-        std::optional<Result<std::uint16_t>> answer;
+        std::optional<Outcome<std::uint16_t>> answer;
     };
 
     void work();
@@ -56,7 +56,7 @@ private:
     std::condition_variable m_answerDone; ///< only the caller waits here
     std::deque<std::shared_ptr<Job>> m_jobs; ///< in the order given; workers hold the ones they sum
     bool m_stopping = false;
-    std::atomic<bool> m_stopped{false};
+    StopSwitch m_stopped; ///< the workers' sums stop on it, and their spinning without the lock
     std::atomic<std::uint64_t> m_given{0}; ///< paths ever given, so an idle worker sees a new one without the lock
     std::vector<std::thread> m_workers;
 };

@@ -522,7 +522,7 @@ TEST_F(WriteCatalogueTest, AStopInsideAnArchiveTestEndsAsStopped)
     addFile(QStringLiteral("a.txt"), "x");
     addFile(QStringLiteral("b.zip"), "x");
     addFile(QStringLiteral("c.txt"), "x");
-    services.archiveAnswer = ZipVerdict::Stopped;
+    services.archiveAnswer = Outcome<ZipVerdict>::cancelled();
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
     r.archiveCheck = true;

@@ -237,9 +237,9 @@ TEST(ChangingFolders, FilesThatVanishOrChangeSizeWhileTheFolderIsWrittenOut)
             for (std::size_t i = 0; i < back.store->count(); ++i) {
                 const QString path = files + QLatin1Char('/') + back.store->text(i, ListField::FileName);
                 EXPECT_EQ(back.store->text(i, ListField::SizeText), sizeText(QFileInfo(path).size())) << i;
-                const auto crc = CrcOfFile(path, {});
-                ASSERT_TRUE(crc && *crc);
-                EXPECT_EQ(back.store->text(i, ListField::CrcText), crcText(**crc)) << i;
+                const auto crc = CrcOfFile(path, none);
+                ASSERT_TRUE(crc.done());
+                EXPECT_EQ(back.store->text(i, ListField::CrcText), crcText(*crc)) << i;
             }
         }
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cd01.CSV"});

@@ -79,7 +79,7 @@ class DamagedArchives final : public PlatformServices {
 public:
     int driveKind(const QString &) override { return DriveFixed; }
     int crcWorkers(int) override { return 0; }
-    ZipVerdict testZipArchive(const QString &, const CancelCheck &) override { return ZipVerdict::Damaged; }
+    Outcome<ZipVerdict> testZipArchive(const QString &, Progress &) override { return ZipVerdict::Damaged; }
 };
 
 /// Files for a write-out, with long names so the list and the log pass the limit.

@@ -369,20 +369,21 @@ TEST(ReadListsInOrder, HandsOnEachListInTurnAndEndsWhereItStops)
             paths << folder.file(name);
         QStringList firstFields;
         QList<qsizetype> started;
-        const RecordsCopied copied = readListsInOrder(
+        NoProgress none;
+        const Outcome<void> copied = readListsInOrder(
             paths, listRecordFieldCount,
             [&](qsizetype i) {
                 started << i;
                 return i != c.stopAt;
             },
-            {},
+            none,
             [&](const RecordStore &store, std::size_t first, std::size_t count) -> Status {
                 for (std::size_t r = first; r < first + count; ++r)
                     firstFields << store.text(r, ListField::DriveLabel);
                 return {};
             });
-        EXPECT_EQ(copied.end, c.end) << c.names.join(' ').toStdString();
-        EXPECT_EQ(copied.failure.has_value(), c.end == WorkEnd::Failed);
+        EXPECT_EQ(copied.end(), c.end) << c.names.join(' ').toStdString();
+        EXPECT_EQ(copied.failed(), c.end == WorkEnd::Failed);
         EXPECT_EQ(firstFields, c.firstFields) << c.names.join(' ').toStdString();
         EXPECT_EQ(started, c.started) << c.names.join(' ').toStdString();
     }
