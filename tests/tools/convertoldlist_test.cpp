@@ -238,6 +238,37 @@ TEST(ConvertOldList, AnEarlierAnswerOfTheDialogIsNotUsedAgainOnCancel)
     EXPECT_EQ(readAll(path), new109);
 }
 
+/// Says stop at every report.
+class StopsAtOnce final : public Progress {
+public:
+    int asked = 0;
+    bool step(qint64, qint64, const QString &) override
+    {
+        ++asked;
+        return false;
+    }
+};
+
+TEST(ConvertOldList, AStopIsSeenWhileTheListIsRead)
+{
+    // Cut inside its first record: read to its end, the list would give no
+    // record to hand on and the conversion would end on the broken list.
+    TempFolder folder;
+    const QByteArray cut = "\"a\",\"b\",\"c";
+    const QString path = folder.write(QLatin1String(listName), cut);
+    ScriptedDialogs dialogs;
+    dialogs.answerOpenFile(path);
+    StopsAtOnce stop;
+    InlineWorkRunner runner(stop);
+    const ConvertOutcome outcome = ConvertOldList(ConvertRequest{oldLayout108Fields}, dialogs, runner);
+    EXPECT_EQ(outcome.end, ToolEnd::Cancelled);
+    EXPECT_FALSE(outcome.failure.has_value());
+    EXPECT_GE(stop.asked, 1);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(readAll(path), cut);
+    EXPECT_EQ(allNames(folder.path()), QStringList{QLatin1String(listName)});
+}
+
 TEST(ConvertOldList, TheConvertedListKeepsTheOldOnesPermissions)
 {
     TempFolder folder;
