@@ -140,7 +140,7 @@ int main(int argc, char **argv)
         const Clock::time_point asked = Clock::now();
         progress.stop.store(true);
         work.join();
-        if (outcome.end != zorvik::CatalogueEnd::Stopped || !services.crcStopped.load()) {
+        if (outcome.end != zorvik::ActionEnd::Cancelled || !services.crcStopped.load()) {
             std::printf("FAILED: the write-out did not end on the stop inside the CRC\n");
             return 1;
         }

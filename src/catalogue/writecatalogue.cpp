@@ -498,7 +498,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
             dialogs.message(catalogue_text::noFiles(), catalogue_text::errorTitle());
             outcome.failureShown = true;
         }
-        outcome.end = CatalogueEnd::Failed;
+        outcome.end = ActionEnd::Failed;
         outcome.failure = std::move(failure);
         return outcome;
     };
@@ -550,7 +550,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     if (end == WorkEnd::Cancelled) {
         writer.discard();
         dialogs.message(catalogue_text::stopped(), catalogue_text::endTitle());
-        outcome.end = CatalogueEnd::Stopped;
+        outcome.end = ActionEnd::Cancelled;
         return outcome;
     }
     if (!loop.failure && walks && loop.written == 0 && outcome.leftOutPaths.isEmpty())
@@ -600,7 +600,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         unreadablePaths.append(file.path);
     dialogs.message(catalogue_text::finishedMessage(outcome.leftOutPaths.size(), outcome.unreadableFolders, unreadablePaths),
                     catalogue_text::endTitle());
-    outcome.end = CatalogueEnd::Written;
+    outcome.end = ActionEnd::Done;
     return outcome;
 }
 

@@ -35,7 +35,7 @@ int convertCommand(const QStringList &arguments)
     dialogs.setOpenAnswer(list);
     TerminalWorkRunner runner;
     const ConvertOutcome outcome = ConvertOldList(request, dialogs, runner);
-    if (outcome.end == ToolEnd::Done) {
+    if (outcome.end == ActionEnd::Done) {
         printLeftOut(line.prefix(), outcome.leftOut);
         return ExitOk;
     }

@@ -57,7 +57,7 @@ int writeCommand(const QStringList &arguments)
     TerminalWorkRunner runner;
     const CatalogueOutcome outcome = WriteCatalogue(*request, dialogs, runner, systemServices());
     switch (outcome.end) {
-    case CatalogueEnd::Written:
+    case ActionEnd::Done:
         // Raw bytes: a name that is no UTF-8 is shown as the file system holds it.
         for (const QByteArray &path : outcome.leftOutPaths)
             std::fprintf(stderr, "zorvik-cli: left out of the list, its name cannot be written: %s\n",
@@ -74,10 +74,10 @@ int writeCommand(const QStringList &arguments)
         if (outcome.logFailure || !outcome.unreadableFiles.isEmpty())
             return ExitIncomplete;
         return outcome.damagedCount > 0 ? ExitDamaged : ExitOk;
-    case CatalogueEnd::NoListChosen:
+    case ActionEnd::NothingChosen:
         return line.usageError(cli_text::emptyListPath());
-    case CatalogueEnd::Stopped:
-    case CatalogueEnd::Failed:
+    case ActionEnd::Cancelled:
+    case ActionEnd::Failed:
         // A failure with a message of its own has already said so.
         if (outcome.failure && !outcome.failureShown)
             printError(line.prefix() + QStringLiteral(": ") + outcome.failure->reason);

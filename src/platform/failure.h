@@ -77,6 +77,15 @@ using Status = Result<void>;
 /// How a piece of work ended. Cancelled is no failure: the user stopped it.
 enum class WorkEnd { Done, Cancelled, Failed };
 
+/// How one run of an action (a write-out, a list tool) ended: as its work
+/// did, or before any work when nothing was chosen.
+enum class ActionEnd {
+    NothingChosen, ///< the dialog was cancelled or gave an empty answer
+    Done,          ///< the work is done and its closing message shown
+    Cancelled,     ///< the user stopped the work; no file changed
+    Failed,        ///< a failure ended it; the outcome's `failure` tells which
+};
+
 /// What a piece of work that may be stopped hands back: its value when it
 /// was done, nothing when it was cancelled, or the failure that ended it.
 template <typename T>

@@ -70,7 +70,7 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
         outcome.leftOut.clear();
         writer.discard();
         if (converted.isCancelled()) {
-            outcome.end = ToolEnd::Cancelled;
+            outcome.end = ActionEnd::Cancelled;
             return outcome;
         }
         if (converted.failure().is(FailureNumber::InputPastEnd))
@@ -87,7 +87,7 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
         return fail(committed.failure());
     }
     dialogs.message(closingMessage(tools_text::convertDone(), outcome.leftOut.size()), tools_text::endTitle());
-    outcome.end = ToolEnd::Done;
+    outcome.end = ActionEnd::Done;
     return outcome;
 }
 

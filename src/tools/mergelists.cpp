@@ -128,7 +128,7 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
     if (request.selectEntry && loop.lastSelected >= 0)
         request.selectEntry(loop.lastSelected);
     if (merged.isCancelled()) {
-        outcome.end = ToolEnd::Cancelled;
+        outcome.end = ActionEnd::Cancelled;
         return outcome;
     }
     if (merged.failed()) {
@@ -158,7 +158,7 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
     outcome.leftOut = std::move(loop.leftOut);
     dialogs.message(closingMessage(tools_text::mergeDone(), outcome.leftOut.size(), outcome.brokenLinks),
                     tools_text::endTitle());
-    outcome.end = ToolEnd::Done;
+    outcome.end = ActionEnd::Done;
     return outcome;
 }
 
