@@ -194,6 +194,11 @@ inline QString verifyLeavesRoot(const QString &folder, const QString &root)
 {
     return QStringLiteral("%1: the folder leads out of %2, not looked at").arg(folder, root);
 }
+/// After a verification: why the files and folders it could not look at could not be read.
+inline QString verifyNotRead(const QString &reasons)
+{
+    return QStringLiteral("次のファイルやフォルダは読めませんでした\r%1").arg(reasons);
+}
 /// Follows the counts when files were left out, as the write-out leaves them out.
 inline QString verifyLeftOut(std::size_t leftOut)
 {

@@ -733,6 +733,30 @@ TEST(VerifyLoadedList, PassesOverTheLoadedListsOwnFileAndCountsWhatItLeftOut)
               QStringLiteral("4 個のオブジェクト　一致 4・変更 0・欠落 0・新規 0・リストに書けない名前のため除外 1"));
 }
 
+TEST(VerifyLoadedList, NamesWhatItCouldNotReadWithTheSystemsReason)
+{
+    Disc disc;
+    const QString path = disc.temp.write(QStringLiteral("l.csv"), listLines(disc.records(false)));
+    FedServices services;
+    services.facts_ = [](const QString &file) -> std::optional<Result<FileFacts>> {
+        if (file.endsWith(QLatin1String("/a.txt")) || file.endsWith(QLatin1String("/c.txt")))
+            return Result<FileFacts>(Failure{FailureNumber::Other, file + QStringLiteral(": Permission denied")});
+        return std::nullopt;
+    };
+    Viewer v;
+    v.load(path);
+    v.dialogs.clearRecords();
+    v.services = &services;
+    v.dialogs.answerMessage(MessageAnswer::Yes);
+    EXPECT_TRUE(v.verify());
+    EXPECT_EQ(v.column(0), (QStringList{"読取不可", "一致", "読取不可", "一致"}));
+    ASSERT_EQ(v.dialogs.messages().size(), 2);
+    EXPECT_EQ(v.dialogs.messages()[1].title, QStringLiteral("エラー"));
+    EXPECT_EQ(v.dialogs.messages()[1].text,
+              QStringLiteral("次のファイルやフォルダは読めませんでした\r%1/a.txt: Permission denied\r%2/c.txt: Permission denied")
+                  .arg(disc.top, disc.sub));
+}
+
 TEST(Form2, TheVerifyButtonVerifiesTheLoadedList)
 {
     Disc disc;
