@@ -69,7 +69,7 @@ void CrcAhead::stop()
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
-        m_stopped.stop();
+        m_stopped = true;
     }
     m_jobGiven.notify_all();
     m_answerDone.notify_all();
@@ -97,6 +97,16 @@ void CrcAhead::submit(const QString &path)
 
 void CrcAhead::work()
 {
+    /// What a worker's sum asks between its blocks: false once the look-ahead is stopped.
+    class Stopped final : public Progress {
+    public:
+        explicit Stopped(const std::atomic<bool> &stopped) : m_stopped(stopped) {}
+        bool step(qint64, qint64, const QString &) override { return !m_stopped.load(std::memory_order_relaxed); }
+
+    private:
+        const std::atomic<bool> &m_stopped;
+    };
+    Stopped stopped(m_stopped);
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (m_stopping)
@@ -105,8 +115,7 @@ void CrcAhead::work()
         if (waiting == m_jobs.end()) {
             const std::uint64_t seen = m_given.load(std::memory_order_acquire);
             lock.unlock();
-            const bool more
-                = spinUntil([&] { return m_given.load(std::memory_order_acquire) != seen || m_stopped.stopped(); });
+            const bool more = spinUntil([&] { return m_given.load(std::memory_order_acquire) != seen || m_stopped.load(); });
             lock.lock();
             if (!more)
                 m_jobGiven.wait(lock, [&] { return m_stopping || m_given.load(std::memory_order_acquire) != seen; });
@@ -115,7 +124,7 @@ void CrcAhead::work()
         const std::shared_ptr<Job> job = *waiting;
         job->started = true;
         lock.unlock();
-        Outcome<std::uint16_t> answer = m_services.crcOfFile(job->path, m_stopped);
+        Outcome<std::uint16_t> answer = m_services.crcOfFile(job->path, stopped);
         lock.lock();
         job->answer = std::move(answer);
         job->done = true;

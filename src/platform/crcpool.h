@@ -56,7 +56,7 @@ private:
     std::condition_variable m_answerDone; ///< only the caller waits here
     std::deque<std::shared_ptr<Job>> m_jobs; ///< in the order given; workers hold the ones they sum
     bool m_stopping = false;
-    StopSwitch m_stopped; ///< the workers' sums stop on it, and their spinning without the lock
+    std::atomic<bool> m_stopped{false};
     std::atomic<std::uint64_t> m_given{0}; ///< paths ever given, so an idle worker sees a new one without the lock
     std::vector<std::thread> m_workers;
 };
