@@ -3,6 +3,7 @@
 #include "listfile/listreader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 
 namespace zorvik {
@@ -58,6 +59,16 @@ public:
             m_read.wait();
         }
     }
+    /// Waits for the list, asking `progress` meanwhile on the caller's thread;
+    /// false once it said stop (the reading is then stopped with this object).
+    bool awaited(Progress &progress)
+    {
+        while (m_read.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            if (!progress.step(0, 0, QString()))
+                return false;
+        }
+        return true;
+    }
     ListRead take() { return m_read.get(); }
 
 private:
@@ -84,6 +95,8 @@ Outcome<void> readListsInOrder(const QStringList &paths, int fieldCount, const L
         next = std::make_unique<ReadAhead>(paths.first(), fieldCount);
     for (qsizetype i = 0; i < paths.size(); ++i) {
         if (starting && !starting(i))
+            return Outcome<void>::cancelled();
+        if (!next->awaited(progress))
             return Outcome<void>::cancelled();
         const ListRead read = next->take();
         next.reset();

@@ -32,8 +32,9 @@ using ListStart = std::function<bool(qsizetype index)>;
 /// readRecords for each list in turn, stopping at the first that does not
 /// end Done. The next list is read while the records of one are handed on,
 /// so at most two lists are held at once: memory stays bounded by the
-/// largest list, not by their sum. `progress` is asked before each range is
-/// handed on; a list read ahead stops once it is no longer wanted.
+/// largest list, not by their sum. `progress` is asked while a list is
+/// awaited and before each range is handed on; a list read ahead stops once
+/// it is no longer wanted.
 Outcome<void> readListsInOrder(const QStringList &paths, int fieldCount, const ListStart &starting,
                                Progress &progress, const RecordRangeSink &take);
 
