@@ -228,14 +228,12 @@ struct RecordLoop {
 
         if (request.archiveCheck && isArchiveName(name)) {
             // A file that could not be summed is not tried again.
-            const Outcome<ZipVerdict> tested
-                = unreadable ? Outcome<ZipVerdict>(ZipVerdict::Unreadable) : services.testZipArchive(path, insideFile);
+            const auto tested = unreadable ? Outcome(ZipVerdict::Unreadable) : services.testZipArchive(path, insideFile);
             if (tested.isCancelled()) {
                 cancelled = true;
                 return false;
             }
-            const ZipVerdict verdict = *tested;
-            if (verdict == ZipVerdict::Damaged) {
+            if (const ZipVerdict verdict = *tested; verdict == ZipVerdict::Damaged) {
                 ++damaged;
                 damageLines.append(name + catalogue_text::damagedLineSuffix());
             } else if (verdict == ZipVerdict::Unreadable) {
