@@ -16,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <variant>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -367,8 +366,8 @@ class StripedSum {
 public:
     explicit StripedSum(int fd) : m_fd(fd) {}
 
-    /// The CRC of the whole file, or an errno value; nothing once `progress` said stop.
-    std::optional<std::variant<std::uint16_t, int>> run(Progress &progress, std::int64_t fileSize)
+    /// The CRC of the whole file, cancelled once `progress` said stop.
+    Outcome<std::uint16_t> run(Progress &progress, std::int64_t fileSize, const QString &path)
     {
         std::vector<std::thread> helpers;
         for (unsigned i = 1; i < kStripeThreads; ++i)
@@ -377,9 +376,9 @@ public:
         for (std::thread &helper : helpers)
             helper.join();
         if (m_cancelled)
-            return std::nullopt;
+            return Outcome<std::uint16_t>::cancelled();
         if (m_error != 0)
-            return m_error;
+            return failureFromErrno(m_error, path);
         // A stripe read whole after a shorter one found the end (the file
         // shrank meanwhile) is past the end and left out.
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(m_last.load(), std::int64_t(m_stripes.size()) - 1) + 1);
@@ -510,12 +509,7 @@ Outcome<std::uint16_t> CrcOfFile(const QString &path, Progress &progress)
 
     if (file.size() >= kStripedFrom && stripesSuitDevice(fd, path)) {
         StripedSum striped(fd);
-        const std::optional<std::variant<std::uint16_t, int>> crc = striped.run(progress, file.size());
-        if (!crc)
-            return Outcome<std::uint16_t>::cancelled();
-        if (const int *error = std::get_if<int>(&*crc))
-            return failureFromErrno(*error, path);
-        return std::get<std::uint16_t>(*crc);
+        return striped.run(progress, file.size(), path);
     }
 
     unsigned char *block = readBlock();
