@@ -100,8 +100,20 @@ public:
         m_cancelled = true;
         return true;
     }
-    // A single large file must not hold a stop back until it is summed or tested.
-    const CancelCheck cancelCheck = [this] { return stopped(m_shownDone, m_shownTotal, m_shownName); };
+    /// Asked inside one file (its CRC, its test): the dialog is asked again with
+    /// what it was last told, so a single large file does not hold a stop back.
+    class InsideFile final : public Progress {
+    public:
+        explicit InsideFile(StopAsker &asker) : m_asker(asker) {}
+        bool step(qint64, qint64, const QString &) override
+        {
+            return !m_asker.stopped(m_asker.m_shownDone, m_asker.m_shownTotal, m_asker.m_shownName);
+        }
+
+    private:
+        StopAsker &m_asker;
+    };
+    InsideFile insideFile{*this};
 
 private:
     ProgressThrottle &m_throttle;
@@ -135,12 +147,12 @@ public:
         m_batch = &batch;
         m_fed = batch.from;
     }
-    std::optional<Result<std::uint16_t>> take(const QString &path, const CancelCheck &cancelCheck)
+    Outcome<std::uint16_t> take(const QString &path, Progress &insideFile)
     {
         // Handing on an entry left out later is harmless: its answer is dropped.
         for (; m_ahead.wantsMore() && m_fed < m_batch->to; ++m_fed)
             m_ahead.submit(joinPath(m_batch->readFolder, m_batch->names.value(m_fed)));
-        return m_ahead.take(path, cancelCheck);
+        return m_ahead.take(path, insideFile);
     }
 
 private:
@@ -227,19 +239,19 @@ bool RecordBuilder::writeFile(int folderFd, const char *rawName, const QString &
 
 bool RecordBuilder::fillCrc(const QString &path, std::optional<QString> &unreadable)
 {
-    const std::optional<Result<std::uint16_t>> crc = m_crcAhead->take(path, m_stop.cancelCheck);
-    if (!crc) {
+    const Outcome<std::uint16_t> crc = m_crcAhead->take(path, m_stop.insideFile);
+    if (crc.isCancelled()) {
         m_tally.cancelled = true;
         return false;
     }
-    if (*crc) {
-        m_record.CrcText = crcText(**crc);
-    } else if (isUnreadable(crc->failure())) {
+    if (crc.done()) {
+        m_record.CrcText = crcText(*crc);
+    } else if (isUnreadable(crc.failure())) {
         // A scratched disc or a locked file: listed all the same, without its CRC.
         m_record.CrcText.clear();
-        unreadable = crc->failure().reason;
+        unreadable = crc.failure().reason;
     } else {
-        m_tally.failure = crc->failure();
+        m_tally.failure = crc.failure();
         return false;
     }
     return true;
@@ -248,12 +260,12 @@ bool RecordBuilder::fillCrc(const QString &path, std::optional<QString> &unreada
 bool RecordBuilder::testArchive(const QString &path, const QString &name, std::optional<QString> &unreadable)
 {
     // A file that could not be summed is not tried again.
-    const ZipVerdict verdict = unreadable ? ZipVerdict::Unreadable : m_services.testZipArchive(path, m_stop.cancelCheck);
-    if (verdict == ZipVerdict::Stopped) {
+    const auto tested = unreadable ? Outcome(ZipVerdict::Unreadable) : m_services.testZipArchive(path, m_stop.insideFile);
+    if (tested.isCancelled()) {
         m_tally.cancelled = true;
         return false;
     }
-    if (verdict == ZipVerdict::Damaged) {
+    if (const ZipVerdict verdict = *tested; verdict == ZipVerdict::Damaged) {
         ++m_tally.outcome.damagedCount;
         m_tally.damageLines.append(name + catalogue_text::damagedLineSuffix());
     } else if (verdict == ZipVerdict::Unreadable) {

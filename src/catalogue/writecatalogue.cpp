@@ -195,7 +195,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
             dialogs.message(catalogue_text::noFiles(), catalogue_text::errorTitle());
             outcome.failureShown = true;
         }
-        outcome.end = CatalogueEnd::Failed;
+        outcome.end = ActionEnd::Failed;
         outcome.failure = std::move(failure);
         return outcome;
     };
@@ -238,7 +238,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     if (end == WorkEnd::Cancelled) {
         writer.discard();
         dialogs.message(catalogue_text::stopped(), catalogue_text::endTitle());
-        outcome.end = CatalogueEnd::Stopped;
+        outcome.end = ActionEnd::Cancelled;
         return outcome;
     }
     if (!tally.failure && walks && tally.written == 0 && outcome.leftOutPaths.isEmpty())
@@ -261,7 +261,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     dialogs.message(catalogue_text::finishedMessage(outcome.leftOutPaths.size(), outcome.unreadableFolders,
                                                     pathsOf(outcome.unreadableFiles)),
                     catalogue_text::endTitle());
-    outcome.end = CatalogueEnd::Written;
+    outcome.end = ActionEnd::Done;
     return outcome;
 }
 

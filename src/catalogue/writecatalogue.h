@@ -35,13 +35,6 @@ struct CatalogueRequest {
     QString pattern = QStringLiteral("*.*"); ///< File1's pattern
 };
 
-enum class CatalogueEnd {
-    NoListChosen, ///< the save dialog was cancelled or gave only spaces
-    Written,      ///< every record written, closing message shown
-    Stopped,      ///< the user stopped the work; no list written, an earlier one kept whole
-    Failed,       ///< a failure ended it, as Stopped; `failure` tells which
-};
-
 /// A file listed although what its contents give (the CRC, the archive test)
 /// could not be had: the system would not let it be read.
 struct UnreadableFile {
@@ -51,7 +44,10 @@ struct UnreadableFile {
 
 /// What became of one write-out, for the window and the command line to act on.
 struct CatalogueOutcome {
-    CatalogueEnd end = CatalogueEnd::NoListChosen;
+    /// Nothing chosen: the save dialog was cancelled or gave only spaces.
+    /// Done: every record written. Cancelled or failed: no list written, an
+    /// earlier one kept whole.
+    ActionEnd end = ActionEnd::NothingChosen;
     bool clearOneFileChoice = false; ///< the one-file choice was used up
     int lastSelectedIndex = -1;      ///< the entry the write-out selected last, -1 for none
     int recordsWritten = 0; ///< records of the list written; 0 when none was kept
@@ -69,7 +65,7 @@ struct CatalogueOutcome {
     bool failureShown = false; ///< a message has told the failure already
     QString listPath;
     QString logPath; ///< empty unless a log was written
-    /// Why the log is missing although the list was written (Written only).
+    /// Why the log is missing although the list was written (Done only).
     std::optional<Failure> logFailure;
 };
 
@@ -143,7 +139,7 @@ using SelectEntry = std::function<void(int index)>;
 /// written whole; a stop or a failure leaves those as they were. The log is
 /// opened and filled before the list replaces anything, so a log that cannot
 /// be created keeps the earlier list; should it fail after all once the list
-/// is in place (its last write, its sync), the outcome is Written with `logFailure`.
+/// is in place (its last write, its sync), the outcome is Done with `logFailure`.
 /// A file that cannot be read is listed without its CRC and named.
 CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialogs, WorkRunner &runner,
                                 PlatformServices &services, const SelectEntry &selectEntry = {});

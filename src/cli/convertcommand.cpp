@@ -54,7 +54,7 @@ int ConvertCommand::run(const CommandLine &line)
     dialogs.setOpenAnswer(list);
     TerminalWorkRunner runner;
     const ConvertOutcome outcome = ConvertOldList(request, dialogs, runner);
-    if (outcome.end == ToolEnd::Done) {
+    if (outcome.end == ActionEnd::Done) {
         printLeftOut(line.prefix(), outcome.leftOut);
         return ExitOk;
     }

@@ -68,7 +68,8 @@ int CrcCommand::run(const CommandLine &line)
     for (const QString &file : files) {
         for (; ahead.wantsMore() && fed < files.size(); ++fed)
             ahead.submit(files.at(fed));
-        const Result<std::uint16_t> crc = *ahead.take(file, CancelCheck());
+        NoProgress uninterrupted;
+        const Result<std::uint16_t> crc = ahead.take(file, uninterrupted).result();
         if (!crc) {
             printError(line.prefix() + QStringLiteral(": ") + failureText(file, crc.failure()));
             status = ExitFailed;

@@ -51,7 +51,7 @@ int MergeCommand::run(const CommandLine &line)
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
     for (const QString &link : outcome.brokenLinks)
         printError(line.prefix() + QStringLiteral(": left out, the link leads to no file: ") + link);
-    if (outcome.end == ToolEnd::Done) {
+    if (outcome.end == ActionEnd::Done) {
         printLeftOut(line.prefix(), outcome.leftOut);
         return ExitOk;
     }

@@ -75,7 +75,7 @@ int WriteCommand::run(const CommandLine &line)
     TerminalWorkRunner runner;
     const CatalogueOutcome outcome = WriteCatalogue(*request, dialogs, runner, systemServices());
     switch (outcome.end) {
-    case CatalogueEnd::Written:
+    case ActionEnd::Done:
         // Raw bytes: a name that is no UTF-8 is shown as the file system holds it.
         for (const QByteArray &path : outcome.leftOutPaths)
             printer().errorBytes("zorvik-cli: left out of the list, its name cannot be written: "
@@ -92,10 +92,10 @@ int WriteCommand::run(const CommandLine &line)
         if (outcome.logFailure || !outcome.unreadableFiles.isEmpty())
             return ExitIncomplete;
         return outcome.damagedCount > 0 ? ExitDamaged : ExitOk;
-    case CatalogueEnd::NoListChosen:
+    case ActionEnd::NothingChosen:
         return line.usageError(cli_text::emptyListPath());
-    case CatalogueEnd::Stopped:
-    case CatalogueEnd::Failed:
+    case ActionEnd::Cancelled:
+    case ActionEnd::Failed:
         // A failure with a message of its own has already said so.
         if (outcome.failure && !outcome.failureShown)
             printError(line.prefix() + QStringLiteral(": ") + outcome.failure->reason);

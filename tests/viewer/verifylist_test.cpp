@@ -67,7 +67,7 @@ private:
 class FedServices final : public PlatformServices {
 public:
     std::function<std::optional<Result<FileFacts>>(const QString &path)> facts_;
-    std::function<std::optional<std::optional<Result<std::uint16_t>>>(const QString &, const CancelCheck &)> crc_;
+    std::function<std::optional<Outcome<std::uint16_t>>(const QString &, Progress &)> crc_;
 
     Result<FileFacts> facts(const QString &path) override
     {
@@ -85,12 +85,12 @@ public:
     }
     /// The fed answers are kept on the calling thread.
     int crcWorkers(int) override { return 0; }
-    std::optional<Result<std::uint16_t>> crcOfFile(const QString &path, const CancelCheck &cancelled) override
+    Outcome<std::uint16_t> crcOfFile(const QString &path, Progress &progress) override
     {
         if (crc_)
-            if (auto fed = crc_(path, cancelled))
+            if (auto fed = crc_(path, progress))
                 return *fed;
-        return PlatformServices::crcOfFile(path, cancelled);
+        return PlatformServices::crcOfFile(path, progress);
     }
 };
 
@@ -217,11 +217,11 @@ TEST(VerifyList, FilesThatCannotBeLookedAtAreUnreadableOrMissing)
             return Result<FileFacts>(Failure{FailureNumber::Other, path + QStringLiteral(": Permission denied")});
         return std::nullopt;
     };
-    services.crc_ = [](const QString &path, const CancelCheck &) -> std::optional<std::optional<Result<std::uint16_t>>> {
+    services.crc_ = [](const QString &path, Progress &) -> std::optional<Outcome<std::uint16_t>> {
         if (path.endsWith(QLatin1String("/b.txt")))
-            return std::optional<Result<std::uint16_t>>(Failure{FailureNumber::FileNotFound, path});
+            return Outcome<std::uint16_t>(Failure{FailureNumber::FileNotFound, path});
         if (path.endsWith(QLatin1String("/c.txt")))
-            return std::optional<Result<std::uint16_t>>(Failure{FailureNumber::Other, path + QStringLiteral(": I/O error")});
+            return Outcome<std::uint16_t>(Failure{FailureNumber::Other, path + QStringLiteral(": I/O error")});
         return std::nullopt;
     };
     const VerifyResult result = verify(*list, {}, services);
@@ -277,16 +277,15 @@ TEST(VerifyList, StopsBetweenFilesAndInsideAFilesCrc)
         ++looks;
         return std::nullopt;
     };
-    services.crc_ = [&](const QString &, const CancelCheck &cancelled)
-        -> std::optional<std::optional<Result<std::uint16_t>>> {
+    services.crc_ = [&](const QString &path, Progress &progress) -> std::optional<Outcome<std::uint16_t>> {
         for (int block = 0; block < 4; ++block) {
             // Longer than the throttle holds reports back, so each check reaches the progress.
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             ++asked;
-            if (cancelled())
-                return std::optional<Result<std::uint16_t>>(std::nullopt);
+            if (!progress.step(block, 4, path))
+                return Outcome<std::uint16_t>::cancelled();
         }
-        return std::optional<Result<std::uint16_t>>(std::uint16_t(0));
+        return Outcome<std::uint16_t>(std::uint16_t(0));
     };
 
     // A stop at the first file's step: no file is looked at.
@@ -503,6 +502,30 @@ TEST(VerifyLoadedList, PassesOverTheLoadedListsOwnFileAndCountsWhatItLeftOut)
     EXPECT_EQ(v.column(0), (QStringList{"一致", "一致", "一致", "一致"}));
     EXPECT_EQ(v.surface.countText,
               QStringLiteral("4 個のオブジェクト　一致 4・変更 0・欠落 0・新規 0・リストに書けない名前のため除外 1"));
+}
+
+TEST(VerifyLoadedList, NamesWhatItCouldNotReadWithTheSystemsReason)
+{
+    Disc disc;
+    const QString path = disc.temp.write(QStringLiteral("l.csv"), listLines(disc.records(false)));
+    FedServices services;
+    services.facts_ = [](const QString &file) -> std::optional<Result<FileFacts>> {
+        if (file.endsWith(QLatin1String("/a.txt")) || file.endsWith(QLatin1String("/c.txt")))
+            return Result<FileFacts>(Failure{FailureNumber::Other, file + QStringLiteral(": Permission denied")});
+        return std::nullopt;
+    };
+    Viewer v;
+    v.load(path);
+    v.dialogs.clearRecords();
+    v.services = &services;
+    v.dialogs.answerMessage(MessageAnswer::Yes);
+    EXPECT_TRUE(v.verify());
+    EXPECT_EQ(v.column(0), (QStringList{"読取不可", "一致", "読取不可", "一致"}));
+    ASSERT_EQ(v.dialogs.messages().size(), 2);
+    EXPECT_EQ(v.dialogs.messages()[1].title, QStringLiteral("エラー"));
+    EXPECT_EQ(v.dialogs.messages()[1].text,
+              QStringLiteral("次のファイルやフォルダは読めませんでした\r%1/a.txt: Permission denied\r%2/c.txt: Permission denied")
+                  .arg(disc.top, disc.sub));
 }
 
 TEST(Form2, TheVerifyButtonVerifiesTheLoadedList)
