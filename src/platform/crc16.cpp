@@ -1,6 +1,7 @@
 #include "platform/crc16.h"
 
 #include "platform/drivetype.h"
+#include "platform/parallel.h"
 #include "platform/regularfile.h"
 
 #include <array>
@@ -15,7 +16,6 @@
 #include <vector>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <variant>
 
 #include <fcntl.h>
@@ -370,12 +370,7 @@ public:
     /// The CRC of the whole file, or an errno value; nothing once `cancelled` said yes.
     std::optional<std::variant<std::uint16_t, int>> run(const CancelCheck &cancelled)
     {
-        std::vector<std::thread> helpers;
-        for (unsigned i = 1; i < kStripeThreads; ++i)
-            helpers.emplace_back([this] { sumStripes(CancelCheck()); });
-        sumStripes(cancelled);
-        for (std::thread &helper : helpers)
-            helper.join();
+        forkJoin(kStripeThreads, [&](unsigned worker) { sumStripes(worker == 0 ? cancelled : CancelCheck()); });
         if (m_cancelled)
             return std::nullopt;
         if (m_error != 0)

@@ -1,6 +1,6 @@
 #include "viewer/gridmodel.h"
 
-#include "viewer/pieces.h"
+#include "platform/parallel.h"
 
 #include <QBrush>
 
@@ -78,11 +78,12 @@ void writeRowLines(const RowWriting &writing, std::span<const GridRow> rows, int
                    const std::function<void(std::string_view)> &sink, CellAppender appendCell)
 {
     constexpr std::size_t block = 16 * 1024;
-    const unsigned workers = workerCount(rows.size());
+    const unsigned workers = workerCount(rows.size(), lightItemsPerWorker);
+    WorkerPool pool(workers);
     std::vector<std::string> lines(workers);
     for (std::size_t wave = 0; wave < rows.size(); wave += block * workers) {
         const std::span<const GridRow> part = rows.subspan(wave, std::min(rows.size() - wave, block * workers));
-        inPieces(part.size(), workers, [&](unsigned piece, std::size_t from, std::size_t to) {
+        forEachPiece(pool, part.size(), workers, [&](unsigned piece, std::size_t from, std::size_t to) {
             std::string &out = lines[piece];
             out.clear();
             for (std::size_t r = from; r < to; ++r)
