@@ -58,6 +58,10 @@ private:
 template <typename Work>
 void forkJoin(unsigned workers, Work &&work)
 {
+    if (workers <= 1) {
+        work(0u);
+        return;
+    }
     WorkerPool pool(workers);
     pool.run(workers, std::function<void(unsigned)>(std::ref(work)));
 }

@@ -1,10 +1,10 @@
 #include "tools/listcopy.h"
 
 #include "listfile/listreader.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 
 namespace zorvik {
 
@@ -44,30 +44,6 @@ private:
     std::atomic<bool> m_stopped{false};
 };
 
-/// One list read on a thread of its own while the caller hands on the one before.
-class ReadAhead {
-public:
-    ReadAhead(const QString &path, int fieldCount)
-        : m_read(std::async(std::launch::async, [this, path, fieldCount] { return readList(path, fieldCount, m_stop); }))
-    {
-    }
-    ReadAhead(const ReadAhead &) = delete;
-    ReadAhead &operator=(const ReadAhead &) = delete;
-    /// A list not taken is not read to its end.
-    ~ReadAhead()
-    {
-        if (m_read.valid()) {
-            m_stop.stop();
-            m_read.wait();
-        }
-    }
-    ListRead take() { return m_read.get(); }
-
-private:
-    StopFlag m_stop;
-    std::future<ListRead> m_read;
-};
-
 } // namespace
 
 RecordsCopied readRecords(const QString &path, int fieldCount, const CancelCheck &cancelled, const RecordRangeSink &take)
@@ -83,18 +59,32 @@ RecordsCopied readListsInOrder(const QStringList &paths, int fieldCount, const L
 {
     if (fieldCount < 1)
         return {WorkEnd::Failed, noFieldsFailure()};
-    std::unique_ptr<ReadAhead> next;
-    if (!paths.isEmpty())
-        next = std::make_unique<ReadAhead>(paths.first(), fieldCount);
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (starting && !starting(i))
-            return {WorkEnd::Cancelled, std::nullopt};
-        const ListRead read = next->take();
-        next.reset();
-        if (i + 1 < paths.size())
-            next = std::make_unique<ReadAhead>(paths.at(i + 1), fieldCount);
-        if (RecordsCopied copied = handOn(read, cancelled, take); copied.end != WorkEnd::Done)
+    // List i is read on the pool's thread while the caller hands on list i - 1
+    // and is told of list i; a list not wanted any more is not read to its end.
+    WorkerPool reader(2);
+    StopFlag stop;
+    ListRead current;
+    for (qsizetype i = 0; i <= paths.size(); ++i) {
+        ListRead next;
+        RecordsCopied copied;
+        bool started = true;
+        reader.run(i < paths.size() ? 2 : 1, [&](unsigned piece) {
+            if (piece == 1) {
+                next = readList(paths.at(i), fieldCount, stop);
+                return;
+            }
+            if (i > 0)
+                copied = handOn(current, cancelled, take);
+            if (copied.end == WorkEnd::Done && i < paths.size())
+                started = !starting || starting(i);
+            if (copied.end != WorkEnd::Done || !started)
+                stop.stop();
+        });
+        if (copied.end != WorkEnd::Done)
             return copied;
+        if (!started)
+            return {WorkEnd::Cancelled, std::nullopt};
+        current = std::move(next);
     }
     return {};
 }
