@@ -10,7 +10,6 @@
 #include "viewer/listreading.h"
 #include "viewer/viewertexts.h"
 
-
 namespace zorvik::cli {
 
 namespace {

@@ -1,7 +1,7 @@
 #include "viewer/findinlists.h"
 
-#include "platform/parallel.h"
 #include "platform/fileinfo.h"
+#include "platform/parallel.h"
 
 #include <QFileInfo>
 
