@@ -5,11 +5,10 @@
 #include "cli/clitexts.h"
 #include "cli/commands.h"
 #include "cli/printer.h"
+#include "platform/parallel.h"
 #include "platform/progress.h"
 #include "listfile/listreader.h"
 #include "compare/comparetexts.h"
-
-#include <thread>
 
 namespace zorvik::cli {
 
@@ -46,14 +45,17 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
     // one was read whole.
     ListRead comparedRead;
     std::optional<PairingIndex> index;
-    std::thread reader([&] {
+    PairedLists lists;
+    forkJoin(2, [&](unsigned worker) {
+        if (worker == 0) {
+            lists.base = readListArgument(basePath);
+            return;
+        }
         NoProgress progress;
         comparedRead = readListFile(comparedPath, progress);
         if (comparedRead.end == WorkEnd::Done)
             index.emplace(*comparedRead.store);
     });
-    PairedLists lists{readListArgument(basePath), {}, {}};
-    reader.join();
     if (!lists.base.whole)
         return std::nullopt;
     lists.compared = reported(comparedPath, std::move(comparedRead));

@@ -3,7 +3,7 @@
 #include "cli/cliparse.h"
 #include "cli/clitexts.h"
 #include "listfile/listrecord.h"
-#include "platform/pieces.h"
+#include "platform/parallel.h"
 
 #include <QFile>
 
@@ -66,11 +66,12 @@ template <typename AppendLine>
 void Printer::linesInBlocks(std::size_t count, const AppendLine &appendLine)
 {
     constexpr std::size_t block = 16 * 1024;
-    const unsigned workers = workerCount(count);
+    const unsigned workers = workerCount(count, lightItemsPerWorker);
+    WorkerPool pool(workers);
     std::vector<std::string> lines(workers);
     for (std::size_t wave = 0; wave < count; wave += block * workers) {
         const std::size_t size = std::min(count - wave, block * workers);
-        inPieces(size, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
+        forEachPiece(pool, size, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
             std::string &out = lines[piece];
             out.clear();
             for (std::size_t i = from; i < to; ++i)

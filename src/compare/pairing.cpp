@@ -1,6 +1,6 @@
 #include "compare/pairing.h"
 
-#include "platform/pieces.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
 #include <array>
@@ -49,13 +49,14 @@ PairingIndex::PairingIndex(const RecordStore &compared) : m_store(compared)
 {
     const std::size_t n = compared.count();
     constexpr std::size_t partitions = std::size_t(1) << partitionBits;
-    const unsigned workers = workerCount(n);
+    const unsigned workers = workerCount(n, lightItemsPerWorker);
+    WorkerPool pool(workers);
 
     // Hash every record that pairs at all, and count each piece's records per partition.
     std::vector<std::uint64_t> hashes(n);
     std::vector<std::uint8_t> hasKey(n); ///< whether the record pairs at all
     std::vector<std::array<std::uint32_t, partitions>> counts(workers);
-    inPieces(n, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
+    forEachPiece(pool, n, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
         auto &count = counts[piece];
         count.fill(0);
         for (std::size_t j = from; j < to; ++j) {
@@ -82,7 +83,7 @@ PairingIndex::PairingIndex(const RecordStore &compared) : m_store(compared)
     partStart[partitions] = total;
     std::vector<std::uint32_t> records(total);
     std::vector<std::uint64_t> recordHashes(total);
-    inPieces(n, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
+    forEachPiece(pool, n, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
         auto &next = at[piece];
         for (std::size_t j = from; j < to; ++j) {
             if (!hasKey[j])
@@ -108,7 +109,7 @@ PairingIndex::PairingIndex(const RecordStore &compared) : m_store(compared)
     m_slots.resize(slotCount);
     const std::span<const std::uint32_t> allRecords(records);
     const std::span<const std::uint64_t> allHashes(recordHashes);
-    inPieces(partitions, workerCount(total), [&](unsigned, std::size_t from, std::size_t to) {
+    forEachPiece(pool, partitions, workerCount(total, lightItemsPerWorker), [&](unsigned, std::size_t from, std::size_t to) {
         for (std::size_t p = from; p < to; ++p) {
             const std::size_t start = partStart[p];
             const std::size_t m = partStart[p + 1] - start;
@@ -204,9 +205,10 @@ Pairing findPairs(const RecordStore &base, const PairingIndex &index, std::size_
 {
     const std::size_t n = base.count();
     std::vector<std::span<const std::uint32_t>> found(n);
-    const unsigned workers = workerCount(n);
+    const unsigned workers = workerCount(n, lightItemsPerWorker);
+    WorkerPool pool(workers);
     std::vector<std::size_t> pieceTotals(workers);
-    inPieces(n, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
+    forEachPiece(pool, n, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
         // Hashes a batch ahead and fetches their slots, so the cache misses overlap.
         constexpr std::size_t batch = 32;
         std::uint64_t hashes[batch];
@@ -238,7 +240,7 @@ Pairing findPairs(const RecordStore &base, const PairingIndex &index, std::size_
         return result;
     }
     result.pairs.resize(result.total);
-    inPieces(n, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
+    forEachPiece(pool, n, workers, [&](unsigned piece, std::size_t from, std::size_t to) {
         ListPair *out = result.pairs.data() + pieceStart[piece];
         for (std::size_t i = from; i < to; ++i)
             for (const std::uint32_t j : found[i])

@@ -2,7 +2,7 @@
 
 #include "listfile/recordencoding.h"
 #include "listfile/recordstore.h"
-#include "platform/cores.h"
+#include "platform/parallel.h"
 #include "platform/temporaryfiles.h"
 #include "platform/textcodec.h"
 
@@ -15,7 +15,6 @@
 #include <climits>
 #include <cstring>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -87,6 +86,8 @@ struct ListFileWriter::Impl {
     /// The first write failure; every later call reports it, so a full disk
     /// is never mistaken for success.
     std::optional<Failure> failure;
+    /// Encodes slices of many records, from the first such write until the file is closed.
+    std::unique_ptr<WorkerPool> encoders;
 
     Status fail(Failure f)
     {
@@ -323,23 +324,21 @@ struct ListFileWriter::Impl {
                         std::vector<std::size_t> *refused)
     {
         const bool leaveOut = refused != nullptr;
-        const unsigned threads = count >= 2 * sliceRecords ? std::min(usableCores(), 8u) : 1;
+        const unsigned threads = count >= 2 * sliceRecords ? workerCount() : 1;
         std::size_t next = first;
         const std::size_t end = first + count;
         if (threads > 1) {
-            std::vector<EncodedSlice> slices(threads);
+            if (!encoders)
+                encoders = std::make_unique<WorkerPool>(threads);
+            std::vector<EncodedSlice> slices(encoders->workers());
             bool stopped = false;
             while (!stopped && next < end && !utf8 && !failure && fd >= 0) {
-                std::vector<std::thread> pool;
-                std::size_t sliceCount = 0;
-                for (std::size_t at = next; sliceCount < threads && at < end; at += sliceRecords, ++sliceCount) {
-                    if (sliceCount > 0)
-                        pool.emplace_back(encodeSlice, std::cref(store), fieldCount, at,
-                                          std::min(sliceRecords, end - at), leaveOut, std::ref(slices[sliceCount]));
-                }
-                encodeSlice(store, fieldCount, next, std::min(sliceRecords, end - next), leaveOut, slices[0]);
-                for (std::thread &t : pool)
-                    t.join();
+                const std::size_t sliceCount =
+                    std::min<std::size_t>(encoders->workers(), (end - next + sliceRecords - 1) / sliceRecords);
+                encoders->run(unsigned(sliceCount), [&](unsigned slice) {
+                    const std::size_t at = next + slice * sliceRecords;
+                    encodeSlice(store, fieldCount, at, std::min(sliceRecords, end - at), leaveOut, slices[slice]);
+                });
                 for (std::size_t i = 0; i < sliceCount && !stopped; ++i) {
                     const std::size_t n = std::min(sliceRecords, end - next);
                     if (Status s = flush(); !s)
@@ -413,6 +412,7 @@ struct ListFileWriter::Impl {
         buffer.clear();
         buffer.shrink_to_fit();
         failure.reset();
+        encoders.reset();
     }
 
     /// A hidden file beside the target, created afresh and registered for

@@ -3,7 +3,7 @@
 #include "listfile/chunkcut.h"
 #include "listfile/listfieldscanner.h"
 #include "listfile/listlayout.h"
-#include "platform/cores.h"
+#include "platform/parallel.h"
 #include "platform/regularfile.h"
 #include "platform/textcodec.h"
 
@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include <sched.h>
 #include <sys/mman.h>
@@ -164,16 +163,11 @@ public:
             m_failure = tooLargeFailure(m_path);
             return Outcome::Failed;
         }
-        const unsigned cores = m_threads ? m_threads : std::clamp(usableCores(), 1u, 8u);
+        const unsigned cores = m_threads ? m_threads : workerCount();
         const unsigned threads = unsigned(std::min<std::size_t>(cores, std::max<std::size_t>(m_blocks, 1)));
         m_lone = threads == 1;
-        std::vector<std::thread> pool;
-        for (unsigned i = 1; i < threads; ++i)
-            pool.emplace_back([this] { work(nullptr); });
         // This thread works too and reports progress as its chunks are placed.
-        work(&progress);
-        for (std::thread &t : pool)
-            t.join();
+        forkJoin(threads, [this, &progress](unsigned worker) { work(worker == 0 ? &progress : nullptr); });
         if (m_outcome == Outcome::Done && m_lost)
             resolve(progress);
         if (m_outcome == Outcome::Done)

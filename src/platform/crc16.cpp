@@ -1,6 +1,7 @@
 #include "platform/crc16.h"
 
 #include "platform/drivetype.h"
+#include "platform/parallel.h"
 #include "platform/regularfile.h"
 
 #include <array>
@@ -15,7 +16,7 @@
 #include <vector>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <variant>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -369,12 +370,12 @@ public:
     /// The CRC of the whole file, cancelled once `progress` said stop.
     Outcome<std::uint16_t> run(Progress &progress, std::int64_t fileSize, const QString &path)
     {
-        std::vector<std::thread> helpers;
-        for (unsigned i = 1; i < kStripeThreads; ++i)
-            helpers.emplace_back([this] { sumStripes(nullptr, 0); });
-        sumStripes(&progress, fileSize);
-        for (std::thread &helper : helpers)
-            helper.join();
+        forkJoin(kStripeThreads, [&](unsigned worker) {
+            if (worker == 0)
+                sumStripes(&progress, fileSize);
+            else
+                sumStripes(nullptr, 0);
+        });
         if (m_cancelled)
             return Outcome<std::uint16_t>::cancelled();
         if (m_error != 0)

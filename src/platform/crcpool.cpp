@@ -1,6 +1,6 @@
 #include "platform/crcpool.h"
 
-#include "platform/cores.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,10 +43,9 @@ int crcWorkersForDrive(int driveKind)
     // a time: seeking between files would cost more than it saves.
     if (driveKind != DriveFixed && driveKind != DriveRamDisk)
         return 0;
-    const unsigned cores = usableCores();
     // More measured slower over many small files: the threads then contend
     // for the queue and for the cores, and a disk gains nothing past a few.
-    return int(std::min(cores, 4u));
+    return int(std::min(workerCount(), 4u));
 }
 
 CrcAhead::CrcAhead(PlatformServices &services, int workers)

@@ -1,7 +1,7 @@
 #include "platform/zipcheck.h"
 
-#include "platform/cores.h"
 #include "platform/drivetype.h"
+#include "platform/parallel.h"
 #include "platform/regularfile.h"
 
 #include <QFile>
@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <cerrno>
@@ -199,7 +198,7 @@ unsigned testThreads(zip_int64_t count, zip_uint64_t compressedBytes, const QStr
     const int kind = driveKindOf(path);
     if (kind != DriveFixed && kind != DriveRamDisk)
         return 1;
-    return std::min(usableCores(), 8u);
+    return workerCount();
 }
 
 /// Members tested by several threads, each with its own handle on the
@@ -211,10 +210,9 @@ public:
 
     Outcome<ZipVerdict> run(zip_t *archive, unsigned threads, Progress &progress)
     {
-        std::vector<std::thread> helpers;
         m_running = threads - 1;
-        for (unsigned i = 1; i < threads; ++i) {
-            helpers.emplace_back([this] {
+        forkJoin(threads, [&](unsigned worker) {
+            if (worker > 0) {
                 std::int64_t size = 0;
                 bool unreadable = false;
                 // The first handle has checked the archive's consistency already.
@@ -224,21 +222,18 @@ public:
                 const std::lock_guard lock(m_mutex);
                 --m_running;
                 m_helperDone.notify_all();
-            });
-        }
-        Ended askingCaller(*this, &progress);
-        testMembers(archive, askingCaller);
-        // Only this thread may ask `progress`, so it keeps asking while the helpers finish.
-        {
+                return;
+            }
+            Ended askingCaller(*this, &progress);
+            testMembers(archive, askingCaller);
+            // Only this thread may ask `progress`, so it keeps asking while the helpers finish.
             std::unique_lock lock(m_mutex);
             while (!m_helperDone.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_running == 0; })) {
                 lock.unlock();
                 (void)askingCaller.step(qint64(m_next.load()), qint64(m_count), QString());
                 lock.lock();
             }
-        }
-        for (std::thread &helper : helpers)
-            helper.join();
+        });
         if (m_damaged)
             return ZipVerdict::Damaged;
         if (m_unreadable)

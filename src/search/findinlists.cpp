@@ -1,7 +1,7 @@
 #include "search/findinlists.h"
 
-#include "platform/cores.h"
 #include "platform/fileinfo.h"
+#include "platform/parallel.h"
 
 #include <QFileInfo>
 
@@ -9,7 +9,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 
 namespace zorvik {
@@ -161,31 +160,32 @@ FindResult findInListFiles(const QStringList &paths, const SearchMatcher &matche
     result.listCount = n;
     FindShared shared(paths, lengths, matcher);
 
-    const auto workers = std::size_t(std::min(usableCores(), 8u));
-    std::vector<std::thread> pool;
-    for (std::size_t w = 0; w < std::min(workers, n); ++w)
-        pool.emplace_back([&shared] { findWorker(shared); });
-
-    // This thread only reports: the Progress belongs to it, not to the workers.
-    bool cancelled = !progress.step(0, total, {});
-    std::uint64_t seen = 0;
-    while (!cancelled) {
-        std::unique_lock lock(shared.mutex);
-        shared.changed.wait(lock, [&] { return shared.events != seen || shared.finished == n; });
-        seen = shared.events;
-        const bool allDone = shared.finished == n;
-        const qint64 done = shared.bytesDone + shared.bytesInside;
-        const QString current = shared.current;
-        lock.unlock();
-        if (!progress.step(done, total, current))
-            cancelled = true;
-        if (allDone)
-            break;
-    }
-    if (cancelled)
-        shared.stop.store(true);
-    for (std::thread &t : pool)
-        t.join();
+    const auto workers = std::min(std::size_t(workerCount()), n);
+    bool cancelled = false;
+    forkJoin(unsigned(workers) + 1, [&](unsigned worker) {
+        if (worker > 0) {
+            findWorker(shared);
+            return;
+        }
+        // This thread only reports: the Progress belongs to it, not to the workers.
+        cancelled = !progress.step(0, total, {});
+        std::uint64_t seen = 0;
+        while (!cancelled) {
+            std::unique_lock lock(shared.mutex);
+            shared.changed.wait(lock, [&] { return shared.events != seen || shared.finished == n; });
+            seen = shared.events;
+            const bool allDone = shared.finished == n;
+            const qint64 done = shared.bytesDone + shared.bytesInside;
+            const QString current = shared.current;
+            lock.unlock();
+            if (!progress.step(done, total, current))
+                cancelled = true;
+            if (allDone)
+                break;
+        }
+        if (cancelled)
+            shared.stop.store(true);
+    });
     if (cancelled) {
         result.end = WorkEnd::Cancelled;
         return result;

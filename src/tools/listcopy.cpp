@@ -1,10 +1,12 @@
 #include "tools/listcopy.h"
 
 #include "listfile/listreader.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <future>
+#include <thread>
 
 namespace zorvik {
 
@@ -42,39 +44,6 @@ Outcome<void> handOn(const ListRead &read, Progress &progress, const RecordRange
     return endOf(read);
 }
 
-/// One list read on a thread of its own while the caller hands on the one before.
-class ReadAhead {
-public:
-    ReadAhead(const QString &path, int fieldCount)
-        : m_read(std::async(std::launch::async, [this, path, fieldCount] { return readList(path, fieldCount, m_stop); }))
-    {
-    }
-    ReadAhead(const ReadAhead &) = delete;
-    ReadAhead &operator=(const ReadAhead &) = delete;
-    /// A list not taken is not read to its end.
-    ~ReadAhead()
-    {
-        if (m_read.valid()) {
-            m_stop.stop();
-            m_read.wait();
-        }
-    }
-    /// Waits for the list, asking `progress` meanwhile on the caller's thread;
-    /// false once it said stop (the reading is then stopped with this object).
-    bool awaited(Progress &progress)
-    {
-        while (m_read.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-            if (!progress.step(0, 0, QString()))
-                return false;
-        }
-        return true;
-    }
-    ListRead take() { return m_read.get(); }
-
-private:
-    StopSwitch m_stop;
-    std::future<ListRead> m_read;
-};
 
 } // namespace
 
@@ -90,20 +59,43 @@ Outcome<void> readListsInOrder(const QStringList &paths, int fieldCount, const L
 {
     if (fieldCount < 1)
         return noFieldsFailure();
-    std::unique_ptr<ReadAhead> next;
-    if (!paths.isEmpty())
-        next = std::make_unique<ReadAhead>(paths.first(), fieldCount);
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (starting && !starting(i))
-            return Outcome<void>::cancelled();
-        if (!next->awaited(progress))
-            return Outcome<void>::cancelled();
-        const ListRead read = next->take();
-        next.reset();
-        if (i + 1 < paths.size())
-            next = std::make_unique<ReadAhead>(paths.at(i + 1), fieldCount);
-        if (Outcome<void> copied = handOn(read, progress, take); !copied.done())
+    // List i is read on the pool's thread while the caller hands on list i - 1,
+    // is told of list i and then waits for it, asking `progress` meanwhile
+    // (only the caller's thread may ask it); a list no longer wanted is not
+    // read to its end.
+    WorkerPool reader(2);
+    StopSwitch stop;
+    ListRead current;
+    for (qsizetype i = 0; i <= paths.size(); ++i) {
+        ListRead next;
+        std::atomic<bool> nextRead{false};
+        Outcome<void> copied;
+        bool started = true;
+        const bool reading = i < paths.size();
+        reader.run(reading ? 2 : 1, [&](unsigned piece) {
+            if (piece == 1) {
+                next = readList(paths.at(i), fieldCount, stop);
+                nextRead.store(true, std::memory_order_release);
+                return;
+            }
+            if (i > 0)
+                copied = handOn(current, progress, take);
+            if (copied.done() && reading)
+                started = !starting || starting(i);
+            while (copied.done() && started && reading && !nextRead.load(std::memory_order_acquire)) {
+                if (!progress.step(0, 0, QString()))
+                    started = false;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!copied.done() || !started)
+                stop.stop();
+        });
+        if (!copied.done())
             return copied;
+        if (!started)
+            return Outcome<void>::cancelled();
+        current = std::move(next);
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "viewer/gridmodel.h"
 
+#include "platform/parallel.h"
+
 #include <QBrush>
 
 #include <algorithm>
