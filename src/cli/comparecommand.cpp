@@ -1,4 +1,5 @@
 #include "cli/cliparse.h"
+#include "cli/clitexts.h"
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "cli/printer.h"
@@ -8,12 +9,7 @@ namespace zorvik::cli {
 
 int compareCommand(const QStringList &arguments)
 {
-    CommandLine line(QStringLiteral("compare"), QStringLiteral("[options] BASE OTHER"),
-                     QStringLiteral("Prints the pair rows of two lists as the viewer's comparison shows them, "
-                                    "tab-separated and escaped as show prints fields: No, ファイル名1, 保存場所1, "
-                                    "ファイル名2, 保存場所2, 日付, CRC. "
-                                    "--only-base and --only-other print instead the records of one list that "
-                                    "pair with none of the other, in the list's field order."));
+    CommandLine line(QStringLiteral("compare"), QStringLiteral("[options] BASE OTHER"), cli_text::compareDescription());
     line.addArgument(QStringLiteral("BASE"), QStringLiteral("the base list"));
     line.addArgument(QStringLiteral("OTHER"), QStringLiteral("the compared list"));
     const QCommandLineOption onlyBase(QStringLiteral("only-base"),

@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "cli/terminalprogress.h"
+#include "platform/dialogs.h"
 #include "search/findinlists.h"
 
 #include <string>
@@ -53,7 +54,7 @@ int findCommand(const QStringList &arguments)
         whole = false;
         if (list.failure->is(FailureNumber::InputPastEnd))
             printError(line.prefix() + QStringLiteral(": ") + list.path + QStringLiteral(": ")
-                       + QString(brokenListMessage()).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+                       + shownLines(brokenListMessage()));
         else
             printError(line.prefix() + QStringLiteral(": ") + failureText(list.path, *list.failure));
     }

@@ -29,7 +29,7 @@ constexpr Command commands[] = {
     {"show", "print a list file's records as tab-separated lines", showCommand},
     {"crc", "print the CRC-16 of files", crcCommand},
     {"zipcheck", "test ZIP archives", zipCheckCommand},
-    {"merge", "merge every list of a folder into 結合.csv", mergeCommand},
+    {"merge", cli_text::mergeSummary, mergeCommand},
     {"convert", "convert a list of an older layout in place", convertCommand},
     {"compare", "print the pair rows of two lists", compareCommand},
     {"search", "print the records whose file name holds a text", searchCommand},

@@ -1,5 +1,6 @@
 #include "cli/clidialogs.h"
 #include "cli/cliparse.h"
+#include "cli/clitexts.h"
 #include "cli/commands.h"
 #include "cli/terminalprogress.h"
 #include "tools/mergelists.h"
@@ -17,9 +18,7 @@ void printLeftOut(const QString &prefix, const QList<LeftOutRecord> &leftOut)
 
 int mergeCommand(const QStringList &arguments)
 {
-    CommandLine line(QStringLiteral("merge"), QStringLiteral("[options] DIR"),
-                     QStringLiteral("Merges every list file of DIR (*.csv in any letter case, in name order) "
-                                    "into DIR/結合.csv, as the main window's merge does."));
+    CommandLine line(QStringLiteral("merge"), QStringLiteral("[options] DIR"), cli_text::mergeDescription());
     line.addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose lists are merged"));
     if (const std::optional<int> end = line.parse(arguments, 1, 1))
         return *end;

@@ -14,6 +14,14 @@ inline QString windowTitle() { return programName() + QStringLiteral("Ver") + ve
 inline QString errorTitle() { return QStringLiteral("エラー"); }
 /// The title of every closing message, and the menu entry that ends the program.
 inline QString endTitle() { return QStringLiteral("終了"); }
+/// A status bar's count of objects follows its digits with this (it begins with a space).
+inline QString objectCountSuffix() { return QStringLiteral(" 個のオブジェクト"); }
+/// The filter of every list-file dialog: `.CSV` in any letter case.
+inline QString listFileFilter() { return QStringLiteral("CSVファイル (*.CSV *.csv *.Csv *.CSv *.CsV *.cSV *.cSv *.csV)"); }
+/// What the progress dialog says from a stop until the work has stopped.
+inline QString stopping() { return QStringLiteral("中断しています…"); }
+/// Ends a list of names cut short: how many more there are.
+inline QString moreNames(qsizetype count) { return QStringLiteral("ほか%1個").arg(count); }
 } // namespace common_text
 
 } // namespace zorvik

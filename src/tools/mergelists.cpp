@@ -4,6 +4,7 @@
 #include "listfile/listreader.h"
 #include "listfile/listrecord.h"
 #include "platform/fileinfo.h"
+#include "platform/texts.h"
 #include "tools/listcopy.h"
 #include "tools/toolstexts.h"
 
@@ -25,7 +26,7 @@ QString closingMessage(const QString &done, qsizetype leftOut, const QStringList
         for (qsizetype i = 0; i < qMin(named, brokenLinks.size()); ++i)
             text += QLatin1Char('\r') + brokenLinks.at(i);
         if (brokenLinks.size() > named)
-            text += QLatin1Char('\r') + QStringLiteral("ほか%1個").arg(brokenLinks.size() - named);
+            text += QLatin1Char('\r') + common_text::moreNames(brokenLinks.size() - named);
     }
     return text;
 }

@@ -17,7 +17,7 @@ QString namesOfUnread(const QStringList &names)
 {
     QStringList lines = names.mid(0, namedListsShown);
     if (names.size() > namedListsShown)
-        lines << QStringLiteral("ほか %1 個").arg(names.size() - namedListsShown);
+        lines << viewertexts::moreLists(names.size() - namedListsShown);
     return lines.join(QLatin1Char('\r'));
 }
 

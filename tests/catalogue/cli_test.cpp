@@ -1,4 +1,5 @@
 #include "cataloguefixture.h"
+#include "listfile/listfiletexts.h"
 #include "listfile/listrecord.h"
 
 #include <QDir>
