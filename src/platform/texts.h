@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/version.h"
+
 #include <QString>
 
 namespace zorvik {
@@ -7,7 +9,7 @@ namespace zorvik {
 /// Texts that stand in more than one module: defined once here, used everywhere.
 namespace common_text {
 inline QString programName() { return QStringLiteral("Zorvik"); }
-inline QString version() { return QStringLiteral("1.12"); }
+inline QString version() { return QString::fromLatin1(programVersion); }
 /// The caption of both windows.
 inline QString windowTitle() { return programName() + QStringLiteral("Ver") + version(); }
 /// The title of every message that tells of a fault.
