@@ -3,7 +3,6 @@
 #include <QBrush>
 
 #include <algorithm>
-#include <charconv>
 #include <unordered_map>
 
 namespace zorvik {
@@ -30,28 +29,6 @@ bool textReadsAsNumber(const QString &text)
 }
 
 } // namespace
-
-void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn,
-                   CellAppender appendCell)
-{
-    for (auto c = std::size_t(fromColumn); c < writing.columns.size(); ++c) {
-        if (c != std::size_t(fromColumn))
-            out += '\t';
-        if (row.first == GridRow::blank)
-            continue;
-        const ColumnSource source = writing.columns[c];
-        if (source.kind == ColumnSource::Number) {
-            char digits[16];
-            const auto end = std::to_chars(digits, digits + sizeof digits, row.number).ptr;
-            out.append(digits, end);
-        } else if (appendCell) {
-            appendCell(out, writing.bytes(row, source));
-        } else {
-            out += writing.bytes(row, source);
-        }
-    }
-    out += '\n';
-}
 
 std::string_view RowWriting::bytes(const GridRow &row, const ColumnSource &source) const
 {
@@ -273,22 +250,9 @@ CellAlignment GridModel::alignment(int row, int column) const
         return CellAlignment::General;
     if (row == headingRow)
         return m_headingAlignments[std::size_t(column)];
-    if (const CellOverride *o = overrideAt(row, column); o && o->alignment)
-        return *o->alignment;
     if (m_rows[std::size_t(row)].first == GridRow::blank)
         return CellAlignment::General;
     return m_writing.style.alignments[std::size_t(column)];
-}
-
-void GridModel::setAlignment(int row, int column, CellAlignment alignment)
-{
-    if (!contains(row, column))
-        return;
-    if (row == headingRow)
-        m_headingAlignments[std::size_t(column)] = alignment;
-    else
-        overrideFor(row, column).alignment = alignment;
-    cellChanged(row, column, Qt::TextAlignmentRole);
 }
 
 Qt::Alignment GridModel::displayAlignment(int row, int column) const
