@@ -11,7 +11,6 @@ inline QString brokenListMessage()
 {
     return QStringLiteral("Dataが不正です\rファイル名にカンマや\"が使用されてる可能性があります");
 }
-inline QString brokenListTitle() { return common_text::errorTitle(); }
 /// The message a reader shows for a list larger than it can hold.
 inline QString listTooLargeMessage() { return QStringLiteral("リストが大きすぎるため読み込めません"); }
 

@@ -72,7 +72,7 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
             return outcome;
         }
         if (converted.failure->is(FailureNumber::InputPastEnd))
-            dialogs.message(brokenListMessage(), brokenListTitle());
+            dialogs.message(brokenListMessage(), common_text::errorTitle());
         else if (converted.failure->is(FailureNumber::OtherLayout))
             dialogs.message(tools_text::convertRefused(seemingLayout(outcome.listPath, n)), tools_text::errorTitle());
         return fail(*converted.failure);

@@ -266,8 +266,6 @@ QColor GridModel::background(int row, int column) const
     const QColor white(Qt::white);
     if (!contains(row, column) || row == headingRow)
         return white;
-    if (const CellOverride *o = overrideAt(row, column); o && o->background)
-        return *o->background;
     const GridRow &r = m_rows[std::size_t(row)];
     const RowStyle &style = m_writing.style;
     if (r.first != GridRow::blank && m_writing.columns[std::size_t(column)].kind == ColumnSource::Label
@@ -276,14 +274,6 @@ QColor GridModel::background(int row, int column) const
     if (r.first != GridRow::blank && style.striped && r.number % 2 == 0 && column >= style.stripeFromColumn)
         return stripeColour();
     return white;
-}
-
-void GridModel::setBackground(int row, int column, const QColor &colour)
-{
-    if (!contains(row, column) || row == headingRow)
-        return;
-    overrideFor(row, column).background = colour;
-    cellChanged(row, column, Qt::BackgroundRole);
 }
 
 int GridModel::rowHeightTwips(int row) const

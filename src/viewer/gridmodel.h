@@ -130,7 +130,6 @@ public:
     /// How the cell's text is shown (General resolved by the cell's text).
     Qt::Alignment displayAlignment(int row, int column) const;
     QColor background(int row, int column) const;
-    void setBackground(int row, int column, const QColor &colour);
 
     int rowHeightTwips(int row) const;
     int columnWidthTwips(int column) const { return m_widths[std::size_t(column)]; }
@@ -177,7 +176,6 @@ signals:
 private:
     struct CellOverride {
         std::optional<QString> text;
-        std::optional<QColor> background;
     };
     static quint64 key(int row, int column) { return quint64(row) << 8 | quint64(column); }
     const CellOverride *overrideAt(int row, int column) const;

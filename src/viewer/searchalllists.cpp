@@ -56,7 +56,7 @@ bool SearchAllLists(ViewerContext &c)
         return false;
     if (found.end == WorkEnd::Failed) {
         c.dialogs.message(viewertexts::folderUnreadable(found.failure ? found.failure->reason : folder),
-                          viewertexts::errorTitle());
+                          common_text::errorTitle());
         return false;
     }
 
@@ -76,7 +76,7 @@ bool SearchAllLists(ViewerContext &c)
     }
     c.surface.setCountText(countText(qsizetype(count)));
     if (!unread.isEmpty())
-        c.dialogs.message(viewertexts::listsNotReadWhole(namesOfUnread(unread)), viewertexts::errorTitle());
+        c.dialogs.message(viewertexts::listsNotReadWhole(namesOfUnread(unread)), common_text::errorTitle());
     return true;
 }
 

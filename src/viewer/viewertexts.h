@@ -14,7 +14,6 @@
 
 namespace zorvik::viewertexts {
 
-inline QString errorTitle() { return brokenListTitle(); }
 inline QString loadingTitle() { return QStringLiteral("読み込み"); }
 /// A list whose lines are no records of six fields: what it seems to be,
 /// and the File menu's conversions that make it one.

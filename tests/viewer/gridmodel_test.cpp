@@ -124,7 +124,6 @@ TEST(GridModel, ClearKeepsRowsAndColumnsAndDropsTextAndFormatting)
     GridModel grid;
     grid.setLayout(listLayout());
     showLoaded(grid, storeOfNames({"a.txt", "b.txt"}));
-    grid.setBackground(0, 1, Qt::red);
     grid.clear();
     EXPECT_EQ(grid.rows(), 2);
     EXPECT_EQ(grid.text(headingRow, 0), QString());
