@@ -22,9 +22,9 @@ ListArgument reported(const QString &path, ListRead read)
         if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
             printError(shownLines(brokenListMessage()) + QStringLiteral(": ") + path);
         else if (read.layout)
-            printError(QStringLiteral("zorvik-cli: ") + cli_text::otherLayout(path, *read.layout));
+            printError(cli_text::programName() + QStringLiteral(": ") + cli_text::otherLayout(path, *read.layout));
         else
-            printError(QStringLiteral("zorvik-cli: ")
+            printError(cli_text::programName() + QStringLiteral(": ")
                        + (read.failure ? read.failure->reason : path + QStringLiteral(": cannot be read")));
     }
     return {std::move(read.store), read.end == WorkEnd::Done};

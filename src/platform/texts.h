@@ -22,6 +22,10 @@ inline QString objectCountSuffix() { return QStringLiteral(" 個のオブジェ�
 inline QString listFileFilter() { return QStringLiteral("CSVファイル (*.CSV *.csv *.Csv *.CSv *.CsV *.cSV *.cSv *.csV)"); }
 /// What the progress dialog says from a stop until the work has stopped.
 inline QString stopping() { return QStringLiteral("中断しています…"); }
+/// A folder without the files an action works on.
+inline QString noFiles() { return QStringLiteral("ファイルが存在しません"); }
+/// Added to a closing message: files left out because a list cannot hold their names.
+inline QString unnamableLeftOut(qsizetype count) { return QStringLiteral("名前をリストに書けないファイル%1個は除きました").arg(count); }
 /// Ends a list of names cut short: how many more there are.
 inline QString moreNames(qsizetype count) { return QStringLiteral("ほか%1個").arg(count); }
 } // namespace common_text

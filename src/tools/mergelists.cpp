@@ -107,7 +107,7 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
             outcome.brokenLinks.push_back(joinPath(outcome.folder, QFile::decodeName(link)));
     }
     if (entries.isEmpty()) {
-        dialogs.message(tools_text::noLists(), tools_text::errorTitle());
+        dialogs.message(tools_text::noLists(), common_text::errorTitle());
         return fail({FailureNumber::InvalidIndex, QStringLiteral("the folder holds no list file")});
     }
     outcome.mergedPath = joinPath(outcome.folder, tools_text::mergedListName());
@@ -143,7 +143,7 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
             }
             if (why.startsWith(outcome.failedList + QStringLiteral(": ")))
                 why = why.mid(outcome.failedList.size() + 2); // the list is named on its own line
-            dialogs.message(tools_text::listUnreadable(outcome.failedList, why), tools_text::errorTitle());
+            dialogs.message(tools_text::listUnreadable(outcome.failedList, why), common_text::errorTitle());
         }
         return fail(*merged.failure);
     }
@@ -154,7 +154,7 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
     outcome.recordsWritten = loop.written;
     outcome.leftOut = std::move(loop.leftOut);
     dialogs.message(closingMessage(tools_text::mergeDone(), outcome.leftOut.size(), outcome.brokenLinks),
-                    tools_text::endTitle());
+                    common_text::endTitle());
     outcome.end = ToolEnd::Done;
     return outcome;
 }

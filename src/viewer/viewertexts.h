@@ -64,9 +64,11 @@ inline QString listsNotReadWhole(const QString &names)
 }
 
 inline QString fileMissingOrNoExtension() { return QStringLiteral("ファイルが無いか、拡張子リストではありません"); }
+inline QString pairsRenamed() { return QStringLiteral("ファイル名を変更しました"); }
+/// The one-file rename says the pairs' words, then that the list is out of date.
 inline QString oneFileRenamed()
 {
-    return QStringLiteral("ファイル名を変更しました") + QStringLiteral("リストは再度、作製し直してください");
+    return pairsRenamed() + QStringLiteral("リストは再度、作製し直してください");
 }
 inline QString oneFileRenamedTitle() { return QStringLiteral("変更"); }
 /// Why the one-file rename refused the typed name, or failed.
@@ -90,7 +92,6 @@ inline QString chooseComparedList() { return QStringLiteral("比較するリス�
 
 inline QString renamePairsWarning() { return QStringLiteral("ファイル名1の名前を、ファイル名2の名前に変更します"); }
 inline QString renamePairsWarningTitle() { return QStringLiteral("警告"); }
-inline QString pairsRenamed() { return QStringLiteral("ファイル名を変更しました"); }
 inline QString pairsRenamedTitle() { return QStringLiteral("完了"); }
 /// A run that could not make every rename says how many it made and how many it left.
 inline QString renamesLeft(std::size_t made, std::size_t left)
