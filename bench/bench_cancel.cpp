@@ -25,7 +25,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using zorvik::CancelCheck;
+using zorvik::Outcome;
+using zorvik::Progress;
 using zorvik::Result;
 
 constexpr qint64 kFileSize = qint64(4) << 30;
@@ -56,15 +57,27 @@ public:
     std::atomic<bool> insideCrc{false};
     std::atomic<bool> crcStopped{false};
 
-    std::optional<Result<std::uint16_t>> crcOfFile(const QString &path, const CancelCheck &cancelled) override
+    Outcome<std::uint16_t> crcOfFile(const QString &path, Progress &progress) override
     {
-        int asked = 0;
-        auto crc = PlatformServices::crcOfFile(path, [&] {
-            if (++asked == kBlocksBeforeStop)
-                insideCrc.store(true);
-            return cancelled();
-        });
-        crcStopped.store(!crc.has_value());
+        /// Counts the questions asked between the blocks and passes each on.
+        class Counting final : public Progress {
+        public:
+            Counting(WatchedServices &services, Progress &inner) : m_services(services), m_inner(inner) {}
+            bool step(qint64 done, qint64 total, const QString &name) override
+            {
+                if (++m_asked == kBlocksBeforeStop)
+                    m_services.insideCrc.store(true);
+                return m_inner.step(done, total, name);
+            }
+
+        private:
+            WatchedServices &m_services;
+            Progress &m_inner;
+            int m_asked = 0;
+        };
+        Counting counting(*this, progress);
+        auto crc = PlatformServices::crcOfFile(path, counting);
+        crcStopped.store(crc.isCancelled());
         return crc;
     }
 };
@@ -127,7 +140,7 @@ int main(int argc, char **argv)
         const Clock::time_point asked = Clock::now();
         progress.stop.store(true);
         work.join();
-        if (outcome.end != zorvik::CatalogueEnd::Stopped || !services.crcStopped.load()) {
+        if (outcome.end != zorvik::ActionEnd::Cancelled || !services.crcStopped.load()) {
             std::printf("FAILED: the write-out did not end on the stop inside the CRC\n");
             return 1;
         }

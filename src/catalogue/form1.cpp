@@ -306,7 +306,7 @@ CatalogueRequest Form1::catalogueRequest() const
     request.chosenFileIndex = m_chosenFileIndex;
     request.crcOutput = m_check1->isChecked();
     request.archiveCheck = m_check2->isChecked();
-    request.nameOutput = m_combo1->currentText();
+    request.keepExtensions = keepsExtensions(m_combo1->currentText());
     request.includeSubfolders = m_check3->isChecked();
     request.pattern = m_file1->pattern();
     return request;

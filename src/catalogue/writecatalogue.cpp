@@ -1,9 +1,6 @@
 #include "catalogue/writecatalogue.h"
 
-#include "platform/crc16.h"
-#include "platform/crcpool.h"
-#include "platform/openfolder.h"
-#include "platform/regularfile.h"
+#include "catalogue/recordloop.h"
 #include "listfile/listfilewriter.h"
 #include "listfile/sizetext.h"
 
@@ -11,16 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <functional>
-#include <optional>
-#include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace zorvik {
-
-namespace {
 
 /// Size of `text` less its last `count` characters, counted as code points so
 /// that no surrogate pair is ever split; nullopt when it has fewer.
@@ -37,11 +25,7 @@ std::optional<qsizetype> lengthLessLast(const QString &text, int count)
     return pos;
 }
 
-/// Only these two spellings are archives to the check; a.Zip is not.
-bool isArchiveName(const QString &name)
-{
-    return name.endsWith(QLatin1String("zip")) || name.endsWith(QLatin1String("ZIP"));
-}
+namespace {
 
 /// The list's path less its last four characters, then ".log". A list that is
 /// itself named so (cd01.log) would be emptied by its own log: its log then
@@ -58,358 +42,23 @@ QString damageLogPath(const QString &listPath)
     return logPath;
 }
 
-/// A CRC that failed for this file alone: it is there (its facts were just
-/// read) but will not be read. A file gone since, or no memory, still ends
-/// the write-out.
-bool isUnreadable(const Failure &failure)
-{
-    return !failure.is(FailureNumber::FileNotFound) && !failure.is(FailureNumber::OutOfMemory);
-}
-
-/// The system's words for an archive the test could not read.
-QString whyUnreadable(const QString &path)
-{
-    RegularFile file;
-    const Status opened = file.open(path);
-    return opened ? path + QStringLiteral(": read error") : opened.failure().reason;
-}
-
-Failure invalidIndex()
-{
-    return {FailureNumber::InvalidIndex, QStringLiteral("no entry at that position of the file list")};
-}
-
-/// `folder` + "/" + `name` without doubling the root's slash.
-QByteArray childOf(const QByteArray &folder, const QByteArray &name)
-{
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-QString childOf(const QString &folder, const QString &name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-/// A folder of the walk whose sub-folders are still to come.
-struct WalkFrame {
-    QByteArray rawPath;  ///< where it is read
-    QString text;        ///< its Folder in the records
-    bool writable;       ///< its files can be written under `text`
-    NameList folders;
-    qsizetype next = 0;
-};
-
-/// What a walk reports: the bytes found so far and the file with its folder.
-/// The text is made only for the reports the throttle lets through.
-class WalkProgress final : public Progress {
-public:
-    WalkProgress(Progress &inner, const qint64 &bytesFound, const QString &folder)
-        : m_inner(inner), m_bytesFound(bytesFound), m_folder(folder)
-    {
-    }
-    bool step(qint64 done, qint64 total, const QString &currentName) override
-    {
-        if (total >= 0)
-            return m_inner.step(done, total, currentName);
-        const QString file = m_folder.isEmpty() ? currentName : joinPath(m_folder, currentName);
-        return m_inner.step(done, total, catalogue_text::foundSoFar(m_bytesFound, file));
-    }
-
-private:
-    Progress &m_inner;
-    const qint64 &m_bytesFound;
-    const QString &m_folder;
-};
-
-/// The middle of the write-out: one record for every chosen position, then
-/// (with sub-folders) for every file below, on the worker.
-struct RecordLoop {
-    RecordLoop(const CatalogueRequest &r, PlatformServices &s, ListFileWriter &w, const QString &drive, int from, int to,
-               int workers)
-        : request(r), services(s), writer(w), driveText(drive), first(from), last(to), crcWorkers(workers)
-    {
-    }
-
-    const CatalogueRequest &request;
-    PlatformServices &services;
-    ListFileWriter &writer;
-    const QString &driveText;
-    int first = 0; ///< 1-based
-    int last = 0;
-    int crcWorkers = 0; ///< files summed at once ahead of the record being written
-
-    int lastSelected = -1;
-    int written = 0;
-    QStringList damageLines; ///< damaged and unreadable archives, in list order
-    int damaged = 0;
-    int unreadableArchives = 0;
-    QList<UnreadableFile> unreadableFiles;
-    QList<QByteArray> leftOut;
-    QStringList unreadableFolders;
-    std::optional<Failure> failure;
-
-    bool cutNames = false;
-    bool walk = false; ///< the total is not known until the walk ends
-    bool cancelled = false;
-    qint64 found = 0;
-    qint64 bytesFound = 0;
-    QString walkFolder; ///< the folder the walk reads, for its progress text
-    ListRecord record;
-
-    std::optional<CrcAhead> crcAhead;
-    /// Hands the files that come next to `crcAhead`, from whichever folder is being written.
-    std::function<void()> feedAhead;
-
-    ProgressThrottle *throttle = nullptr;
-    /// What the dialog was last told, for a stop asked inside one large file.
-    qint64 shownDone = 0;
-    qint64 shownTotal = 0;
-    QString shownName;
-    // A single large file must not hold a stop back until it is summed or tested.
-    const CancelCheck cancelCheck = [this] { return stopped(shownDone, shownTotal, shownName); };
-
-    bool stopped(qint64 done, qint64 total, const QString &name)
-    {
-        shownDone = done;
-        shownTotal = total;
-        shownName = name;
-        if (throttle->step(done, total, name))
-            return false;
-        cancelled = true;
-        return true;
-    }
-
-    /// One record; false when a failure ends the write-out.
-    bool writeFile(int folderFd, const char *rawName, const QString &name, const QString &readFolder)
-    {
-        const QString path = joinPath(readFolder, name);
-        const QByteArray wholePath = folderFd == AT_FDCWD ? QFile::encodeName(path) : QByteArray();
-        Result<FileFacts> facts = services.factsAt(folderFd, folderFd == AT_FDCWD ? wholePath.constData() : rawName, path);
-        if (!facts) {
-            failure = facts.failure();
-            return false;
-        }
-        ++found;
-        bytesFound += facts->length;
-        record.SizeText = sizeText(facts->length);
-        record.DateText = facts->dateText.left(10);
-
-        std::optional<QString> unreadable; ///< why the file's contents could not be had
-        if (request.crcOutput) {
-            if (feedAhead)
-                feedAhead();
-            const std::optional<Result<std::uint16_t>> crc = crcAhead->take(path, cancelCheck);
-            if (!crc) {
-                cancelled = true;
-                return false;
-            }
-            if (*crc) {
-                record.CrcText = crcText(**crc);
-            } else if (isUnreadable(crc->failure())) {
-                // A scratched disc or a locked file: listed all the same, without its CRC.
-                record.CrcText.clear();
-                unreadable = crc->failure().reason;
-            } else {
-                failure = crc->failure();
-                return false;
-            }
-        }
-
-        if (request.archiveCheck && isArchiveName(name)) {
-            // A file that could not be summed is not tried again.
-            const ZipVerdict verdict = unreadable ? ZipVerdict::Unreadable : services.testZipArchive(path, cancelCheck);
-            if (verdict == ZipVerdict::Stopped) {
-                cancelled = true;
-                return false;
-            }
-            if (verdict == ZipVerdict::Damaged) {
-                ++damaged;
-                damageLines.append(name + catalogue_text::damagedLineSuffix());
-            } else if (verdict == ZipVerdict::Unreadable) {
-                ++unreadableArchives;
-                damageLines.append(name + catalogue_text::unreadableLineSuffix());
-                if (!unreadable)
-                    unreadable = whyUnreadable(path);
-            }
-        }
-        if (unreadable)
-            unreadableFiles.append({path, *unreadable});
-
-        if (cutNames) {
-            const std::optional<qsizetype> keep = lengthLessLast(name, 4);
-            if (!keep) {
-                failure = Failure{FailureNumber::InvalidArgument,
-                                  QStringLiteral("the name %1 is shorter than four characters").arg(name)};
-                return false;
-            }
-            record.FileName = name.left(*keep);
-        } else {
-            record.FileName = name;
-        }
-
-        if (Status status = writer.WriteRecord(record); !status) {
-            // A field the list cannot hold (a quote in the label): the file
-            // is left out and named, as a name holding one is.
-            if (status.failure().is(FailureNumber::RecordRefused)) {
-                leftOut.append(QFile::encodeName(path));
-                return true;
-            }
-            failure = status.failure();
-            return false;
-        }
-        ++written;
-        return true;
-    }
-
-    /// Done, or Cancelled when the user stopped it; a failure is in `failure`.
-    WorkEnd run(Progress &progress)
-    {
-        loop(progress);
-        return cancelled ? WorkEnd::Cancelled : failure ? WorkEnd::Failed : WorkEnd::Done;
-    }
-
-    void loop(Progress &progress)
-    {
-        cutNames = request.nameOutput == catalogue_text::noNameExtension();
-        walk = request.includeSubfolders && !request.oneFileChosen;
-        // Summing or testing a file costs far more than a clock read; listing alone does not.
-        const bool heavy = request.crcOutput || request.archiveCheck;
-        WalkProgress reports(progress, bytesFound, walkFolder);
-        ProgressThrottle steps(reports, heavy ? 1 : 64);
-        throttle = &steps;
-        const qint64 total = walk ? -1 : qint64(last) - first + 1;
-        // The dialog knows the count from the start, even where the first
-        // throttled report is many slow entries away.
-        (void)steps.force(0, total, request.entries.value(first - 1));
-
-        record.DriveLabel = driveText;
-        record.Folder = request.folder;
-        // A quote ends a quoted field early: the folder would read back as
-        // another path, and every field after a name with one would shift.
-        const bool folderWritable = !request.folder.contains(QLatin1Char('"'));
-        const QByteArray rawFolder = QFile::encodeName(request.fileFolder);
-        const OpenFolder top(rawFolder);
-        const int topFd = top.isOpen() ? top.fd() : AT_FDCWD;
-        if (walk)
-            walkFolder = request.fileFolder;
-        if (request.crcOutput)
-            crcAhead.emplace(services, crcWorkers);
-        qint64 fed = first; ///< the next entry handed to `crcAhead`
-        feedAhead = [&] {
-            // Handing on an entry left out later is harmless: its answer is dropped.
-            for (; crcAhead->wantsMore() && fed <= last; ++fed)
-                crcAhead->submit(joinPath(request.fileFolder, request.entries.value(fed - 1)));
-        };
-        for (qint64 p = first; p <= last; ++p) {
-            const qint64 index = p - 1;
-            if (index < 0 || index >= request.entries.size()) {
-                failure = invalidIndex();
-                return;
-            }
-            lastSelected = int(index);
-            const QString name = request.entries.at(index);
-            if (stopped(walk ? found : p - first, total, name))
-                return;
-            if (!folderWritable || name.contains(QLatin1Char('"'))) {
-                leftOut.append(QFile::encodeName(joinPath(request.fileFolder, name)));
-                continue;
-            }
-            if (!writeFile(topFd, request.entries.raw(index), name, request.fileFolder))
-                return;
-        }
-        if (walk) {
-            if (!top.isOpen())
-                unreadableFolders.append(request.fileFolder);
-            else if (!walkBelow(top.fd(), rawFolder, folderWritable))
-                return;
-        }
-        const qint64 done = walk ? found : total;
-        (void)steps.force(done, done, QString());
-    }
-
-    /// The sub-folders of the catalogued folder, each folder's own files
-    /// before its sub-folders, by name, depth first. Only the folders on the
-    /// way down are held, so memory stays with the tree's shape, not its size.
-    bool walkBelow(int topFd, const QByteArray &rawTop, bool topWritable)
-    {
-        std::vector<WalkFrame> stack;
-        Result<FolderContents> topContents = readFolderContents(topFd, request.fileFolder, request.pattern, false);
-        if (!topContents) {
-            unreadableFolders.append(request.fileFolder);
-            return true;
-        }
-        stack.push_back({rawTop, request.folder, topWritable, std::move(topContents.value().folders)});
-        while (!stack.empty()) {
-            WalkFrame &parent = stack.back();
-            if (parent.next == parent.folders.size()) {
-                stack.pop_back();
-                continue;
-            }
-            const char *rawName = parent.folders.raw(parent.next++);
-            const QString name = QFile::decodeName(rawName);
-            const QByteArray rawPath = childOf(parent.rawPath, QByteArray(rawName));
-            const QString text = childOf(parent.text, name);
-            // A folder whose name a list cannot hold gives no Folder for its files.
-            const bool writable = parent.writable && !name.contains(QLatin1Char('"')) && isNamable(rawName);
-            walkFolder.clear();
-            if (stopped(found, -1, text))
-                return false;
-
-            // Not through a link put there since the listing.
-            const OpenFolder folder(rawPath, O_NOFOLLOW);
-            const QString readText = QFile::decodeName(rawPath);
-            Result<FolderContents> contents = folder.isOpen()
-                                                  ? readFolderContents(folder.fd(), readText, request.pattern)
-                                                  : Result<FolderContents>(failureFromErrno(folder.error(), readText));
-            if (!contents) {
-                unreadableFolders.append(readText);
-                continue;
-            }
-            FolderContents &inside = contents.value();
-            for (const QByteArray &unnamable : std::as_const(inside.unnamableFiles))
-                leftOut.append(childOf(rawPath, unnamable));
-            record.Folder = text;
-            walkFolder = readText;
-            qsizetype fedInFolder = 0;
-            feedAhead = [&] {
-                for (; crcAhead->wantsMore() && fedInFolder < inside.files.size(); ++fedInFolder)
-                    crcAhead->submit(joinPath(readText, inside.files.at(fedInFolder)));
-            };
-            for (qsizetype i = 0; i < inside.files.size(); ++i) {
-                const QString fileName = inside.files.at(i);
-                if (stopped(found, -1, fileName))
-                    return false;
-                if (!writable || fileName.contains(QLatin1Char('"'))) {
-                    leftOut.append(childOf(rawPath, QByteArray(inside.files.raw(i))));
-                    continue;
-                }
-                if (!writeFile(folder.fd(), inside.files.raw(i), fileName, readText))
-                    return false;
-            }
-            NameList below = std::move(inside.folders);
-            // `parent` may move with the push.
-            stack.push_back({rawPath, text, writable, std::move(below)});
-        }
-        return true;
-    }
-};
-
 } // namespace
 
 QString catalogue_text::damagedMessage(int damagedCount, int unreadableCount, const QString &logFailure)
 {
     QString text;
     if (damagedCount != 0 || unreadableCount == 0)
-        text = QString::number(damagedCount) + QStringLiteral("個の破損、又は拡張子が違いがあります。") + QLatin1Char('\r');
+        text = QString::number(damagedCount) + damagedCountSuffix() + QLatin1Char('\r');
     if (unreadableCount != 0)
-        text += QStringLiteral("読み込めないZIPが%1個あります。").arg(unreadableCount) + QLatin1Char('\r');
+        text += unreadableArchiveCount().arg(unreadableCount) + QLatin1Char('\r');
     if (logFailure.isEmpty())
-        return text + QStringLiteral("詳しくはLOGを参照してください");
-    return text + QStringLiteral("LOGは書き込めませんでした（リストは書き込みました）") + QLatin1Char('\r') + logFailure;
+        return text + seeTheLog();
+    return text + logNotWrittenListWritten() + QLatin1Char('\r') + logFailure;
 }
 
 QString catalogue_text::logNotWritten(const QString &reason)
 {
-    return QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした") + QLatin1Char('\r') + reason;
+    return listKeptForTheLog() + QLatin1Char('\r') + reason;
 }
 
 QString catalogue_text::finishedMessage(qsizetype leftOutCount, const QStringList &unreadableFolders,
@@ -417,7 +66,7 @@ QString catalogue_text::finishedMessage(qsizetype leftOutCount, const QStringLis
 {
     QString text = finished();
     if (leftOutCount != 0)
-        text += QLatin1Char('\r') + QStringLiteral("名前をリストに書けないファイル%1個は除きました").arg(leftOutCount);
+        text += QLatin1Char('\r') + leftOutFileCount().arg(leftOutCount);
     // A message box holds a few lines; the command line prints them all.
     const auto countAndName = [&text](const QString &line, const QStringList &paths) {
         constexpr qsizetype named = 10;
@@ -425,18 +74,18 @@ QString catalogue_text::finishedMessage(qsizetype leftOutCount, const QStringLis
         for (qsizetype i = 0; i < qMin(named, paths.size()); ++i)
             text += QLatin1Char('\r') + paths.at(i);
         if (paths.size() > named)
-            text += QLatin1Char('\r') + QStringLiteral("ほか%1個").arg(paths.size() - named);
+            text += QLatin1Char('\r') + moreCount().arg(paths.size() - named);
     };
     if (!unreadableFolders.isEmpty())
-        countAndName(QStringLiteral("読み込めないフォルダ%1個は除きました"), unreadableFolders);
+        countAndName(unreadableFolderCount(), unreadableFolders);
     if (!unreadableFiles.isEmpty())
-        countAndName(QStringLiteral("読み込めないファイル%1個は中身を読まずに書きました"), unreadableFiles);
+        countAndName(unreadFileCount(), unreadableFiles);
     return text;
 }
 
 QString catalogue_text::foundSoFar(qint64 bytes, const QString &name)
 {
-    return QStringLiteral("%1　%2").arg(sizeText(bytes), name);
+    return foundSoFarLine().arg(sizeText(bytes), name);
 }
 
 QString folderText(const QString &path)
@@ -454,15 +103,14 @@ Result<CatalogueRequest> requestForFolder(const QString &folder)
         return files.failure();
     request.entries = std::move(files.value().names);
     request.unnamableEntries = std::move(files.value().unnamable);
-    request.nameOutput = catalogue_text::withNameExtension();
     return request;
 }
 
 QString driveText(int driveType)
 {
     switch (driveType) {
-    case DriveUnknown: return QStringLiteral("不明");
-    case DriveNoRootDir: return QStringLiteral("エラー");
+    case DriveUnknown: return catalogue_text::unknownDrive();
+    case DriveNoRootDir: return catalogue_text::driveError();
     case DriveFixed: return QStringLiteral("HDD");
     case DriveRemote: return QStringLiteral("NetWork");
     case DriveRamDisk: return QStringLiteral("RAM");
@@ -475,6 +123,69 @@ bool asksForLabel(int driveType)
     return driveType == DriveRemovable || driveType == DriveCdRom;
 }
 
+namespace {
+
+/// The entries File1 could not name, after the files the loop left out.
+void addUnnamableEntries(CatalogueOutcome &outcome, const CatalogueRequest &request)
+{
+    if (!request.oneFileChosen) {
+        const QByteArray folder = QFile::encodeName(request.fileFolder);
+        for (const QByteArray &name : request.unnamableEntries)
+            outcome.leftOutPaths.append(joinRawPath(folder, name));
+    }
+}
+
+QStringList pathsOf(const QList<UnreadableFile> &files)
+{
+    QStringList paths;
+    for (const UnreadableFile &file : files)
+        paths.append(file.path);
+    return paths;
+}
+
+/// Opens the log beside its target and fills it; the failure when it cannot be.
+Status fillDamageLog(ListFileWriter &log, const QString &logPath, const QStringList &lines)
+{
+    Status status = log.open(logPath, FollowLinks::No); // a name of our own: never through a link
+    for (qsizetype i = 0; status && i < lines.size(); ++i)
+        status = log.WriteLine(lines.at(i));
+    return status;
+}
+
+/// The log, opened beside its target and filled before the list replaces an
+/// earlier one, so that a log that cannot be created (a folder of its name)
+/// leaves both as they were; then the list and the log put in place. A
+/// failure returned keeps the earlier list.
+Status putInPlace(ListFileWriter &writer, const QStringList &damageLines, CatalogueOutcome &outcome, Dialogs &dialogs)
+{
+    ListFileWriter log;
+    const QString logPath = damageLines.isEmpty() ? QString() : damageLogPath(outcome.listPath);
+    if (!logPath.isEmpty()) {
+        if (Status status = fillDamageLog(log, logPath, damageLines); !status) {
+            log.discard();
+            writer.discard();
+            dialogs.message(catalogue_text::logNotWritten(status.failure().reason), catalogue_text::errorTitle());
+            outcome.failureShown = true;
+            return status;
+        }
+    }
+    if (Status closed = writer.close(); !closed) {
+        log.discard();
+        return closed;
+    }
+    if (!logPath.isEmpty()) {
+        // What is left to fail here (the last flush, the sync, the rename) is
+        // told as such: the list is in place and stays.
+        if (Status closed = log.close(); closed)
+            outcome.logPath = logPath;
+        else
+            outcome.logFailure = closed.failure();
+    }
+    return {};
+}
+
+} // namespace
+
 CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialogs, WorkRunner &runner,
                                 PlatformServices &services, const SelectEntry &selectEntry)
 {
@@ -484,7 +195,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
             dialogs.message(catalogue_text::noFiles(), catalogue_text::errorTitle());
             outcome.failureShown = true;
         }
-        outcome.end = CatalogueEnd::Failed;
+        outcome.end = ActionEnd::Failed;
         outcome.failure = std::move(failure);
         return outcome;
     };
@@ -516,78 +227,43 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
         return fail(status.failure());
 
     // 5. The records.
-    RecordLoop loop{request, services, writer, drive, first, last, services.crcWorkers(kind)};
-    const WorkEnd end = runner.run(QStringLiteral("書き出し"), [&loop](Progress &progress) { return loop.run(progress); });
-    outcome.lastSelectedIndex = loop.lastSelected;
-    if (selectEntry && loop.lastSelected >= 0)
-        selectEntry(loop.lastSelected);
-    outcome.damagedCount = loop.damaged;
-    outcome.unreadableArchiveCount = loop.unreadableArchives;
-    outcome.unreadableFiles = std::move(loop.unreadableFiles);
-    outcome.leftOutPaths = std::move(loop.leftOut);
-    outcome.unreadableFolders = std::move(loop.unreadableFolders);
-    if (!request.oneFileChosen) {
-        const QByteArray folder = QFile::encodeName(request.fileFolder);
-        for (const QByteArray &name : request.unnamableEntries)
-            outcome.leftOutPaths.append(folder + '/' + name);
-    }
+    RecordLoop loop{request, services, writer, drive, first, last, services.crcWorkers(kind), outcome};
+    const WorkEnd end = runner.run(catalogue_text::writingTask(), [&loop](Progress &progress) { return loop.run(progress); });
+    RecordTally &tally = loop.tally();
+    if (selectEntry && outcome.lastSelectedIndex >= 0)
+        selectEntry(outcome.lastSelectedIndex);
+    addUnnamableEntries(outcome, request);
 
     // 6. The list replaces an earlier one only when whole.
     if (end == WorkEnd::Cancelled) {
         writer.discard();
         dialogs.message(catalogue_text::stopped(), catalogue_text::endTitle());
-        outcome.end = CatalogueEnd::Stopped;
+        outcome.end = ActionEnd::Cancelled;
         return outcome;
     }
-    if (!loop.failure && walks && loop.written == 0 && outcome.leftOutPaths.isEmpty())
-        loop.failure = invalidIndex();
-    if (loop.failure) {
+    if (!tally.failure && walks && tally.written == 0 && outcome.leftOutPaths.isEmpty())
+        tally.failure = invalidIndex();
+    if (tally.failure) {
         writer.discard();
-        return fail(*loop.failure);
+        return fail(*tally.failure);
     }
 
-    // 7. Log. Opened beside its target and filled before the list replaces an
-    // earlier one, so that a log that cannot be created (a folder of its
-    // name) leaves both as they were.
-    ListFileWriter log;
-    const QString logPath = loop.damageLines.isEmpty() ? QString() : damageLogPath(outcome.listPath);
-    if (!logPath.isEmpty()) {
-        Status status = log.open(logPath, FollowLinks::No); // a name of our own: never through a link
-        for (qsizetype i = 0; status && i < loop.damageLines.size(); ++i)
-            status = log.WriteLine(loop.damageLines.at(i));
-        if (!status) {
-            log.discard();
-            writer.discard();
-            dialogs.message(catalogue_text::logNotWritten(status.failure().reason), catalogue_text::errorTitle());
-            outcome.failureShown = true;
-            return fail(status.failure());
-        }
-    }
-    if (Status closed = writer.close(); !closed) {
-        log.discard();
-        return fail(closed.failure());
-    }
-    outcome.recordsWritten = loop.written;
-    if (!logPath.isEmpty()) {
-        // What is left to fail here (the last flush, the sync, the rename) is
-        // told as such: the list is in place and stays.
-        if (Status closed = log.close(); closed)
-            outcome.logPath = logPath;
-        else
-            outcome.logFailure = closed.failure();
+    // 7. Log, then the list and the log in place.
+    if (Status placed = putInPlace(writer, tally.damageLines, outcome, dialogs); !placed)
+        return fail(placed.failure());
+    outcome.recordsWritten = tally.written;
+    if (!outcome.logPath.isEmpty() || outcome.logFailure)
         dialogs.message(catalogue_text::damagedMessage(outcome.damagedCount, outcome.unreadableArchiveCount,
                                                        outcome.logFailure ? outcome.logFailure->reason : QString()),
                         catalogue_text::errorTitle());
-    }
 
     // 8. Done.
-    QStringList unreadablePaths;
-    for (const UnreadableFile &file : std::as_const(outcome.unreadableFiles))
-        unreadablePaths.append(file.path);
-    dialogs.message(catalogue_text::finishedMessage(outcome.leftOutPaths.size(), outcome.unreadableFolders, unreadablePaths),
+    dialogs.message(catalogue_text::finishedMessage(outcome.leftOutPaths.size(), outcome.unreadableFolders,
+                                                    pathsOf(outcome.unreadableFiles)),
                     catalogue_text::endTitle());
-    outcome.end = CatalogueEnd::Written;
+    outcome.end = ActionEnd::Done;
     return outcome;
 }
 
 } // namespace zorvik
+

@@ -27,18 +27,12 @@ struct CatalogueRequest {
     int chosenFileIndex = 0;  ///< 0-based; meaningful only while oneFileChosen
     bool crcOutput = false;   ///< Check1
     bool archiveCheck = false; ///< Check2
-    QString nameOutput;       ///< Combo1's text
+    /// Combo1 other than "拡張子なし": names are written whole, else less their last four characters.
+    bool keepExtensions = true;
     /// "サブフォルダを含む": after the entries, the files of every folder below
     /// File1's folder, under File1's pattern.
     bool includeSubfolders = false;
     QString pattern = QStringLiteral("*.*"); ///< File1's pattern
-};
-
-enum class CatalogueEnd {
-    NoListChosen, ///< the save dialog was cancelled or gave only spaces
-    Written,      ///< every record written, closing message shown
-    Stopped,      ///< the user stopped the work; no list written, an earlier one kept whole
-    Failed,       ///< a failure ended it, as Stopped; `failure` tells which
 };
 
 /// A file listed although what its contents give (the CRC, the archive test)
@@ -50,7 +44,10 @@ struct UnreadableFile {
 
 /// What became of one write-out, for the window and the command line to act on.
 struct CatalogueOutcome {
-    CatalogueEnd end = CatalogueEnd::NoListChosen;
+    /// Nothing chosen: the save dialog was cancelled or gave only spaces.
+    /// Done: every record written. Cancelled or failed: no list written, an
+    /// earlier one kept whole.
+    ActionEnd end = ActionEnd::NothingChosen;
     bool clearOneFileChoice = false; ///< the one-file choice was used up
     int lastSelectedIndex = -1;      ///< the entry the write-out selected last, -1 for none
     int recordsWritten = 0; ///< records of the list written; 0 when none was kept
@@ -68,7 +65,7 @@ struct CatalogueOutcome {
     bool failureShown = false; ///< a message has told the failure already
     QString listPath;
     QString logPath; ///< empty unless a log was written
-    /// Why the log is missing although the list was written (Written only).
+    /// Why the log is missing although the list was written (Done only).
     std::optional<Failure> logFailure;
 };
 
@@ -96,8 +93,26 @@ QString damagedMessage(int damagedCount, int unreadableCount = 0, const QString 
 /// The log could not be written before the list replaced an earlier one, so neither did.
 QString logNotWritten(const QString &reason);
 inline QString errorTitle() { return common_text::errorTitle(); }
+/// The task name of the loop over files.
+inline QString writingTask() { return QStringLiteral("書き出し"); }
+inline QString unknownDrive() { return QStringLiteral("不明"); }
+inline QString driveError() { return QStringLiteral("エラー"); }
+/// The pieces of the messages above, in the order they are shown.
+inline QString damagedCountSuffix() { return QStringLiteral("個の破損、又は拡張子が違いがあります。"); }
+inline QString unreadableArchiveCount() { return QStringLiteral("読み込めないZIPが%1個あります。"); }
+inline QString seeTheLog() { return QStringLiteral("詳しくはLOGを参照してください"); }
+inline QString logNotWrittenListWritten() { return QStringLiteral("LOGは書き込めませんでした（リストは書き込みました）"); }
+inline QString listKeptForTheLog() { return QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした"); }
+inline QString leftOutFileCount() { return QStringLiteral("名前をリストに書けないファイル%1個は除きました"); }
+inline QString unreadableFolderCount() { return QStringLiteral("読み込めないフォルダ%1個は除きました"); }
+inline QString unreadFileCount() { return QStringLiteral("読み込めないファイル%1個は中身を読まずに書きました"); }
+inline QString moreCount() { return QStringLiteral("ほか%1個"); }
+inline QString foundSoFarLine() { return QStringLiteral("%1　%2"); }
 inline QString endTitle() { return common_text::endTitle(); }
 } // namespace catalogue_text
+
+/// Combo1's text as the write-out's flag: only the exact text "拡張子なし" cuts the names.
+inline bool keepsExtensions(const QString &comboText) { return comboText != catalogue_text::noNameExtension(); }
 
 /// A folder as the lists show it: absolute, cleaned, no trailing '/' except the root.
 QString folderText(const QString &path);
@@ -124,7 +139,7 @@ using SelectEntry = std::function<void(int index)>;
 /// written whole; a stop or a failure leaves those as they were. The log is
 /// opened and filled before the list replaces anything, so a log that cannot
 /// be created keeps the earlier list; should it fail after all once the list
-/// is in place (its last write, its sync), the outcome is Written with `logFailure`.
+/// is in place (its last write, its sync), the outcome is Done with `logFailure`.
 /// A file that cannot be read is listed without its CRC and named.
 CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialogs, WorkRunner &runner,
                                 PlatformServices &services, const SelectEntry &selectEntry = {});

@@ -1,23 +1,12 @@
 #include "cli/cliparse.h"
 
 #include "cli/clitexts.h"
-#include "cli/printer.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 
 namespace zorvik::cli {
-
-void printOut(const QString &text)
-{
-    printer().line(text);
-}
-
-void printError(const QString &text)
-{
-    printer().error(text);
-}
 
 QString failureText(const QString &path, const Failure &failure)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/printer.h"
 #include "platform/failure.h"
 
 #include <QCommandLineOption>
@@ -23,10 +24,6 @@ enum ExitStatus : int {
     /// without their CRC) or its damaged-archive log could not be written
     ExitIncomplete = 4,
 };
-
-/// Prints one line to standard output or standard error, in the system's encoding of names (Printer).
-void printOut(const QString &text);
-void printError(const QString &text);
 
 /// "PATH: the system's reason", naming the path once whether or not the
 /// failure's reason already starts with it.

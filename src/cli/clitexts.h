@@ -68,8 +68,10 @@ inline QString verifyCounts(std::size_t unchanged, std::size_t changed, std::siz
         .arg(added)
         .arg(unreadable);
 }
-/// The help's line of merge (a plain C text, as the table of commands holds it).
-inline constexpr char mergeSummary[] = "merge every list of a folder into 結合.csv";
+inline QString mergeSummary()
+{
+    return QStringLiteral("merge every list of a folder into ") + tools_text::mergedListName();
+}
 inline QString mergeDescription()
 {
     return QStringLiteral("Merges every list file of DIR (*.csv in any letter case, in name order) into DIR/")

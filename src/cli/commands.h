@@ -1,36 +1,38 @@
 #pragma once
 
-#include <QStringList>
+#include <QList>
+#include <QString>
 
-/// Every subcommand of zorvik-cli: a function of the arguments after its
-/// name, giving the exit status (cli/cliparse.h). The table in main.cpp
-/// names them; each lives in its own <name>command.cpp.
 namespace zorvik {
 struct LeftOutRecord;
 }
 
+/// Every subcommand of zorvik-cli, each defined in its own <name>command.cpp;
+/// the table of commands() (cli/command.h) lists them.
 namespace zorvik::cli {
+
+class Command;
 
 /// Names on standard error each record a merge or a conversion left out, after `prefix`.
 void printLeftOut(const QString &prefix, const QList<LeftOutRecord> &leftOut);
 
-int writeCommand(const QStringList &arguments);
-int showCommand(const QStringList &arguments);
-int crcCommand(const QStringList &arguments);
-int zipCheckCommand(const QStringList &arguments);
-int mergeCommand(const QStringList &arguments);
-int convertCommand(const QStringList &arguments);
+Command &writeCommand();
+Command &showCommand();
+Command &crcCommand();
+Command &zipCheckCommand();
+Command &mergeCommand();
+Command &convertCommand();
 /// The pair rows of two lists, tab-separated, in the comparison's column order.
-int compareCommand(const QStringList &arguments);
+Command &compareCommand();
 /// The records whose file name holds a text, tab-separated, in the list's field order.
-int searchCommand(const QStringList &arguments);
+Command &searchCommand();
 /// The records of every list of a folder whose file name holds a text, each after its list's path.
-int findCommand(const QStringList &arguments);
+Command &findCommand();
 /// Renames each pair row's base file to its partner's name; only shows the renames without --yes.
-int renamePairsCommand(const QStringList &arguments);
+Command &renamePairsCommand();
 /// Puts back the names an undo file records.
-int undoRenameCommand(const QStringList &arguments);
+Command &undoRenameCommand();
 /// Each record's file looked at: its status and fields, then the files the list does not name.
-int verifyCommand(const QStringList &arguments);
+Command &verifyCommand();
 
 } // namespace zorvik::cli

@@ -1,5 +1,6 @@
 #include "cli/cliparse.h"
 #include "cli/clitexts.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "cli/printer.h"
@@ -7,23 +8,41 @@
 
 namespace zorvik::cli {
 
-int compareCommand(const QStringList &arguments)
+namespace {
+
+class CompareCommand final : public Command {
+public:
+    CompareCommand()
+        : Command("compare", "print the pair rows of two lists", "[options] BASE OTHER", cli_text::compareDescription(),
+                  2, 2)
+    {
+        addArgument(QStringLiteral("BASE"), QStringLiteral("the base list"));
+        addArgument(QStringLiteral("OTHER"), QStringLiteral("the compared list"));
+        addOption(m_onlyBase);
+        addOption(m_onlyOther);
+    }
+
+private:
+    int run(const CommandLine &line) override;
+
+    const QCommandLineOption m_onlyBase{QStringLiteral("only-base"),
+                                        QStringLiteral("Print the records of BASE without a partner in OTHER.")};
+    const QCommandLineOption m_onlyOther{QStringLiteral("only-other"),
+                                         QStringLiteral("Print the records of OTHER without a partner in BASE.")};
+};
+
+CompareCommand command;
+
+} // namespace
+
+Command &compareCommand() { return command; }
+
+int CompareCommand::run(const CommandLine &line)
 {
-    CommandLine line(QStringLiteral("compare"), QStringLiteral("[options] BASE OTHER"), cli_text::compareDescription());
-    line.addArgument(QStringLiteral("BASE"), QStringLiteral("the base list"));
-    line.addArgument(QStringLiteral("OTHER"), QStringLiteral("the compared list"));
-    const QCommandLineOption onlyBase(QStringLiteral("only-base"),
-                                      QStringLiteral("Print the records of BASE without a partner in OTHER."));
-    const QCommandLineOption onlyOther(QStringLiteral("only-other"),
-                                       QStringLiteral("Print the records of OTHER without a partner in BASE."));
-    line.addOption(onlyBase);
-    line.addOption(onlyOther);
-    if (const std::optional<int> end = line.parse(arguments, 2, 2))
-        return *end;
-    if (line.isSet(onlyBase) && line.isSet(onlyOther))
+    if (line.isSet(m_onlyBase) && line.isSet(m_onlyOther))
         return line.usageError(QStringLiteral("--only-base and --only-other exclude each other"));
 
-    if (line.isSet(onlyBase) || line.isSet(onlyOther)) {
+    if (line.isSet(m_onlyBase) || line.isSet(m_onlyOther)) {
         // No pair rows are made, so no count of pairs can refuse the lists.
         const ListArgument base = readListArgument(line.positional().at(0));
         if (!base.whole)
@@ -31,9 +50,9 @@ int compareCommand(const QStringList &arguments)
         const ListArgument other = readListArgument(line.positional().at(1));
         if (!other.whole)
             return ExitFailed;
-        const ListArgument &shown = line.isSet(onlyBase) ? base : other;
+        const ListArgument &shown = line.isSet(m_onlyBase) ? base : other;
         const std::vector<std::uint32_t> records
-            = recordsWithoutPartner(*shown.store, line.isSet(onlyBase) ? *other.store : *base.store);
+            = recordsWithoutPartner(*shown.store, line.isSet(m_onlyBase) ? *other.store : *base.store);
         // The six fields alone, escaped, as search prints its hits.
         printer().recordLines(*shown.store, records);
         return ExitOk;

@@ -1,26 +1,45 @@
 #include "cli/clidialogs.h"
 #include "cli/cliparse.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/terminalprogress.h"
 #include "tools/convertoldlist.h"
 
 namespace zorvik::cli {
 
-int convertCommand(const QStringList &arguments)
+namespace {
+
+class ConvertCommand final : public Command {
+public:
+    ConvertCommand()
+        : Command("convert", "convert a list of an older layout in place", "--from 1.08|1.10 [options] LIST",
+                  "Converts a list of an older layout in place: 1.08 (four fields a record) "
+                  "to 1.09, or 1.10 (five fields) to 1.11, each record gaining one empty field.",
+                  1, 1)
+    {
+        addOption(m_from);
+        addArgument(QStringLiteral("LIST"), QStringLiteral("the list converted in place"));
+    }
+
+private:
+    int run(const CommandLine &line) override;
+
+    const QCommandLineOption m_from{QStringLiteral("from"), QStringLiteral("The list's layout: 1.08 or 1.10. Required."),
+                                    QStringLiteral("LAYOUT")};
+};
+
+ConvertCommand command;
+
+} // namespace
+
+Command &convertCommand() { return command; }
+
+int ConvertCommand::run(const CommandLine &line)
 {
-    CommandLine line(QStringLiteral("convert"), QStringLiteral("--from 1.08|1.10 [options] LIST"),
-                     QStringLiteral("Converts a list of an older layout in place: 1.08 (four fields a record) "
-                                    "to 1.09, or 1.10 (five fields) to 1.11, each record gaining one empty field."));
-    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("The list's layout: 1.08 or 1.10. Required."),
-                                  QStringLiteral("LAYOUT"));
-    line.addOption(from);
-    line.addArgument(QStringLiteral("LIST"), QStringLiteral("the list converted in place"));
-    if (const std::optional<int> end = line.parse(arguments, 1, 1))
-        return *end;
-    if (!line.isSet(from))
+    if (!line.isSet(m_from))
         return line.usageError(QStringLiteral("missing --from 1.08|1.10"));
     ConvertRequest request;
-    const QString layout = line.value(from);
+    const QString layout = line.value(m_from);
     if (layout == QLatin1String("1.08"))
         request.fieldCount = oldLayout108Fields;
     else if (layout == QLatin1String("1.10"))
@@ -35,7 +54,7 @@ int convertCommand(const QStringList &arguments)
     dialogs.setOpenAnswer(list);
     TerminalWorkRunner runner;
     const ConvertOutcome outcome = ConvertOldList(request, dialogs, runner);
-    if (outcome.end == ToolEnd::Done) {
+    if (outcome.end == ActionEnd::Done) {
         printLeftOut(line.prefix(), outcome.leftOut);
         return ExitOk;
     }

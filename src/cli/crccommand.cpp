@@ -1,4 +1,5 @@
 #include "cli/cliparse.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/printer.h"
 #include "platform/crc16.h"
@@ -34,15 +35,31 @@ int crcWorkersFor(const QStringList &files, PlatformServices &services)
 
 } // namespace
 
-int crcCommand(const QStringList &arguments)
-{
-    CommandLine line(QStringLiteral("crc"), QStringLiteral("[options] FILE..."),
-                     QStringLiteral("Prints each file's CRC-16 as the lists hold it (upper-case hexadecimal, "
-                                    "no leading zeros), then its path, escaped as show escapes a field."));
-    line.addArgument(QStringLiteral("FILE"), QStringLiteral("a file to read; several may follow"));
-    if (const std::optional<int> end = line.parse(arguments, 1))
-        return *end;
+namespace {
 
+class CrcCommand final : public Command {
+public:
+    CrcCommand()
+        : Command("crc", "print the CRC-16 of files", "[options] FILE...",
+                  "Prints each file's CRC-16 as the lists hold it (upper-case hexadecimal, "
+                  "no leading zeros), then its path, escaped as show escapes a field.",
+                  1, -1)
+    {
+        addArgument(QStringLiteral("FILE"), QStringLiteral("a file to read; several may follow"));
+    }
+
+private:
+    int run(const CommandLine &line) override;
+};
+
+CrcCommand command;
+
+} // namespace
+
+Command &crcCommand() { return command; }
+
+int CrcCommand::run(const CommandLine &line)
+{
     const QStringList files = line.positional();
     PlatformServices &services = systemServices();
     CrcAhead ahead(services, files.size() > 1 ? crcWorkersFor(files, services) : 0);
@@ -51,7 +68,8 @@ int crcCommand(const QStringList &arguments)
     for (const QString &file : files) {
         for (; ahead.wantsMore() && fed < files.size(); ++fed)
             ahead.submit(files.at(fed));
-        const Result<std::uint16_t> crc = *ahead.take(file, CancelCheck());
+        NoProgress uninterrupted;
+        const Result<std::uint16_t> crc = ahead.take(file, uninterrupted).result();
         if (!crc) {
             printError(line.prefix() + QStringLiteral(": ") + failureText(file, crc.failure()));
             status = ExitFailed;

@@ -1,4 +1,5 @@
 #include "cli/cliparse.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "cli/terminalprogress.h"
@@ -9,21 +10,36 @@
 
 namespace zorvik::cli {
 
-int findCommand(const QStringList &arguments)
+namespace {
+
+class FindCommand final : public NameSearchCommand {
+public:
+    FindCommand()
+        : NameSearchCommand("find", "print the records of every list of a folder whose file name holds a text",
+                            "[options] DIR TEXT",
+                            "Searches every list file of DIR (*.csv, any letter case), several at a "
+                            "time, and prints each record whose file name holds TEXT: the list's path, "
+                            "then the record's six fields, tab-separated and escaped as show prints "
+                            "them, list by list in name order. A list that cannot be read to its end "
+                            "is named on standard error; the records before the break are searched.",
+                            QStringLiteral("DIR"), QStringLiteral("the folder of the lists"))
+    {
+    }
+
+private:
+    int run(const CommandLine &line) override;
+};
+
+FindCommand command;
+
+} // namespace
+
+Command &findCommand() { return command; }
+
+int FindCommand::run(const CommandLine &line)
 {
-    CommandLine line(QStringLiteral("find"), QStringLiteral("[options] DIR TEXT"),
-                     QStringLiteral("Searches every list file of DIR (*.csv, any letter case), several at a "
-                                    "time, and prints each record whose file name holds TEXT: the list's path, "
-                                    "then the record's six fields, tab-separated and escaped as show prints "
-                                    "them, list by list in name order. A list that cannot be read to its end "
-                                    "is named on standard error; the records before the break are searched."));
-    line.addArgument(QStringLiteral("DIR"), QStringLiteral("the folder of the lists"));
-    line.addArgument(QStringLiteral("TEXT"), QStringLiteral("the text a file name must hold"));
-    const SearchOptionArguments searchOptions(line);
-    if (const std::optional<int> end = line.parse(arguments, 2, 2))
-        return *end;
     const QString folder = line.positional().at(0);
-    const SearchMatcher matcher(line.positional().at(1), searchOptions.options(line));
+    const SearchMatcher matcher(line.positional().at(1), searchOptions(line));
     FindResult found;
     {
         TerminalProgress progress(QStringLiteral("find"));

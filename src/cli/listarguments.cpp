@@ -66,27 +66,22 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
     return lists;
 }
 
-void writeOut(std::string_view bytes) { printer().write(bytes); }
-
-void appendEscaped(std::string &line, std::string_view field) { Printer::appendEscaped(line, field); }
-
-void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record)
-{
-    Printer::appendRecordFields(line, store, record);
-}
-
-SearchOptionArguments::SearchOptionArguments(CommandLine &line)
-    : m_ignoreCase(QStringLiteral("ignore-case"), QStringLiteral("Letters match whatever their case."))
+NameSearchCommand::NameSearchCommand(const char *name, const char *summary, const char *synopsis,
+                                     const char *description, const QString &where, const QString &whereDescription)
+    : Command(name, summary, synopsis, description, 2, 2)
+    , m_ignoreCase(QStringLiteral("ignore-case"), QStringLiteral("Letters match whatever their case."))
     , m_ignoreWidth(QStringLiteral("ignore-width"), QStringLiteral("Full-width and half-width forms match."))
     , m_ignoreKana(QStringLiteral("ignore-kana"), QStringLiteral("Hiragana and katakana match."))
     , m_wildcards(QStringLiteral("wildcards"),
                   QStringLiteral("TEXT is a pattern for the whole name: * any run of characters, ? one."))
 {
+    addArgument(where, whereDescription);
+    addArgument(QStringLiteral("TEXT"), QStringLiteral("the text a file name must hold"));
     for (const QCommandLineOption &option : {m_ignoreCase, m_ignoreWidth, m_ignoreKana, m_wildcards})
-        line.addOption(option);
+        addOption(option);
 }
 
-SearchOptions SearchOptionArguments::options(const CommandLine &line) const
+SearchOptions NameSearchCommand::searchOptions(const CommandLine &line) const
 {
     SearchOptions o;
     o.ignoreCase = line.isSet(m_ignoreCase);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/command.h"
 #include "compare/pairing.h"
 #include "listfile/recordstore.h"
 #include "search/searchmatcher.h"
@@ -34,27 +35,21 @@ struct PairedLists {
 /// error, when a list cannot be read whole or the pairs are too many.
 std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath);
 
-/// Writes bytes to standard output as they are (Printer::write).
-void writeOut(std::string_view bytes);
-
-/// Printer::appendEscaped and Printer::appendRecordFields, for the commands that print records.
-void appendEscaped(std::string &line, std::string_view field);
-void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record);
-
 class CommandLine;
 
-/// The search options of the commands that search names.
-class SearchOptionArguments {
-public:
-    /// Adds the options to the command's line.
-    explicit SearchOptionArguments(CommandLine &line);
-    SearchOptions options(const CommandLine &line) const;
+/// A command that searches file names: its first argument (`where`, a list or
+/// a folder of lists), then TEXT, and the search options.
+class NameSearchCommand : public Command {
+protected:
+    NameSearchCommand(const char *name, const char *summary, const char *synopsis, const char *description,
+                      const QString &where, const QString &whereDescription);
+    SearchOptions searchOptions(const CommandLine &line) const;
 
 private:
-    QCommandLineOption m_ignoreCase;
-    QCommandLineOption m_ignoreWidth;
-    QCommandLineOption m_ignoreKana;
-    QCommandLineOption m_wildcards;
+    const QCommandLineOption m_ignoreCase;
+    const QCommandLineOption m_ignoreWidth;
+    const QCommandLineOption m_ignoreKana;
+    const QCommandLineOption m_wildcards;
 };
 
 } // namespace zorvik::cli

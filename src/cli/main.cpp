@@ -1,6 +1,6 @@
 #include "cli/cliparse.h"
 #include "cli/clitexts.h"
-#include "cli/commands.h"
+#include "cli/command.h"
 #include "cli/printer.h"
 #include "platform/temporaryfiles.h"
 #include "platform/texts.h"
@@ -10,34 +10,10 @@
 #include <QFile>
 
 #include <optional>
-#include <span>
 
 namespace zorvik::cli {
 
 namespace {
-
-/// One subcommand: its name, what it does in one line, and its function.
-struct Command {
-    const char *name;
-    const char *summary;
-    int (*run)(const QStringList &arguments);
-};
-
-/// Every subcommand, in the order the help lists them.
-constexpr Command commands[] = {
-    {"write", "write the list file of a folder", writeCommand},
-    {"show", "print a list file's records as tab-separated lines", showCommand},
-    {"crc", "print the CRC-16 of files", crcCommand},
-    {"zipcheck", "test ZIP archives", zipCheckCommand},
-    {"merge", cli_text::mergeSummary, mergeCommand},
-    {"convert", "convert a list of an older layout in place", convertCommand},
-    {"compare", "print the pair rows of two lists", compareCommand},
-    {"search", "print the records whose file name holds a text", searchCommand},
-    {"find", "print the records of every list of a folder whose file name holds a text", findCommand},
-    {"rename-pairs", "rename the base files of a comparison to their partners' names", renamePairsCommand},
-    {"undo-rename", "put back the names an undo file of rename-pairs records", undoRenameCommand},
-    {"verify", "look at every file a list names and print what changed", verifyCommand},
-};
 
 QString usageLines()
 {
@@ -48,9 +24,8 @@ QString usageLines()
 QString helpText()
 {
     QStringList lines{usageLines(), QString(), QStringLiteral("commands:")};
-    for (const Command &command : commands)
-        lines << QStringLiteral("  %1 %2").arg(QString::fromLatin1(command.name).leftJustified(12),
-                                               QString::fromUtf8(command.summary));
+    for (const Command *command : commands())
+        lines << QStringLiteral("  %1 %2").arg(command->name().leftJustified(12), command->summary());
     lines << QString() << QStringLiteral("options:")
           << QStringLiteral("  -h, --help     ") + cli_text::helpOption()
           << QStringLiteral("  --version      ") + cli_text::versionOption() << QString()
@@ -121,9 +96,9 @@ int run(const QStringList &arguments)
     if (rest.isEmpty())
         return usageError(cli_text::noCommand());
     const QString name = rest.takeFirst();
-    for (const Command &command : commands) {
-        if (name == QLatin1String(command.name))
-            return command.run(rest);
+    for (Command *command : commands()) {
+        if (name == command->name())
+            return command->call(rest);
     }
     return usageError(cli_text::unknownCommand(name));
 }

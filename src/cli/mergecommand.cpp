@@ -1,6 +1,7 @@
 #include "cli/clidialogs.h"
 #include "cli/cliparse.h"
 #include "cli/clitexts.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/terminalprogress.h"
 #include "tools/mergelists.h"
@@ -16,12 +17,28 @@ void printLeftOut(const QString &prefix, const QList<LeftOutRecord> &leftOut)
                                 .arg(r.path, r.list, QString::number(r.record)));
 }
 
-int mergeCommand(const QStringList &arguments)
+namespace {
+
+class MergeCommand final : public Command {
+public:
+    MergeCommand()
+        : Command("merge", cli_text::mergeSummary(), "[options] DIR", cli_text::mergeDescription(), 1, 1)
+    {
+        addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose lists are merged"));
+    }
+
+private:
+    int run(const CommandLine &line) override;
+};
+
+MergeCommand command;
+
+} // namespace
+
+Command &mergeCommand() { return command; }
+
+int MergeCommand::run(const CommandLine &line)
 {
-    CommandLine line(QStringLiteral("merge"), QStringLiteral("[options] DIR"), cli_text::mergeDescription());
-    line.addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose lists are merged"));
-    if (const std::optional<int> end = line.parse(arguments, 1, 1))
-        return *end;
     const QString folder = line.positional().constFirst();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return line.usageError(QStringLiteral("not a folder: %1").arg(folder));
@@ -32,7 +49,7 @@ int mergeCommand(const QStringList &arguments)
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
     for (const QString &link : outcome.brokenLinks)
         printError(line.prefix() + QStringLiteral(": left out, the link leads to no file: ") + link);
-    if (outcome.end == ToolEnd::Done) {
+    if (outcome.end == ActionEnd::Done) {
         printLeftOut(line.prefix(), outcome.leftOut);
         return ExitOk;
     }

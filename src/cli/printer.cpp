@@ -124,6 +124,25 @@ void Printer::error(const QString &text)
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
 }
 
+void Printer::errorBytes(std::string_view bytes)
+{
+    std::string line(bytes);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void Printer::progressLine(const QString &text)
+{
+    const QByteArray bytes = "\r\033[K" + QFile::encodeName(text);
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+void Printer::endProgressLine()
+{
+    std::fputs("\r\033[K", stderr);
+}
+
 void Printer::flush()
 {
     if (m_failure.load() != 0)
@@ -149,6 +168,31 @@ Printer &printer()
 {
     static Printer one;
     return one;
+}
+
+void printOut(const QString &text)
+{
+    printer().line(text);
+}
+
+void printError(const QString &text)
+{
+    printer().error(text);
+}
+
+void writeOut(std::string_view bytes)
+{
+    printer().write(bytes);
+}
+
+void appendEscaped(std::string &line, std::string_view field)
+{
+    Printer::appendEscaped(line, field);
+}
+
+void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record)
+{
+    Printer::appendRecordFields(line, store, record);
 }
 
 } // namespace zorvik::cli

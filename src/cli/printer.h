@@ -44,6 +44,13 @@ public:
     void line(const QString &text);
     /// A text and a line end to standard error; nothing can be done when that fails.
     void error(const QString &text);
+    /// Bytes as they are and a line end to standard error: a name that is no
+    /// UTF-8 shown as the file system holds it.
+    void errorBytes(std::string_view bytes);
+    /// Redraws the one progress line of standard error in place (a terminal's).
+    void progressLine(const QString &text);
+    /// Clears the progress line, before any message follows it.
+    void endProgressLine();
     /// Sends what standard output holds on, before a message on standard error that follows it.
     void flush();
 
@@ -65,5 +72,14 @@ private:
 
 /// The program's printer.
 Printer &printer();
+
+/// The program's printer as the commands use it: a line on standard output
+/// or standard error (Printer::line, Printer::error), bytes to standard output
+/// (Printer::write), a field or a record's fields escaped.
+void printOut(const QString &text);
+void printError(const QString &text);
+void writeOut(std::string_view bytes);
+void appendEscaped(std::string &line, std::string_view field);
+void appendRecordFields(std::string &line, const RecordStore &store, std::size_t record);
 
 } // namespace zorvik::cli

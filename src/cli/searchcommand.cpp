@@ -1,4 +1,5 @@
 #include "cli/cliparse.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "search/searchmatcher.h"
@@ -7,19 +8,33 @@
 
 namespace zorvik::cli {
 
-int searchCommand(const QStringList &arguments)
+namespace {
+
+class SearchCommand final : public NameSearchCommand {
+public:
+    SearchCommand()
+        : NameSearchCommand("search", "print the records whose file name holds a text", "[options] LIST TEXT",
+                            "Prints the records of LIST whose file name holds TEXT, tab-separated in "
+                            "the list's field order, escaped as show prints them.",
+                            QStringLiteral("LIST"), QStringLiteral("the list to search"))
+    {
+    }
+
+private:
+    int run(const CommandLine &line) override;
+};
+
+SearchCommand command;
+
+} // namespace
+
+Command &searchCommand() { return command; }
+
+int SearchCommand::run(const CommandLine &line)
 {
-    CommandLine line(QStringLiteral("search"), QStringLiteral("[options] LIST TEXT"),
-                     QStringLiteral("Prints the records of LIST whose file name holds TEXT, tab-separated in "
-                                    "the list's field order, escaped as show prints them."));
-    line.addArgument(QStringLiteral("LIST"), QStringLiteral("the list to search"));
-    line.addArgument(QStringLiteral("TEXT"), QStringLiteral("the text a file name must hold"));
-    const SearchOptionArguments searchOptions(line);
-    if (const std::optional<int> end = line.parse(arguments, 2, 2))
-        return *end;
     // A list that breaks off is searched as far as it was read, as show prints it.
     const ListArgument list = readListArgument(line.positional().at(0));
-    const SearchMatcher matcher(line.positional().at(1), searchOptions.options(line));
+    const SearchMatcher matcher(line.positional().at(1), searchOptions(line));
     std::string out;
     for (const std::uint32_t record : filterFileNames(*list.store, matcher)) {
         appendRecordFields(out, *list.store, record);

@@ -1,6 +1,6 @@
 #include "cli/terminalprogress.h"
 
-#include <cstdio>
+#include "cli/printer.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@ TerminalProgress::TerminalProgress(QString title) : m_title(std::move(title)), m
 TerminalProgress::~TerminalProgress()
 {
     if (m_drew)
-        std::fputs("\r\033[K", stderr);
+        printer().endProgressLine();
 }
 
 bool TerminalProgress::step(qint64 done, qint64 total, const QString &currentName)
@@ -27,9 +27,7 @@ bool TerminalProgress::step(qint64 done, qint64 total, const QString &currentNam
     const QString count = total > 0 ? QStringLiteral("%1/%2").arg(done).arg(total) : QString::number(done);
     // One line only: a wrapped line could not be redrawn in place.
     const QString name = currentName.size() > 48 ? QStringLiteral("…") + currentName.right(47) : currentName;
-    const QByteArray line = QStringLiteral("%1 %2 %3").arg(m_title, count, name).toLocal8Bit();
-    std::fprintf(stderr, "\r\033[K%s", line.constData());
-    std::fflush(stderr);
+    printer().progressLine(QStringLiteral("%1 %2 %3").arg(m_title, count, name));
     return true;
 }
 

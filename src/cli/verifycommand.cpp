@@ -1,5 +1,6 @@
 #include "cli/cliparse.h"
 #include "cli/clitexts.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "cli/printer.h"
@@ -61,28 +62,46 @@ void writeLines(const RecordStore &shown, const std::vector<std::string> &labels
 
 } // namespace
 
-int verifyCommand(const QStringList &arguments)
+namespace {
+
+class VerifyCommand final : public Command {
+public:
+    VerifyCommand()
+        : Command("verify", "look at every file a list names and print what changed", "[options] LIST",
+                  "Looks at every file the list names and prints one tab-separated line for "
+                  "each: its status (unchanged, changed:size,date,crc with the fields that "
+                  "differ, missing, unreadable), then the record's six fields, a changed field "
+                  "as list text\u2192disk text. Then one line (status new) for each file in the "
+                  "list's folders that the list does not name, and one (unreadable, no name) "
+                  "for each of those folders that cannot be read. The counts follow on "
+                  "standard error. Exit status 0 when every file is unchanged, 1 when any "
+                  "differs, is missing or new, 3 when the list or a file cannot be read.",
+                  1, 1)
+    {
+        addArgument(QStringLiteral("LIST"), QStringLiteral("the list file to verify (CP932 or UTF-8)"));
+        addOption(m_root);
+    }
+
+private:
+    int run(const CommandLine &line) override;
+
+    const QCommandLineOption m_root{QStringLiteral("root"),
+                                    QStringLiteral("Look under DIR instead: the part of the folders that all "
+                                                   "the list's records share is replaced by DIR (a disc now "
+                                                   "mounted elsewhere)."),
+                                    QStringLiteral("DIR")};
+};
+
+VerifyCommand command;
+
+} // namespace
+
+Command &verifyCommand() { return command; }
+
+int VerifyCommand::run(const CommandLine &line)
 {
-    CommandLine line(QStringLiteral("verify"), QStringLiteral("[options] LIST"),
-                     QStringLiteral("Looks at every file the list names and prints one tab-separated line for "
-                                    "each: its status (unchanged, changed:size,date,crc with the fields that "
-                                    "differ, missing, unreadable), then the record's six fields, a changed field "
-                                    "as list text\u2192disk text. Then one line (status new) for each file in the "
-                                    "list's folders that the list does not name, and one (unreadable, no name) "
-                                    "for each of those folders that cannot be read. The counts follow on "
-                                    "standard error. Exit status 0 when every file is unchanged, 1 when any "
-                                    "differs, is missing or new, 3 when the list or a file cannot be read."));
-    line.addArgument(QStringLiteral("LIST"), QStringLiteral("the list file to verify (CP932 or UTF-8)"));
-    const QCommandLineOption root(QStringLiteral("root"),
-                                  QStringLiteral("Look under DIR instead: the part of the folders that all "
-                                                 "the list's records share is replaced by DIR (a disc now "
-                                                 "mounted elsewhere)."),
-                                  QStringLiteral("DIR"));
-    line.addOption(root);
-    if (const std::optional<int> end = line.parse(arguments, 1, 1))
-        return *end;
-    const QString rootFolder = line.isSet(root) ? line.value(root) : QString();
-    if (line.isSet(root) && !QFileInfo(rootFolder).isDir()) {
+    const QString rootFolder = line.isSet(m_root) ? line.value(m_root) : QString();
+    if (line.isSet(m_root) && !QFileInfo(rootFolder).isDir()) {
         printError(line.prefix() + QStringLiteral(": ") + rootFolder + QStringLiteral(": not a folder"));
         return ExitFailed;
     }

@@ -1,44 +1,62 @@
 #include "cli/clidialogs.h"
 #include "cli/cliparse.h"
 #include "cli/clitexts.h"
+#include "cli/command.h"
 #include "cli/commands.h"
+#include "cli/printer.h"
 #include "cli/terminalprogress.h"
 #include "catalogue/writecatalogue.h"
 
-#include <cstdio>
-
 namespace zorvik::cli {
 
-int writeCommand(const QStringList &arguments)
+namespace {
+
+class WriteCommand final : public Command {
+public:
+    WriteCommand()
+        : Command("write", "write the list file of a folder", "[options] DIR -o LIST",
+                  "Writes the list file of every file in DIR, as the main window's write-out "
+                  "does, and reports on standard error in the window's words.",
+                  1, 1)
+    {
+        addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose files are listed"));
+        for (const QCommandLineOption &option : {m_output, m_crc, m_zipCheck, m_noExtension, m_label, m_recursive})
+            addOption(option);
+    }
+
+private:
+    int run(const CommandLine &line) override;
+
+    const QCommandLineOption m_output{{QStringLiteral("o"), QStringLiteral("output")},
+                                      QStringLiteral("The list file to write (.CSV is added to a name without "
+                                                     "a suffix). Required."),
+                                      QStringLiteral("LIST")};
+    const QCommandLineOption m_crc{QStringLiteral("crc"), QStringLiteral("Write each file's CRC-16.")};
+    const QCommandLineOption m_zipCheck{QStringLiteral("zip-check"),
+                                        QStringLiteral("Test ZIP archives and log the damaged ones beside the "
+                                                       "list, and apart from them those that cannot be read.")};
+    const QCommandLineOption m_noExtension{QStringLiteral("no-ext"),
+                                           QStringLiteral("Write names without their extensions.")};
+    const QCommandLineOption m_label{QStringLiteral("label"),
+                                     QStringLiteral("The drive text of a removable disc or CD/DVD, which the "
+                                                    "window asks for."),
+                                     QStringLiteral("TEXT")};
+    const QCommandLineOption m_recursive{QStringLiteral("recursive"),
+                                         QStringLiteral("Also list the files of every folder below DIR (hidden "
+                                                        "folders and links to folders left out).")};
+};
+
+WriteCommand command;
+
+} // namespace
+
+Command &writeCommand() { return command; }
+
+int WriteCommand::run(const CommandLine &line)
 {
-    CommandLine line(QStringLiteral("write"), QStringLiteral("[options] DIR -o LIST"),
-                     QStringLiteral("Writes the list file of every file in DIR, as the main window's write-out "
-                                    "does, and reports on standard error in the window's words."));
-    line.addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose files are listed"));
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("The list file to write (.CSV is added to a name without "
-                                                   "a suffix). Required."),
-                                    QStringLiteral("LIST"));
-    const QCommandLineOption crc(QStringLiteral("crc"), QStringLiteral("Write each file's CRC-16."));
-    const QCommandLineOption zipCheck(QStringLiteral("zip-check"),
-                                      QStringLiteral("Test ZIP archives and log the damaged ones beside the "
-                                                     "list, and apart from them those that cannot be read."));
-    const QCommandLineOption noExtension(QStringLiteral("no-ext"),
-                                         QStringLiteral("Write names without their extensions."));
-    const QCommandLineOption label(QStringLiteral("label"),
-                                   QStringLiteral("The drive text of a removable disc or CD/DVD, which the "
-                                                  "window asks for."),
-                                   QStringLiteral("TEXT"));
-    const QCommandLineOption recursive(QStringLiteral("recursive"),
-                                       QStringLiteral("Also list the files of every folder below DIR (hidden "
-                                                      "folders and links to folders left out)."));
-    for (const QCommandLineOption &option : {output, crc, zipCheck, noExtension, label, recursive})
-        line.addOption(option);
-    if (const std::optional<int> end = line.parse(arguments, 1, 1))
-        return *end;
-    if (!line.isSet(output))
+    if (!line.isSet(m_output))
         return line.usageError(cli_text::missingArgument(QStringLiteral("-o LIST")));
-    const QString listPath = line.value(output);
+    const QString listPath = line.value(m_output);
     if (trimSpaces(listPath).isEmpty())
         return line.usageError(cli_text::emptyListPath());
     const QString folder = line.positional().constFirst();
@@ -47,21 +65,21 @@ int writeCommand(const QStringList &arguments)
         printError(line.prefix() + QStringLiteral(": ") + failureText(folder, request.failure()));
         return ExitFailed;
     }
-    request.value().crcOutput = line.isSet(crc);
-    request.value().archiveCheck = line.isSet(zipCheck);
-    if (line.isSet(noExtension))
-        request.value().nameOutput = catalogue_text::noNameExtension();
-    request.value().includeSubfolders = line.isSet(recursive);
+    request.value().crcOutput = line.isSet(m_crc);
+    request.value().archiveCheck = line.isSet(m_zipCheck);
+    if (line.isSet(m_noExtension))
+        request.value().keepExtensions = false;
+    request.value().includeSubfolders = line.isSet(m_recursive);
 
-    CliDialogs dialogs(listPath, line.value(label));
+    CliDialogs dialogs(listPath, line.value(m_label));
     TerminalWorkRunner runner;
     const CatalogueOutcome outcome = WriteCatalogue(*request, dialogs, runner, systemServices());
     switch (outcome.end) {
-    case CatalogueEnd::Written:
+    case ActionEnd::Done:
         // Raw bytes: a name that is no UTF-8 is shown as the file system holds it.
         for (const QByteArray &path : outcome.leftOutPaths)
-            std::fprintf(stderr, "zorvik-cli: left out of the list, its name cannot be written: %s\n",
-                         path.constData());
+            printer().errorBytes("zorvik-cli: left out of the list, its name cannot be written: "
+                                 + path.toStdString());
         for (const QString &unreadable : outcome.unreadableFolders)
             printError(line.prefix() + QStringLiteral(": left out of the list, the folder cannot be read: ")
                        + unreadable);
@@ -74,10 +92,10 @@ int writeCommand(const QStringList &arguments)
         if (outcome.logFailure || !outcome.unreadableFiles.isEmpty())
             return ExitIncomplete;
         return outcome.damagedCount > 0 ? ExitDamaged : ExitOk;
-    case CatalogueEnd::NoListChosen:
+    case ActionEnd::NothingChosen:
         return line.usageError(cli_text::emptyListPath());
-    case CatalogueEnd::Stopped:
-    case CatalogueEnd::Failed:
+    case ActionEnd::Cancelled:
+    case ActionEnd::Failed:
         // A failure with a message of its own has already said so.
         if (outcome.failure && !outcome.failureShown)
             printError(line.prefix() + QStringLiteral(": ") + outcome.failure->reason);

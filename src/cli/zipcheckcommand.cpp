@@ -1,5 +1,6 @@
 #include "cli/cliparse.h"
 #include "cli/clitexts.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/printer.h"
 #include "platform/regularfile.h"
@@ -9,16 +10,32 @@
 
 namespace zorvik::cli {
 
-int zipCheckCommand(const QStringList &arguments)
-{
-    CommandLine line(QStringLiteral("zipcheck"), QStringLiteral("[options] FILE..."),
-                     QStringLiteral("Tests each ZIP archive and prints \"ok\" or \"damaged\", then its path, "
-                                    "escaped as show escapes a field. A file that cannot be read is named on "
-                                    "standard error instead."));
-    line.addArgument(QStringLiteral("FILE"), QStringLiteral("an archive to test; several may follow"));
-    if (const std::optional<int> end = line.parse(arguments, 1))
-        return *end;
+namespace {
 
+class ZipCheckCommand final : public Command {
+public:
+    ZipCheckCommand()
+        : Command("zipcheck", "test ZIP archives", "[options] FILE...",
+                  "Tests each ZIP archive and prints \"ok\" or \"damaged\", then its path, "
+                  "escaped as show escapes a field. A file that cannot be read is named on "
+                  "standard error instead.",
+                  1, -1)
+    {
+        addArgument(QStringLiteral("FILE"), QStringLiteral("an archive to test; several may follow"));
+    }
+
+private:
+    int run(const CommandLine &line) override;
+};
+
+ZipCheckCommand command;
+
+} // namespace
+
+Command &zipCheckCommand() { return command; }
+
+int ZipCheckCommand::run(const CommandLine &line)
+{
     bool damaged = false;
     bool failed = false;
     for (const QString &file : line.positional()) {

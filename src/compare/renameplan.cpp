@@ -45,17 +45,8 @@ constexpr std::size_t none = PlannedRename::noRow;
 /// The heading record that tells an undo file from any other list.
 constexpr auto undoHeading = std::array{u"ZorvikUndo", u"before", u"after"};
 
-} // namespace
-
-RenamePlan planRenames(std::vector<PairRename> renames, PlatformServices &services)
+void markRefusedNames(std::vector<PlannedRename> &rows)
 {
-    RenamePlan plan;
-    plan.rows.reserve(renames.size());
-    for (PairRename &r : renames)
-        plan.rows.push_back({std::move(r), RenameMark::Ready});
-    std::vector<PlannedRename> &rows = plan.rows;
-    const std::size_t n = rows.size();
-
     // Names from lists are outside input: neither may lead out of the folder,
     // and a rename the undo file could not record is never made.
     for (PlannedRename &p : rows) {
@@ -66,7 +57,12 @@ RenamePlan planRenames(std::vector<PairRename> renames, PlatformServices &servic
         else if (p.rename.oldName == p.rename.newName)
             p.mark = RenameMark::Unchanged;
     }
+}
 
+/// Returns for each row the row it is a copy of, `none` for most.
+std::vector<std::size_t> markSameSources(std::vector<PlannedRename> &rows)
+{
+    const std::size_t n = rows.size();
     // One file, several rows: one name for it is a single rename, several names an open question.
     std::vector<std::size_t> duplicateOf(n, none);
     QHash<QString, std::vector<std::size_t>> bySource;
@@ -92,7 +88,12 @@ RenamePlan planRenames(std::vector<PairRename> renames, PlatformServices &servic
         if (!oneName && rows[group[0]].mark == RenameMark::Ready)
             rows[group[0]].mark = RenameMark::SameSource;
     }
+    return duplicateOf;
+}
 
+void markSameTargetsAndMissingSources(std::vector<PlannedRename> &rows, PlatformServices &services)
+{
+    const std::size_t n = rows.size();
     QHash<QString, std::vector<std::size_t>> byTarget;
     for (std::size_t i = 0; i < n; ++i)
         if (rows[i].mark == RenameMark::Ready)
@@ -105,7 +106,12 @@ RenamePlan planRenames(std::vector<PairRename> renames, PlatformServices &servic
     for (PlannedRename &p : rows)
         if (p.mark == RenameMark::Ready && !services.nameTaken(joinPath(p.rename.folder, p.rename.oldName)))
             p.mark = RenameMark::SourceMissing;
+}
 
+/// Returns for each Ready row the row it waits for, `none` when it waits for none.
+std::vector<std::size_t> findWaits(std::vector<PlannedRename> &rows, PlatformServices &services)
+{
+    const std::size_t n = rows.size();
     // The rows still Ready rename distinct files to distinct names. A taken
     // new name is freed only by the Ready row that renames that file away:
     // each row waits for at most one other, so the waits form chains and cycles.
@@ -124,7 +130,12 @@ RenamePlan planRenames(std::vector<PairRename> renames, PlatformServices &servic
         else
             waitsFor[i] = *freer;
     }
+    return waitsFor;
+}
 
+void settleWaits(std::vector<PlannedRename> &rows, const std::vector<std::size_t> &waitsFor)
+{
+    const std::size_t n = rows.size();
     // Follow each wait to its end: a Ready row without a wait makes the whole
     // path Ready, a row that cannot be made makes it TargetExists, and coming
     // back to the path closes a cycle.
@@ -160,15 +171,13 @@ RenamePlan planRenames(std::vector<PairRename> renames, PlatformServices &servic
         for (const std::size_t i : path)
             visit[i] = Settled;
     }
+}
 
-    for (std::size_t i = 0; i < n; ++i) {
-        if (rows[i].mark == RenameMark::Ready)
-            rows[i].after = waitsFor[i];
-        // A copy of a row that cannot be made cannot be made either.
-        if (duplicateOf[i] != none && rows[duplicateOf[i]].mark != RenameMark::Ready)
-            rows[i].mark = rows[duplicateOf[i]].mark;
-    }
-
+std::vector<std::size_t> orderOfReadyRows(const std::vector<PlannedRename> &rows, const std::vector<std::size_t> &waitsFor)
+{
+    const std::size_t n = rows.size();
+    std::vector<std::size_t> order;
+    std::vector<std::size_t> path;
     // Row order, each after the row it waits for.
     std::vector<bool> placed(n, false);
     for (std::size_t start = 0; start < n; ++start) {
@@ -179,9 +188,37 @@ RenamePlan planRenames(std::vector<PairRename> renames, PlatformServices &servic
             path.push_back(at);
         for (auto it = path.rbegin(); it != path.rend(); ++it) {
             placed[*it] = true;
-            plan.order.push_back(*it);
+            order.push_back(*it);
         }
     }
+    return order;
+}
+
+} // namespace
+
+RenamePlan planRenames(std::vector<PairRename> renames, PlatformServices &services)
+{
+    RenamePlan plan;
+    plan.rows.reserve(renames.size());
+    for (PairRename &r : renames)
+        plan.rows.push_back({std::move(r), RenameMark::Ready});
+    std::vector<PlannedRename> &rows = plan.rows;
+    const std::size_t n = rows.size();
+
+    markRefusedNames(rows);
+    const std::vector<std::size_t> duplicateOf = markSameSources(rows);
+    markSameTargetsAndMissingSources(rows, services);
+    const std::vector<std::size_t> waitsFor = findWaits(rows, services);
+    settleWaits(rows, waitsFor);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (rows[i].mark == RenameMark::Ready)
+            rows[i].after = waitsFor[i];
+        // A copy of a row that cannot be made cannot be made either.
+        if (duplicateOf[i] != none && rows[duplicateOf[i]].mark != RenameMark::Ready)
+            rows[i].mark = rows[duplicateOf[i]].mark;
+    }
+
+    plan.order = orderOfReadyRows(rows, waitsFor);
     return plan;
 }
 

@@ -1,5 +1,6 @@
 #include "listfile/listfilewriter.h"
 
+#include "listfile/recordencoding.h"
 #include "listfile/recordstore.h"
 #include "platform/cores.h"
 #include "platform/temporaryfiles.h"
@@ -40,26 +41,6 @@ Failure refusedFailure()
             QStringLiteral("a field holds a double quote, which a list cannot hold: the record is not written")};
 }
 
-/// The reader ends a field at its first double quote, so a field holding one
-/// would read back as another text: such a record is never written.
-bool holdsQuote(std::span<const std::optional<std::string_view>> fields)
-{
-    for (const std::optional<std::string_view> &field : fields) {
-        if (field && !field->empty() && std::memchr(field->data(), '"', field->size()))
-            return true;
-    }
-    return false;
-}
-
-bool holdsQuote(std::span<const std::optional<QString>> fields)
-{
-    for (const std::optional<QString> &field : fields) {
-        if (field && field->contains(QLatin1Char('"')))
-            return true;
-    }
-    return false;
-}
-
 /// ".NAME.XXXXXX" beside `target`: hidden, and ending in no list extension,
 /// so neither a folder listing nor a "*.csv" pattern ever takes it for a list.
 QByteArray temporaryNameFor(const QByteArray &target)
@@ -89,111 +70,6 @@ void syncFolderOf(const QByteArray &file)
         ::close(fd);
     }
 }
-
-/// Room a record of these fields can take in either encoding (no field
-/// grows when encoded to CP932).
-std::size_t recordRoom(std::span<const std::optional<std::string_view>> fields)
-{
-    std::size_t room = 2 + fields.size();
-    for (const std::optional<std::string_view> &field : fields)
-        room += field ? field->size() + 2 : 0;
-    return room;
-}
-
-/// Writes the record at `o`, in room taken for it by recordRoom, by the
-/// rules of appendRecord; `encode` writes one text and gives its length or
-/// cp932DoesNotFit. Gives where the record ends, or null when a text does not fit.
-template <typename Encode>
-char *writeRecordInto(std::span<const std::optional<std::string_view>> fields, char *o, Encode encode)
-{
-    bool first = true;
-    for (const std::optional<std::string_view> &field : fields) {
-        if (!first)
-            *o++ = ',';
-        first = false;
-        if (!field)
-            continue;
-        *o++ = '"';
-        const std::size_t n = encode(*field, o);
-        if (n == cp932DoesNotFit)
-            return nullptr;
-        o += n;
-        *o++ = '"';
-    }
-    *o++ = '\r';
-    *o++ = '\n';
-    return o;
-}
-
-std::size_t copyUtf8(std::string_view text, char *out)
-{
-    std::memcpy(out, text.data(), text.size());
-    return text.size();
-}
-
-/// A record of `store` as the writer takes it: its fields, those past the
-/// store's own absent.
-class StoredRecord {
-public:
-    StoredRecord(const RecordStore &store, int fieldCount)
-        : m_store(store), m_views(std::size_t(std::clamp(store.fieldCount(), 0, fieldCount))),
-          m_fields(std::size_t(std::max(fieldCount, 0)))
-    {
-    }
-    std::span<const std::optional<std::string_view>> operator()(std::size_t record)
-    {
-        m_store.fields(record, m_views);
-        std::copy(m_views.begin(), m_views.end(), m_fields.begin());
-        return m_fields;
-    }
-
-private:
-    const RecordStore &m_store;
-    std::vector<std::string_view> m_views;
-    std::vector<std::optional<std::string_view>> m_fields;
-};
-
-/// Records of a store encoded to CP932 on a thread of their own: `fitted`
-/// of them taken (written or, when refused ones are left out, listed in
-/// `refused`), all unless a text did not fit or a record was refused.
-struct EncodedSlice {
-    std::string bytes;
-    std::size_t fitted = 0;
-    std::vector<std::size_t> refused;
-};
-
-void encodeSlice(const RecordStore &store, int fieldCount, std::size_t first, std::size_t count, bool leaveOutRefused,
-                 EncodedSlice &out)
-{
-    StoredRecord fieldsOf(store, fieldCount);
-    out.bytes.clear();
-    out.fitted = 0;
-    out.refused.clear();
-    for (std::size_t r = first; r < first + count; ++r) {
-        const auto fields = fieldsOf(r);
-        if (holdsQuote(fields)) {
-            if (!leaveOutRefused)
-                return; // the caller meets the refusal writing it one by one
-            out.refused.push_back(r);
-            ++out.fitted;
-            continue;
-        }
-        const std::size_t at = out.bytes.size();
-        const std::size_t room = recordRoom(fields);
-        out.bytes.resize(at + room);
-        char *end = writeRecordInto(fields, out.bytes.data() + at, encodeCp932FromUtf8Into);
-        if (!end) {
-            out.bytes.resize(at);
-            return;
-        }
-        out.bytes.resize(std::size_t(end - out.bytes.data()));
-        ++out.fitted;
-    }
-}
-
-/// Records a thread encodes at a time: enough to outweigh starting it,
-/// few enough that a round's output stays a few megabytes.
-constexpr std::size_t sliceRecords = std::size_t(16) << 10;
 
 } // namespace
 

@@ -16,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <variant>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -367,19 +366,19 @@ class StripedSum {
 public:
     explicit StripedSum(int fd) : m_fd(fd) {}
 
-    /// The CRC of the whole file, or an errno value; nothing once `cancelled` said yes.
-    std::optional<std::variant<std::uint16_t, int>> run(const CancelCheck &cancelled)
+    /// The CRC of the whole file, cancelled once `progress` said stop.
+    Outcome<std::uint16_t> run(Progress &progress, std::int64_t fileSize, const QString &path)
     {
         std::vector<std::thread> helpers;
         for (unsigned i = 1; i < kStripeThreads; ++i)
-            helpers.emplace_back([this] { sumStripes(CancelCheck()); });
-        sumStripes(cancelled);
+            helpers.emplace_back([this] { sumStripes(nullptr, 0); });
+        sumStripes(&progress, fileSize);
         for (std::thread &helper : helpers)
             helper.join();
         if (m_cancelled)
-            return std::nullopt;
+            return Outcome<std::uint16_t>::cancelled();
         if (m_error != 0)
-            return m_error;
+            return failureFromErrno(m_error, path);
         // A stripe read whole after a shorter one found the end (the file
         // shrank meanwhile) is past the end and left out.
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(m_last.load(), std::int64_t(m_stripes.size()) - 1) + 1);
@@ -395,8 +394,8 @@ private:
         std::int64_t length = 0;
     };
 
-    /// Takes stripes until the end is found; only the caller's thread asks `cancelled`.
-    void sumStripes(const CancelCheck &cancelled)
+    /// Takes stripes until the end is found; only the caller's thread has a `progress` to ask.
+    void sumStripes(Progress *progress, std::int64_t fileSize)
     {
         unsigned char *block = readBlock();
         if (!block) {
@@ -410,7 +409,7 @@ private:
             Stripe stripe;
             auto offset = static_cast<off_t>(index * kStripeSize);
             while (stripe.length < kStripeSize) {
-                if (cancelled && cancelled()) {
+                if (progress && !progress->step(static_cast<qint64>(offset), fileSize, QString())) {
                     m_cancelled = true;
                     m_stop = true;
                     return;
@@ -498,7 +497,7 @@ std::uint16_t crc16ArcCombine(std::uint16_t first, std::uint16_t second, std::ui
     return static_cast<std::uint16_t>(first ^ second);
 }
 
-std::optional<Result<std::uint16_t>> CrcOfFile(const QString &path, const CancelCheck &cancelled)
+Outcome<std::uint16_t> CrcOfFile(const QString &path, Progress &progress)
 {
     RegularFile file;
     if (Status opened = file.open(path); !opened)
@@ -510,24 +509,21 @@ std::optional<Result<std::uint16_t>> CrcOfFile(const QString &path, const Cancel
 
     if (file.size() >= kStripedFrom && stripesSuitDevice(fd, path)) {
         StripedSum striped(fd);
-        const std::optional<std::variant<std::uint16_t, int>> crc = striped.run(cancelled);
-        if (!crc)
-            return std::nullopt;
-        if (const int *error = std::get_if<int>(&*crc))
-            return failureFromErrno(*error, path);
-        return std::get<std::uint16_t>(*crc);
+        return striped.run(progress, file.size(), path);
     }
 
     unsigned char *block = readBlock();
     if (!block)
         return failureFromErrno(ENOMEM, path);
     std::uint16_t crc = 0;
+    qint64 read = 0;
     for (;;) {
-        if (cancelled && cancelled())
-            return std::nullopt;
+        if (!progress.step(read, file.size(), path))
+            return Outcome<std::uint16_t>::cancelled();
         const ssize_t got = ::read(fd, block, kCrcFileBlockSize);
         if (got > 0) {
             crc = crc16Arc(block, static_cast<std::size_t>(got), crc);
+            read += got;
         } else if (got == 0) {
             return crc;
         } else if (errno != EINTR) {
@@ -538,7 +534,8 @@ std::optional<Result<std::uint16_t>> CrcOfFile(const QString &path, const Cancel
 
 Result<std::uint16_t> CrcOfFile(const QString &path)
 {
-    return *CrcOfFile(path, CancelCheck());
+    NoProgress none;
+    return CrcOfFile(path, none).result();
 }
 
 QString crcText(std::uint16_t crc)

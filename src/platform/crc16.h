@@ -42,9 +42,10 @@ inline constexpr std::size_t kCrcFileBlockSize = 256 * 1024;
 
 /// The CRC-16 of a file's contents, read in large blocks. A missing file is
 /// `FileNotFound`; a directory, FIFO, device or unreadable file fails too.
-/// `cancelled` is asked before every block, so a stop is seen within one
-/// block even in a file of many GiB; nothing (no sum) once it said yes.
-std::optional<Result<std::uint16_t>> CrcOfFile(const QString &path, const CancelCheck &cancelled);
+/// `progress` is asked before every block (with the bytes read of the file's
+/// length), so a stop is seen within one block even in a file of many GiB;
+/// the outcome is then cancelled, with no sum.
+Outcome<std::uint16_t> CrcOfFile(const QString &path, Progress &progress);
 
 /// The CRC-16 of a file, read to its end whatever happens meanwhile.
 Result<std::uint16_t> CrcOfFile(const QString &path);

@@ -97,7 +97,16 @@ void CrcAhead::submit(const QString &path)
 
 void CrcAhead::work()
 {
-    const CancelCheck stopped = [this] { return m_stopped.load(std::memory_order_relaxed); };
+    /// What a worker's sum asks between its blocks: false once the look-ahead is stopped.
+    class Stopped final : public Progress {
+    public:
+        explicit Stopped(const std::atomic<bool> &stopped) : m_stopped(stopped) {}
+        bool step(qint64, qint64, const QString &) override { return !m_stopped.load(std::memory_order_relaxed); }
+
+    private:
+        const std::atomic<bool> &m_stopped;
+    };
+    Stopped stopped(m_stopped);
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (m_stopping)
@@ -115,7 +124,7 @@ void CrcAhead::work()
         const std::shared_ptr<Job> job = *waiting;
         job->started = true;
         lock.unlock();
-        std::optional<Result<std::uint16_t>> answer = m_services.crcOfFile(job->path, stopped);
+        Outcome<std::uint16_t> answer = m_services.crcOfFile(job->path, stopped);
         lock.lock();
         job->answer = std::move(answer);
         job->done = true;
@@ -125,15 +134,15 @@ void CrcAhead::work()
     }
 }
 
-std::optional<Result<std::uint16_t>> CrcAhead::take(const QString &path, const CancelCheck &cancelled)
+Outcome<std::uint16_t> CrcAhead::take(const QString &path, Progress &progress)
 {
     std::unique_lock lock(m_mutex);
     if (m_stopping)
-        return std::nullopt;
+        return Outcome<std::uint16_t>::cancelled();
     const auto given = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const auto &j) { return j->path == path; });
     if (given == m_jobs.end()) {
         lock.unlock();
-        return m_services.crcOfFile(path, cancelled);
+        return m_services.crcOfFile(path, progress);
     }
     m_jobs.erase(m_jobs.begin(), given);
     const std::shared_ptr<Job> job = m_jobs.front();
@@ -142,21 +151,21 @@ std::optional<Result<std::uint16_t>> CrcAhead::take(const QString &path, const C
         (void)spinUntil([&] { return job->done.load(); });
         lock.lock();
     }
-    // The caller's check may only be asked on the caller's thread, so it is
-    // asked here while the workers run, often enough for a prompt stop.
+    // The caller's progress may only be asked on the caller's thread, so it
+    // is asked here while the workers run, often enough for a prompt stop.
     while (!m_answerDone.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done.load(); })) {
         lock.unlock();
-        const bool stopNow = cancelled && cancelled();
+        const bool stopNow = !progress.step(0, 0, path);
         lock.lock();
         if (stopNow) {
             lock.unlock();
             stop();
-            return std::nullopt;
+            return Outcome<std::uint16_t>::cancelled();
         }
     }
     m_jobs.pop_front();
     lock.unlock();
-    return std::move(job->answer);
+    return std::move(*job->answer);
 }
 
 } // namespace zorvik

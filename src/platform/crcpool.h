@@ -34,16 +34,16 @@ public:
     void submit(const QString &path);
 
     /// The answer for `path`. Paths given before it and not taken are dropped;
-    /// a path never given is summed here. Nothing once `cancelled` said yes,
-    /// which also stops every worker: the object is spent after that.
-    std::optional<Result<std::uint16_t>> take(const QString &path, const CancelCheck &cancelled);
+    /// a path never given is summed here. Cancelled once `progress` said
+    /// stop, which also stops every worker: the object is spent after that.
+    Outcome<std::uint16_t> take(const QString &path, Progress &progress);
 
 private:
     struct Job {
         QString path;
         bool started = false;
         std::atomic<bool> done{false};
-        std::optional<Result<std::uint16_t>> answer;
+        std::optional<Outcome<std::uint16_t>> answer;
     };
 
     void work();

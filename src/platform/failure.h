@@ -74,4 +74,78 @@ private:
 
 using Status = Result<void>;
 
+/// How a piece of work ended. Cancelled is no failure: the user stopped it.
+enum class WorkEnd { Done, Cancelled, Failed };
+
+/// How one run of an action (a write-out, a list tool) ended: as its work
+/// did, or before any work when nothing was chosen.
+enum class ActionEnd {
+    NothingChosen, ///< the dialog was cancelled or gave an empty answer
+    Done,          ///< the work is done and its closing message shown
+    Cancelled,     ///< the user stopped the work; no file changed
+    Failed,        ///< a failure ended it; the outcome's `failure` tells which
+};
+
+/// What a piece of work that may be stopped hands back: its value when it
+/// was done, nothing when it was cancelled, or the failure that ended it.
+template <typename T>
+class [[nodiscard]] Outcome {
+public:
+    Outcome(T value) : m_state(std::move(value)) {}
+    Outcome(Failure failure) : m_state(std::move(failure)) {}
+    Outcome(Result<T> result)
+        : m_state(result ? State(std::move(result).value()) : State(result.failure()))
+    {
+    }
+    static Outcome cancelled() { return Outcome(Cancel{}); }
+
+    WorkEnd end() const
+    {
+        return m_state.index() == 0 ? WorkEnd::Done : m_state.index() == 1 ? WorkEnd::Cancelled : WorkEnd::Failed;
+    }
+    bool done() const { return m_state.index() == 0; }
+    bool isCancelled() const { return m_state.index() == 1; }
+    bool failed() const { return m_state.index() == 2; }
+    const T &value() const & { return std::get<0>(m_state); }
+    T &&value() && { return std::get<0>(std::move(m_state)); }
+    const T &operator*() const & { return value(); }
+    const Failure &failure() const { return std::get<2>(m_state); }
+    /// The value or the failure; only for an outcome that was not cancelled.
+    Result<T> result() const & { return done() ? Result<T>(value()) : Result<T>(failure()); }
+
+private:
+    struct Cancel {};
+    using State = std::variant<T, Cancel, Failure>;
+    explicit Outcome(Cancel cancel) : m_state(cancel) {}
+    State m_state;
+};
+
+template <>
+class [[nodiscard]] Outcome<void> {
+public:
+    Outcome() = default;
+    Outcome(Failure failure) : m_end(WorkEnd::Failed), m_failure(std::move(failure)) {}
+    Outcome(Status status) : m_end(status ? WorkEnd::Done : WorkEnd::Failed)
+    {
+        if (!status)
+            m_failure = status.failure();
+    }
+    static Outcome cancelled()
+    {
+        Outcome outcome;
+        outcome.m_end = WorkEnd::Cancelled;
+        return outcome;
+    }
+
+    WorkEnd end() const { return m_end; }
+    bool done() const { return m_end == WorkEnd::Done; }
+    bool isCancelled() const { return m_end == WorkEnd::Cancelled; }
+    bool failed() const { return m_end == WorkEnd::Failed; }
+    const Failure &failure() const { return *m_failure; }
+
+private:
+    WorkEnd m_end = WorkEnd::Done;
+    std::optional<Failure> m_failure;
+};
+
 } // namespace zorvik

@@ -19,16 +19,16 @@ public:
     {
         return fileFactsAt(folderFd, rawName, path);
     }
-    /// Nothing once `cancelled` said yes, part way through the file.
-    virtual std::optional<Result<std::uint16_t>> crcOfFile(const QString &path, const CancelCheck &cancelled)
+    /// Cancelled once `progress` said stop, part way through the file.
+    virtual Outcome<std::uint16_t> crcOfFile(const QString &path, Progress &progress)
     {
-        return CrcOfFile(path, cancelled);
+        return CrcOfFile(path, progress);
     }
     /// Files summed at once ahead of the list on a drive of this kind; 0 sums each in turn.
     virtual int crcWorkers(int driveKind) { return crcWorkersForDrive(driveKind); }
-    virtual ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
+    virtual Outcome<ZipVerdict> testZipArchive(const QString &path, Progress &progress)
     {
-        return zorvik::testZipArchive(path, cancelled);
+        return zorvik::testZipArchive(path, progress);
     }
     virtual bool nameTaken(const QString &path) { return zorvik::nameTaken(path); }
     virtual Status rename(const QString &from, const QString &to) { return renameNoReplace(from, to); }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/failure.h"
+
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -9,8 +12,10 @@
 
 namespace zorvik {
 
-/// Reports how far a long piece of work has come. Called from the thread that
-/// does the work, at most every few milliseconds' worth of it.
+/// Reports how far a long piece of work has come, and is the one way the
+/// work is asked to stop: every long step (a list read, a file's CRC, an
+/// archive's test) is handed one and asks it between its blocks. Called from
+/// the thread that does the work, at most every few milliseconds' worth of it.
 class Progress {
 public:
     virtual ~Progress() = default;
@@ -18,19 +23,41 @@ public:
     virtual bool step(qint64 done, qint64 total, const QString &currentName) = 0;
 };
 
-/// Asked between the blocks of one long step (a file's CRC, an archive's
-/// test): true once the user asked to stop. An empty check never stops.
-using CancelCheck = std::function<bool()>;
-
 /// Progress that never stops the work.
 class NoProgress final : public Progress {
 public:
     bool step(qint64, qint64, const QString &) override { return true; }
 };
 
-/// How a long piece of work ended. Cancel is not a failure: the work's
-/// result says which of the three it was.
-enum class WorkEnd { Done, Cancelled, Failed };
+/// Progress that goes on until `stop()` is called, from any thread: for the
+/// helpers of a piece of work, which stop with it but report to nobody.
+class StopSwitch final : public Progress {
+public:
+    bool step(qint64, qint64, const QString &) override { return !stopped(); }
+    void stop() { m_stopped.store(true); }
+    bool stopped() const { return m_stopped.load(); }
+
+private:
+    std::atomic<bool> m_stopped{false};
+};
+
+/// Asks `inner` with the figures the work shows, whatever a step inside one
+/// of its items reports (the bytes of one file's CRC, the blocks of one
+/// list): the display stays on the item while a stop is still seen there.
+class ShownFigures final : public Progress {
+public:
+    ShownFigures(Progress &inner, const qint64 &done, const qint64 &total, const QString &name)
+        : m_inner(inner), m_done(done), m_total(total), m_name(name)
+    {
+    }
+    bool step(qint64, qint64, const QString &) override { return m_inner.step(m_done, m_total, m_name); }
+
+private:
+    Progress &m_inner;
+    const qint64 &m_done;
+    const qint64 &m_total;
+    const QString &m_name;
+};
 
 /// Runs the long middle of an action and hands back what the work returns.
 /// The window runs it on a worker thread behind a modal progress dialog; the
@@ -78,12 +105,12 @@ private:
 
 /// Throttles calls to a Progress so the hot loop only pays for a clock read
 /// every `checkEvery` items.
-class ProgressThrottle {
+class ProgressThrottle final : public Progress {
 public:
     explicit ProgressThrottle(Progress &progress, int checkEvery = 64)
         : m_progress(progress), m_checkEvery(checkEvery) {}
     /// Returns false when the user asked to stop.
-    bool step(qint64 done, qint64 total, const QString &currentName);
+    bool step(qint64 done, qint64 total, const QString &currentName) override;
     /// Always reports (for the start and the end of the work).
     bool force(qint64 done, qint64 total, const QString &currentName)
     {

@@ -65,6 +65,14 @@ struct Cp932Tables {
     std::vector<std::uint16_t> encode; ///< BMP code point -> CP932 code; 0 when it does not round-trip
 
     Cp932Tables();
+
+private:
+    /// The single bytes and the lead bytes; `singleCp` gets each byte's code point.
+    void readSingles(iconv_t toUnicode, std::array<char32_t, 256> &singleCp);
+    /// The two-byte codes; `pairCp` gets each pair's code point.
+    void readPairs(iconv_t toUnicode, std::vector<char32_t> &pairCp);
+    void readEncoding(iconv_t fromUnicode, const std::array<char32_t, 256> &singleCp,
+                      const std::vector<char32_t> &pairCp);
 };
 
 /// Converts `in` through `cd`; returns the output length, -1 for an invalid
@@ -114,6 +122,15 @@ Cp932Tables::Cp932Tables()
 
     std::array<char32_t, 256> singleCp{};
     std::vector<char32_t> pairCp(pairs.size(), 0);
+    readSingles(toUnicode, singleCp);
+    readPairs(toUnicode, pairCp);
+    readEncoding(fromUnicode, singleCp, pairCp);
+    iconv_close(toUnicode);
+    iconv_close(fromUnicode);
+}
+
+void Cp932Tables::readSingles(iconv_t toUnicode, std::array<char32_t, 256> &singleCp)
+{
     char out[16];
     int nextLead = 0;
     for (unsigned b = 0x80; b < 0x100; ++b) {
@@ -131,6 +148,11 @@ Cp932Tables::Cp932Tables()
             }
         }
     }
+}
+
+void Cp932Tables::readPairs(iconv_t toUnicode, std::vector<char32_t> &pairCp)
+{
+    char out[16];
     for (unsigned lead = 0x80; lead < 0x100; ++lead) {
         if (leadIndex[lead] == 0xFF)
             continue;
@@ -148,9 +170,14 @@ Cp932Tables::Cp932Tables()
             pairs[at] = utf8Of(cp);
         }
     }
+}
 
-    // A character fits only when its CP932 code decodes back to it: this
-    // drops glibc's one-way mappings such as U+00A5 -> 0x5C and U+203E -> 0x7E.
+/// A character fits only when its CP932 code decodes back to it: this
+/// drops glibc's one-way mappings such as U+00A5 -> 0x5C and U+203E -> 0x7E.
+void Cp932Tables::readEncoding(iconv_t fromUnicode, const std::array<char32_t, 256> &singleCp,
+                               const std::vector<char32_t> &pairCp)
+{
+    char out[16];
     for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
         if (cp >= 0xD800 && cp < 0xE000)
             continue;
@@ -167,8 +194,6 @@ Cp932Tables::Cp932Tables()
                 encode[cp] = std::uint16_t(lead << 8 | trail);
         }
     }
-    iconv_close(toUnicode);
-    iconv_close(fromUnicode);
 }
 
 const Cp932Tables &tables()

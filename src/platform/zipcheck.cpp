@@ -52,7 +52,9 @@ bool isReadError(const zip_error_t *error)
 /// the first byte too many arrives: read on, a few kilobytes that inflate to
 /// gigabytes would keep the test busy for minutes.
 /// A read error of the file itself says nothing of the archive: Unreadable.
-ZipVerdict testMember(zip_t *archive, zip_uint64_t index, std::vector<char> &buffer, const CancelCheck &cancelled)
+/// `progress` is told the member begun of `members`.
+Outcome<ZipVerdict> testMember(zip_t *archive, zip_uint64_t index, zip_uint64_t members, std::vector<char> &buffer,
+                               Progress &progress)
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -71,7 +73,7 @@ ZipVerdict testMember(zip_t *archive, zip_uint64_t index, std::vector<char> &buf
     bool stopped = false;
     zip_uint64_t total = 0;
     for (;;) {
-        if (cancelled && cancelled()) {
+        if (!progress.step(qint64(index), qint64(members), QString())) {
             stopped = true;
             break;
         }
@@ -96,7 +98,7 @@ ZipVerdict testMember(zip_t *archive, zip_uint64_t index, std::vector<char> &buf
     if (zip_fclose(member) != 0)
         sound = false;
     if (stopped)
-        return ZipVerdict::Stopped;
+        return Outcome<ZipVerdict>::cancelled();
     if (unreadable)
         return ZipVerdict::Unreadable;
     if (sound && sized && total != stat.size)
@@ -207,7 +209,7 @@ class ParallelTest {
 public:
     ParallelTest(const QString &path, zip_uint64_t count) : m_path(path), m_count(count) {}
 
-    ZipVerdict run(zip_t *archive, unsigned threads, const CancelCheck &cancelled)
+    Outcome<ZipVerdict> run(zip_t *archive, unsigned threads, Progress &progress)
     {
         std::vector<std::thread> helpers;
         m_running = threads - 1;
@@ -216,20 +218,22 @@ public:
                 std::int64_t size = 0;
                 bool unreadable = false;
                 // The first handle has checked the archive's consistency already.
+                Ended ended(*this, nullptr);
                 if (const Archive own = openArchive(m_path, size, unreadable, ZIP_RDONLY))
-                    testMembers(own.get(), [this] { return m_end.load(); });
+                    testMembers(own.get(), ended);
                 const std::lock_guard lock(m_mutex);
                 --m_running;
                 m_helperDone.notify_all();
             });
         }
-        testMembers(archive, [&] { return askCaller(cancelled); });
-        // Only this thread may ask `cancelled`, so it keeps asking while the helpers finish.
+        Ended askingCaller(*this, &progress);
+        testMembers(archive, askingCaller);
+        // Only this thread may ask `progress`, so it keeps asking while the helpers finish.
         {
             std::unique_lock lock(m_mutex);
             while (!m_helperDone.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_running == 0; })) {
                 lock.unlock();
-                (void)askCaller(cancelled);
+                (void)askingCaller.step(qint64(m_next.load()), qint64(m_count), QString());
                 lock.lock();
             }
         }
@@ -239,31 +243,43 @@ public:
             return ZipVerdict::Damaged;
         if (m_unreadable)
             return ZipVerdict::Unreadable;
-        return m_stopped ? ZipVerdict::Stopped : ZipVerdict::Sound;
+        if (m_stopped)
+            return Outcome<ZipVerdict>::cancelled();
+        return ZipVerdict::Sound;
     }
 
 private:
-    bool askCaller(const CancelCheck &cancelled)
-    {
-        if (m_end)
-            return true;
-        if (cancelled && cancelled()) {
-            m_stopped = true;
-            m_end = true;
+    /// What a member's test asks between blocks: false once the test is over
+    /// for every thread. On the caller's thread it asks the caller's progress too.
+    class Ended final : public Progress {
+    public:
+        Ended(ParallelTest &test, Progress *caller) : m_test(test), m_caller(caller) {}
+        bool step(qint64 done, qint64 total, const QString &name) override
+        {
+            if (m_test.m_end)
+                return false;
+            if (m_caller && !m_caller->step(done, total, name)) {
+                m_test.m_stopped = true;
+                m_test.m_end = true;
+            }
+            return !m_test.m_end;
         }
-        return m_end;
-    }
 
-    void testMembers(zip_t *archive, const CancelCheck &ended)
+    private:
+        ParallelTest &m_test;
+        Progress *m_caller;
+    };
+
+    void testMembers(zip_t *archive, Progress &ended)
     {
         std::vector<char> buffer(ReadBlockSize);
         while (!m_end) {
             const zip_uint64_t index = m_next.fetch_add(1);
             if (index >= m_count)
                 return;
-            const ZipVerdict verdict = testMember(archive, index, buffer, ended);
-            if (verdict == ZipVerdict::Damaged || verdict == ZipVerdict::Unreadable) {
-                (verdict == ZipVerdict::Damaged ? m_damaged : m_unreadable) = true;
+            const Outcome<ZipVerdict> verdict = testMember(archive, index, m_count, buffer, ended);
+            if (verdict.done() && (*verdict == ZipVerdict::Damaged || *verdict == ZipVerdict::Unreadable)) {
+                (*verdict == ZipVerdict::Damaged ? m_damaged : m_unreadable) = true;
                 m_end = true;
             }
         }
@@ -283,7 +299,7 @@ private:
 
 } // namespace
 
-ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
+Outcome<ZipVerdict> testZipArchive(const QString &path, Progress &progress)
 {
     std::int64_t fileSize = 0;
     bool unreadable = false;
@@ -301,16 +317,23 @@ ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled)
     if (const unsigned threads = testThreads(count, *compressed, path); threads > 1) {
         // The helpers may take every member before this thread asks between
         // blocks: a stop asked for already is seen here, whatever their pace.
-        if (cancelled && cancelled())
-            return ZipVerdict::Stopped;
-        return ParallelTest(path, static_cast<zip_uint64_t>(count)).run(archive.get(), threads, cancelled);
+        if (!progress.step(0, count, path))
+            return Outcome<ZipVerdict>::cancelled();
+        return ParallelTest(path, static_cast<zip_uint64_t>(count)).run(archive.get(), threads, progress);
     }
 
-    ZipVerdict verdict = ZipVerdict::Sound;
+    Outcome<ZipVerdict> verdict = ZipVerdict::Sound;
     std::vector<char> buffer(ReadBlockSize);
-    for (zip_uint64_t index = 0; verdict == ZipVerdict::Sound && index < static_cast<zip_uint64_t>(count); ++index)
-        verdict = testMember(archive.get(), index, buffer, cancelled);
+    const auto members = static_cast<zip_uint64_t>(count);
+    for (zip_uint64_t index = 0; verdict.done() && *verdict == ZipVerdict::Sound && index < members; ++index)
+        verdict = testMember(archive.get(), index, members, buffer, progress);
     return verdict;
+}
+
+ZipVerdict testZipArchive(const QString &path)
+{
+    NoProgress none;
+    return *testZipArchive(path, none);
 }
 
 } // namespace zorvik

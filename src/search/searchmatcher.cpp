@@ -1,10 +1,13 @@
 #include "search/searchmatcher.h"
 
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 #include <unicode/translit.h>
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -96,16 +99,18 @@ bool holdsHiragana(std::string_view s)
     return false;
 }
 
-void normalizeInto(std::string_view utf8, const SearchOptions &options, std::string &out)
+/// `kana`: the whole text holds hiragana, which is what turns on the kana
+/// rule (that rule widens half-width katakana too, in every piece alike).
+void normalizePiece(std::string_view utf8, const SearchOptions &options, bool kana, std::string &out)
 {
-    out.clear();
     if (isAscii(utf8)) {
         // Neither width forms nor kana are ASCII, and ASCII folds to its lower case.
-        out.assign(utf8);
+        const std::size_t start = out.size();
+        out.append(utf8);
         if (options.ignoreCase)
-            for (char &c : out)
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
+            for (std::size_t i = start; i < out.size(); ++i)
+                if (out[i] >= 'A' && out[i] <= 'Z')
+                    out[i] = char(out[i] - 'A' + 'a');
         return;
     }
     icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), std::int32_t(utf8.size())));
@@ -113,11 +118,84 @@ void normalizeInto(std::string_view utf8, const SearchOptions &options, std::str
         widthNormalizer().apply(text);
     // Width first: half-width katakana becomes the full-width katakana the
     // kana rule produces.
-    if (options.ignoreKana && holdsHiragana(utf8))
+    if (kana)
         toKatakana(text);
     if (options.ignoreCase)
         text.foldCase();
-    text.toUTF8String(out);
+    text.toUTF8String(out); // appends
+}
+
+/// The code point whose UTF-8 sequence starts at `at`, or -1 for a byte
+/// that starts no well-formed sequence.
+UChar32 codePointAt(std::string_view s, std::size_t at)
+{
+    UChar32 c = 0;
+    std::int32_t i = 0;
+    const auto length = std::int32_t(std::min<std::size_t>(s.size() - at, 4));
+    U8_NEXT(reinterpret_cast<const std::uint8_t *>(s.data() + at), i, length, c);
+    return c;
+}
+
+/// True when no rule of the options joins the characters on either side of
+/// `at`: an ASCII character always starts afresh; otherwise a character that
+/// composes with nothing before it and is none of the kana voicing marks.
+bool safeCut(std::string_view s, std::size_t at)
+{
+    const auto byte = std::uint8_t(s[at]);
+    if (byte < 0x80)
+        return true;
+    if ((byte & 0xC0) == 0x80)
+        return false; // inside a character
+    const UChar32 c = codePointAt(s, at);
+    if (c < 0 || (c >= 0x3099 && c <= 0x309C) || c == 0xFF9E || c == 0xFF9F || u_getCombiningClass(c) != 0)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *nfkc = icu::Normalizer2::getNFKCInstance(status);
+    return U_SUCCESS(status) && nfkc->hasBoundaryBefore(c);
+}
+
+/// ICU counts in int32_t and a UTF-16 text can be half as long again as its
+/// UTF-8 (case folding writes up to three units for a two-byte letter), so
+/// no piece handed to it is longer than this.
+constexpr std::size_t longestPiece = std::size_t(1) << 30;
+
+/// Where the piece that starts at `from` ends: the last safe cut within
+/// `pieceBytes`, or failing one the first after it. A text with no safe cut
+/// in `longestPiece` bytes (only combining marks) is cut at a character.
+std::size_t pieceEnd(std::string_view s, std::size_t from, std::size_t pieceBytes)
+{
+    if (s.size() - from <= pieceBytes)
+        return s.size();
+    for (std::size_t at = from + pieceBytes; at > from; --at)
+        if (safeCut(s, at))
+            return at;
+    const std::size_t limit = std::min(s.size(), from + longestPiece);
+    for (std::size_t at = from + pieceBytes + 1; at < limit; ++at)
+        if (safeCut(s, at))
+            return at;
+    if (limit == s.size())
+        return limit;
+    std::size_t at = limit;
+    while (at > from + 1 && (std::uint8_t(s[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
+void normalizeInto(std::string_view utf8, const SearchOptions &options, std::string &out, std::size_t pieceBytes)
+{
+    out.clear();
+    pieceBytes = std::clamp<std::size_t>(pieceBytes, 1, longestPiece);
+    const bool kana = options.ignoreKana && holdsHiragana(utf8);
+    for (std::size_t from = 0; from < utf8.size();) {
+        const std::size_t end = pieceEnd(utf8, from, pieceBytes);
+        normalizePiece(utf8.substr(from, end - from), options, kana, out);
+        from = end;
+    }
+}
+
+void normalizeInto(std::string_view utf8, const SearchOptions &options, std::string &out)
+{
+    normalizeInto(utf8, options, out, normalizedPieceBytes);
 }
 
 /// Length of the UTF-8 sequence that starts at `at` (1 for a stray byte).
@@ -131,12 +209,12 @@ std::size_t characterAt(std::string_view s, std::size_t at)
 
 } // namespace
 
-std::string normalizedForSearch(std::string_view utf8, const SearchOptions &options)
+std::string normalizedForSearch(std::string_view utf8, const SearchOptions &options, std::size_t pieceBytes)
 {
     if (!options.folds())
         return std::string(utf8);
     std::string out;
-    normalizeInto(utf8, options, out);
+    normalizeInto(utf8, options, out, pieceBytes);
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,9 +66,16 @@ private:
     std::vector<std::int16_t> m_pattern;
 };
 
+/// Longer texts are normalised in pieces of about this many bytes, each cut
+/// between characters no rule joins (ICU takes int32_t lengths; a piece also
+/// bounds the memory a long name takes).
+inline constexpr std::size_t normalizedPieceBytes = std::size_t(1) << 24;
+
 /// The text as the options compare it: width forms made one, hiragana made
-/// katakana, case folded; unchanged under the plain search.
-std::string normalizedForSearch(std::string_view utf8, const SearchOptions &options);
+/// katakana, case folded; unchanged under the plain search. `pieceBytes`
+/// is for tests, which show the pieces join as the whole text would.
+std::string normalizedForSearch(std::string_view utf8, const SearchOptions &options,
+                                std::size_t pieceBytes = normalizedPieceBytes);
 
 /// The records of the store whose FileName the matcher finds, in store order.
 std::vector<std::uint32_t> filterFileNames(const RecordStore &store, const SearchMatcher &matcher);

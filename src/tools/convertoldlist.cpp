@@ -46,12 +46,14 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
     if (Status opened = writer.open(outcome.listPath); !opened)
         return fail(opened.failure());
     const int n = request.fieldCount;
-    const RecordsCopied converted = runner.run(tools_text::convertWorkTitle(), [&](Progress &progress) {
-        ProgressThrottle throttle(progress, 1024);
-        const CancelCheck cancelled = [&] { return !throttle.step(outcome.recordsWritten, 0, outcome.listPath); };
+    const Outcome<void> converted = runner.run(tools_text::convertWorkTitle(), [&](Progress &progress) {
+        // Asked while the list is read and before each range of records.
+        ProgressThrottle throttle(progress, 1);
+        const qint64 noTotal = 0;
+        ShownFigures shown(throttle, outcome.recordsWritten, noTotal, outcome.listPath);
         // One absent field behind the old ones.
         std::vector<std::size_t> refused;
-        return readRecords(outcome.listPath, n, cancelled,
+        return readRecords(outcome.listPath, n, shown,
                            [&](const RecordStore &store, std::size_t first, std::size_t count) -> Status {
                                refused.clear();
                                Status status = writer.WriteRecords(store, first, count, n + 1, &refused);
@@ -63,19 +65,19 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
                                return status;
                            });
     });
-    if (converted.end != WorkEnd::Done) {
+    if (!converted.done()) {
         outcome.recordsWritten = 0;
         outcome.leftOut.clear();
         writer.discard();
-        if (converted.end == WorkEnd::Cancelled) {
-            outcome.end = ToolEnd::Cancelled;
+        if (converted.isCancelled()) {
+            outcome.end = ActionEnd::Cancelled;
             return outcome;
         }
-        if (converted.failure->is(FailureNumber::InputPastEnd))
+        if (converted.failure().is(FailureNumber::InputPastEnd))
             dialogs.message(brokenListMessage(), common_text::errorTitle());
-        else if (converted.failure->is(FailureNumber::OtherLayout))
+        else if (converted.failure().is(FailureNumber::OtherLayout))
             dialogs.message(tools_text::convertRefused(seemingLayout(outcome.listPath, n)), common_text::errorTitle());
-        return fail(*converted.failure);
+        return fail(converted.failure());
     }
 
     // 5. In place, then the message.
@@ -85,7 +87,7 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
         return fail(committed.failure());
     }
     dialogs.message(closingMessage(tools_text::convertDone(), outcome.leftOut.size()), common_text::endTitle());
-    outcome.end = ToolEnd::Done;
+    outcome.end = ActionEnd::Done;
     return outcome;
 }
 

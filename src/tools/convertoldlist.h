@@ -13,7 +13,7 @@ struct ConvertRequest {
 };
 
 struct ConvertOutcome {
-    ToolEnd end = ToolEnd::NothingChosen;
+    ActionEnd end = ActionEnd::NothingChosen;
     std::optional<Failure> failure;
     QString listPath;
     qint64 recordsWritten = 0;

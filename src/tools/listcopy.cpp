@@ -3,7 +3,7 @@
 #include "listfile/listreader.h"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <future>
 
 namespace zorvik {
@@ -18,31 +18,29 @@ Failure noFieldsFailure()
 /// Records handed on at once: enough for the writer to share out among threads.
 constexpr std::size_t rangeRecords = std::size_t(128) << 10;
 
+/// How a list's reading ended, as the tools answer it.
+Outcome<void> endOf(const ListRead &read)
+{
+    if (read.end == WorkEnd::Cancelled)
+        return Outcome<void>::cancelled();
+    if (read.end == WorkEnd::Failed)
+        return *read.failure;
+    return {};
+}
+
 /// Hands on the records of a list read whole, a range at a time.
-RecordsCopied handOn(const ListRead &read, const CancelCheck &cancelled, const RecordRangeSink &take)
+Outcome<void> handOn(const ListRead &read, Progress &progress, const RecordRangeSink &take)
 {
     const RecordStore &store = *read.store;
     for (std::size_t first = 0; first < store.count(); first += rangeRecords) {
         const std::size_t count = std::min(rangeRecords, store.count() - first);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (cancelled && cancelled())
-                return {WorkEnd::Cancelled, std::nullopt};
-        }
+        if (!progress.step(qint64(first), qint64(store.count()), QString()))
+            return Outcome<void>::cancelled();
         if (Status taken = take(store, first, count); !taken)
-            return {WorkEnd::Failed, taken.failure()};
+            return taken.failure();
     }
-    return {read.end, read.failure};
+    return endOf(read);
 }
-
-/// Stops a read in the background once its list is no longer wanted.
-class StopFlag final : public Progress {
-public:
-    bool step(qint64, qint64, const QString &) override { return !m_stopped.load(std::memory_order_relaxed); }
-    void stop() { m_stopped.store(true, std::memory_order_relaxed); }
-
-private:
-    std::atomic<bool> m_stopped{false};
-};
 
 /// One list read on a thread of its own while the caller hands on the one before.
 class ReadAhead {
@@ -61,39 +59,50 @@ public:
             m_read.wait();
         }
     }
+    /// Waits for the list, asking `progress` meanwhile on the caller's thread;
+    /// false once it said stop (the reading is then stopped with this object).
+    bool awaited(Progress &progress)
+    {
+        while (m_read.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            if (!progress.step(0, 0, QString()))
+                return false;
+        }
+        return true;
+    }
     ListRead take() { return m_read.get(); }
 
 private:
-    StopFlag m_stop;
+    StopSwitch m_stop;
     std::future<ListRead> m_read;
 };
 
 } // namespace
 
-RecordsCopied readRecords(const QString &path, int fieldCount, const CancelCheck &cancelled, const RecordRangeSink &take)
+Outcome<void> readRecords(const QString &path, int fieldCount, Progress &progress, const RecordRangeSink &take)
 {
     if (fieldCount < 1)
-        return {WorkEnd::Failed, noFieldsFailure()};
-    NoProgress quiet;
-    return handOn(readList(path, fieldCount, quiet), cancelled, take);
+        return noFieldsFailure();
+    return handOn(readList(path, fieldCount, progress), progress, take);
 }
 
-RecordsCopied readListsInOrder(const QStringList &paths, int fieldCount, const ListStart &starting,
-                               const CancelCheck &cancelled, const RecordRangeSink &take)
+Outcome<void> readListsInOrder(const QStringList &paths, int fieldCount, const ListStart &starting,
+                               Progress &progress, const RecordRangeSink &take)
 {
     if (fieldCount < 1)
-        return {WorkEnd::Failed, noFieldsFailure()};
+        return noFieldsFailure();
     std::unique_ptr<ReadAhead> next;
     if (!paths.isEmpty())
         next = std::make_unique<ReadAhead>(paths.first(), fieldCount);
     for (qsizetype i = 0; i < paths.size(); ++i) {
         if (starting && !starting(i))
-            return {WorkEnd::Cancelled, std::nullopt};
+            return Outcome<void>::cancelled();
+        if (!next->awaited(progress))
+            return Outcome<void>::cancelled();
         const ListRead read = next->take();
         next.reset();
         if (i + 1 < paths.size())
             next = std::make_unique<ReadAhead>(paths.at(i + 1), fieldCount);
-        if (RecordsCopied copied = handOn(read, cancelled, take); copied.end != WorkEnd::Done)
+        if (Outcome<void> copied = handOn(read, progress, take); !copied.done())
             return copied;
     }
     return {};

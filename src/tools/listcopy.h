@@ -19,17 +19,12 @@ namespace zorvik {
 /// store stays valid only while the sink runs); a failure stops the reading.
 using RecordRangeSink = std::function<Status(const RecordStore &store, std::size_t first, std::size_t count)>;
 
-/// How handing on a list's records ended: done, stopped by the user, or
-/// failed (InputPastEnd for a list that ends inside a record, after the
-/// records before it were handed on).
-struct RecordsCopied {
-    WorkEnd end = WorkEnd::Done;
-    std::optional<Failure> failure;
-};
-
 /// Hands every record of `fieldCount` fields of the list at `path` to `take`,
-/// in order, until `cancelled` says the user stopped it. The tools read every list through here.
-RecordsCopied readRecords(const QString &path, int fieldCount, const CancelCheck &cancelled, const RecordRangeSink &take);
+/// in order, until `progress` says the user stopped it, which it asks while
+/// the list is read and before each range is handed on. The tools read every
+/// list through here. It ends done, cancelled, or failed (InputPastEnd for a
+/// list that ends inside a record, after the records before it were handed on).
+Outcome<void> readRecords(const QString &path, int fieldCount, Progress &progress, const RecordRangeSink &take);
 
 /// Told that list `index` is next, before its records; false stops the reading as cancelled.
 using ListStart = std::function<bool(qsizetype index)>;
@@ -37,8 +32,10 @@ using ListStart = std::function<bool(qsizetype index)>;
 /// readRecords for each list in turn, stopping at the first that does not
 /// end Done. The next list is read while the records of one are handed on,
 /// so at most two lists are held at once: memory stays bounded by the
-/// largest list, not by their sum.
-RecordsCopied readListsInOrder(const QStringList &paths, int fieldCount, const ListStart &starting,
-                               const CancelCheck &cancelled, const RecordRangeSink &take);
+/// largest list, not by their sum. `progress` is asked while a list is
+/// awaited and before each range is handed on; a list read ahead stops once
+/// it is no longer wanted.
+Outcome<void> readListsInOrder(const QStringList &paths, int fieldCount, const ListStart &starting,
+                               Progress &progress, const RecordRangeSink &take);
 
 } // namespace zorvik

@@ -45,20 +45,25 @@ struct MergeLoop {
     QList<LeftOutRecord> leftOut = {};
     bool writeFailed = false; ///< the failure, if any, came from the merged list, not from a list read
 
-    RecordsCopied run(Progress &progress)
+    Outcome<void> run(Progress &progress)
     {
-        ProgressThrottle throttle(progress, 256);
+        // Asked once before each range of records handed on, so each ask reads the clock.
+        ProgressThrottle throttle(progress, 1);
         const qint64 total = entries.size();
         QStringList paths;
         paths.reserve(entries.size());
         for (const QString &name : entries)
             paths.push_back(joinPath(folder, name));
+        qint64 shownDone = 0;
+        QString shownName;
+        ShownFigures shown(throttle, shownDone, total, shownName);
         const ListStart starting = [&](qsizetype i) {
             listsRead = int(i); // every list before it was handed on whole
             lastSelected = int(i);
+            shownDone = i;
+            shownName = entries.at(i);
             return throttle.force(i, total, entries.at(i));
         };
-        const CancelCheck cancelled = [&] { return !throttle.step(lastSelected, total, entries.at(lastSelected)); };
         std::vector<std::size_t> refused;
         const RecordRangeSink take = [&](const RecordStore &store, std::size_t first, std::size_t count) -> Status {
             refused.clear();
@@ -73,8 +78,7 @@ struct MergeLoop {
                                    joinPath(store.text(r, ListField::Folder), store.text(r, ListField::FileName))});
             return status;
         };
-        if (RecordsCopied read = readListsInOrder(paths, listRecordFieldCount, starting, cancelled, take);
-            read.end != WorkEnd::Done)
+        if (Outcome<void> read = readListsInOrder(paths, listRecordFieldCount, starting, shown, take); !read.done())
             return read;
         listsRead = int(entries.size());
         (void)throttle.force(total, total, QString());
@@ -118,24 +122,24 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
     if (Status opened = writer.open(outcome.mergedPath, FollowLinks::No); !opened)
         return fail(opened.failure());
     MergeLoop loop{outcome.folder, entries, writer};
-    const RecordsCopied merged =
+    const Outcome<void> merged =
         runner.run(tools_text::mergeWorkTitle(), [&loop](Progress &progress) { return loop.run(progress); });
     outcome.listsRead = loop.listsRead;
     outcome.lastSelectedIndex = loop.lastSelected;
     if (request.selectEntry && loop.lastSelected >= 0)
         request.selectEntry(loop.lastSelected);
-    if (merged.end == WorkEnd::Cancelled) {
-        outcome.end = ToolEnd::Cancelled;
+    if (merged.isCancelled()) {
+        outcome.end = ActionEnd::Cancelled;
         return outcome;
     }
-    if (merged.end == WorkEnd::Failed) {
+    if (merged.failed()) {
         if (!loop.writeFailed && loop.lastSelected >= 0) {
             // A list of the folder stopped it: the user is told which and why.
             outcome.failedList = joinPath(outcome.folder, entries.at(loop.lastSelected));
-            QString why = merged.failure->reason;
-            if (merged.failure->is(FailureNumber::InputPastEnd)) {
+            QString why = merged.failure().reason;
+            if (merged.failure().is(FailureNumber::InputPastEnd)) {
                 why = tools_text::listEndsInsideRecord();
-            } else if (merged.failure->is(FailureNumber::OtherLayout)) {
+            } else if (merged.failure().is(FailureNumber::OtherLayout)) {
                 // Looked at again as a whole only now, so the merge itself stays one pass.
                 const Result<std::string> text = readListText(outcome.failedList);
                 why = tools_text::listOfOtherLayout(
@@ -145,7 +149,7 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
                 why = why.mid(outcome.failedList.size() + 2); // the list is named on its own line
             dialogs.message(tools_text::listUnreadable(outcome.failedList, why), common_text::errorTitle());
         }
-        return fail(*merged.failure);
+        return fail(merged.failure());
     }
 
     // 5. In place, then the message.
@@ -155,7 +159,7 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
     outcome.leftOut = std::move(loop.leftOut);
     dialogs.message(closingMessage(tools_text::mergeDone(), outcome.leftOut.size(), outcome.brokenLinks),
                     common_text::endTitle());
-    outcome.end = ToolEnd::Done;
+    outcome.end = ActionEnd::Done;
     return outcome;
 }
 

@@ -37,7 +37,7 @@ struct LeftOutRecord {
 QString closingMessage(const QString &done, qsizetype leftOut, const QStringList &brokenLinks = {});
 
 struct MergeOutcome {
-    ToolEnd end = ToolEnd::NothingChosen;
+    ActionEnd end = ActionEnd::NothingChosen;
     std::optional<Failure> failure;
     QString folder;
     QString mergedPath;

@@ -4,19 +4,11 @@
 
 namespace zorvik {
 
-/// How one run of a list tool ended.
-enum class ToolEnd {
-    NothingChosen, ///< the dialog was cancelled or gave an empty answer
-    Done,          ///< the new list is in place and the closing message shown
-    Cancelled,     ///< the user stopped the work; no file changed
-    Failed,        ///< a failure ended it; `failure` tells which
-};
-
 /// Ends a tool's outcome by `failure`.
-template <typename Outcome>
-Outcome endedBy(Outcome &outcome, Failure failure)
+template <typename ToolOutcome>
+ToolOutcome endedBy(ToolOutcome &outcome, Failure failure)
 {
-    outcome.end = ToolEnd::Failed;
+    outcome.end = ActionEnd::Failed;
     outcome.failure = std::move(failure);
     return outcome;
 }

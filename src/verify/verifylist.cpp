@@ -156,9 +156,8 @@ public:
                  const QString &listPath)
         : m_list(list), m_root(root), m_services(services), m_crcOfNewFiles(anyCrc(list))
         , m_throttle(progress, m_crcOfNewFiles ? 1 : 64) // summing costs far more than a clock read
-        , m_own(listPath)
+        , m_insideFile(m_throttle, m_done, m_total, m_name), m_own(listPath)
     {
-        m_cancelled = [this] { return !m_throttle.step(m_done, m_total, m_name); };
     }
 
     VerifyResult run()
@@ -385,18 +384,18 @@ private:
         if (withCrc) {
             if (m_feedAhead)
                 m_feedAhead();
-            const std::optional<Result<std::uint16_t>> crc = m_crcAhead->take(path, m_cancelled);
-            if (!crc) {
+            const Outcome<std::uint16_t> crc = m_crcAhead->take(path, m_insideFile);
+            if (crc.isCancelled()) {
                 l.cancelled = true;
                 return l;
             }
-            if (!*crc) {
-                l.status = crc->failure().is(FailureNumber::FileNotFound) ? VerifyStatus::Missing
-                                                                           : VerifyStatus::Unreadable;
-                l.reason = crc->failure().reason;
+            if (crc.failed()) {
+                l.status = crc.failure().is(FailureNumber::FileNotFound) ? VerifyStatus::Missing
+                                                                          : VerifyStatus::Unreadable;
+                l.reason = crc.failure().reason;
                 return l;
             }
-            l.crcText = crcText(**crc).toStdString();
+            l.crcText = crcText(*crc).toStdString();
         }
         return l;
     }
@@ -486,10 +485,11 @@ private:
     PlatformServices &m_services;
     bool m_crcOfNewFiles = false;
     ProgressThrottle m_throttle;
+    /// Asked inside one file's CRC with the figures shown, so a large file does not hold a stop back.
+    ShownFigures m_insideFile;
     ListFolders m_folders;
     std::unordered_set<std::string_view> m_listedFolders; ///< every Folder the list holds
     OwnFiles m_own;
-    CancelCheck m_cancelled;
     std::optional<CrcAhead> m_crcAhead;
     std::function<void()> m_feedAhead; ///< gives `m_crcAhead` the files the folder's records name next
     qint64 m_done = 0;

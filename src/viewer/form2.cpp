@@ -170,6 +170,18 @@ void Form2::build()
 
     m_grid = new GridModel(this);
 
+    buildToolbar();
+    buildGrid();
+    buildStatusBar();
+    connectToolbar();
+    connectGrid();
+
+    windowLoad();
+}
+
+/// Frame1: the picture buttons, the new-name label and its text box.
+void Form2::buildToolbar()
+{
     m_frame = new QFrame(m_client);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setFrameShape(QFrame::StyledPanel);
@@ -211,7 +223,10 @@ void Form2::build()
     m_text1 = new QLineEdit(m_frame);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setGeometry(twipsRect(6960, 480, 4935, 270));
+}
 
+void Form2::buildGrid()
+{
     auto *view = new GridView(m_client);
     view->movedByKeyboard = [this](const QModelIndex &index) { gridClicked(index); };
     m_view = view;
@@ -235,7 +250,10 @@ void Form2::build()
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->horizontalHeader()->setMinimumSectionSize(1);
     m_view->horizontalHeader()->setStretchLastSection(false);
+}
 
+void Form2::buildStatusBar()
+{
     m_progressBar = new QProgressBar(m_client);
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
     m_progressBar->setTextVisible(false);
@@ -251,7 +269,10 @@ void Form2::build()
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setIndent(3);
     }
+}
 
+void Form2::connectToolbar()
+{
     connect(m_command1, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
         const bool rowsReplaced = LoadList(c);
@@ -300,7 +321,11 @@ void Form2::build()
     });
     connect(m_command6, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::AscendingOrder); });
     connect(m_command7, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::DescendingOrder); });
+}
 
+/// The grid view and the grid model kept in step both ways.
+void Form2::connectGrid()
+{
     connect(m_view, &QTableView::clicked, this, &Form2::gridClicked);
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
@@ -332,8 +357,6 @@ void Form2::build()
         m_view->horizontalHeader()->resizeSection(column, px(m_grid->columnWidthTwips(column)));
     });
     connect(m_grid, &GridModel::rowHeightsChanged, this, [this] { applyRowHeight(); });
-
-    windowLoad();
 }
 
 QMenuBar *Form2::menus()
@@ -519,16 +542,40 @@ void Form2::placeProgressBar()
 
 void Form2::setProgress(qint64 value, qint64 maximum)
 {
-    auto apply = [this, value, maximum] {
-        // QProgressBar holds ints; a value past the maximum stays at the maximum.
-        const qint64 scale = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
-        m_progressBar->setRange(0, int(std::max<qint64>(maximum / scale, 1)));
-        m_progressBar->setValue(int(std::min(value, maximum) / scale));
-    };
-    if (QThread::currentThread() == thread())
-        apply();
-    else
-        QMetaObject::invokeMethod(this, apply, Qt::QueuedConnection);
+    if (QThread::currentThread() == thread()) {
+        showProgress(value, maximum);
+        return;
+    }
+    // Nothing of this thread's goes into the posted call: the step is taken
+    // from under the lock on this window's thread.
+    const std::lock_guard lock(m_progressMutex);
+    m_pendingProgress.value = value;
+    m_pendingProgress.maximum = maximum;
+    if (!m_pendingProgress.posted) {
+        m_pendingProgress.posted = true;
+        QMetaObject::invokeMethod(this, "showPendingProgress", Qt::QueuedConnection);
+    }
+}
+
+void Form2::showPendingProgress()
+{
+    qint64 value = 0;
+    qint64 maximum = 0;
+    {
+        const std::lock_guard lock(m_progressMutex);
+        value = m_pendingProgress.value;
+        maximum = m_pendingProgress.maximum;
+        m_pendingProgress.posted = false;
+    }
+    showProgress(value, maximum);
+}
+
+void Form2::showProgress(qint64 value, qint64 maximum)
+{
+    // QProgressBar holds ints; a value past the maximum stays at the maximum.
+    const qint64 scale = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
+    m_progressBar->setRange(0, int(std::max<qint64>(maximum / scale, 1)));
+    m_progressBar->setValue(int(std::min(value, maximum) / scale));
 }
 
 void Form2::hideProgressBar() { m_progressBar->hide(); }

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <mutex>
 
 class QAction;
 class QFrame;
@@ -68,6 +69,11 @@ private:
     void buildCompareMenu();
     void setComparedViewsEnabled(bool enabled);
     void build();
+    void buildToolbar();
+    void buildGrid();
+    void buildStatusBar();
+    void connectToolbar();
+    void connectGrid();
     void windowLoad();
     ViewerContext context();
     QToolButton *addButton(const char *name, int left, const char *icon);
@@ -83,10 +89,24 @@ private:
 
     void placeProgressBar() override;
     void setProgress(qint64 value, qint64 maximum) override;
+    void showProgress(qint64 value, qint64 maximum);
+    /// Shows the step the work's thread left in m_pendingProgress.
+    Q_INVOKABLE void showPendingProgress();
     void hideProgressBar() override;
     void setCountText(const QString &text) override;
     void setGridVisible(bool visible) override;
     void setFirstVisibleRow(int row) override;
+
+    /// A step from the work's thread waits here for this window's thread;
+    /// steps that come quicker than it shows them replace each other. The
+    /// lock is kept so ThreadSanitizer sees the hand-over (Qt's queue of
+    /// posted events hides it behind futex-based mutexes): not dead code.
+    std::mutex m_progressMutex;
+    struct {
+        qint64 value = 0;
+        qint64 maximum = 0;
+        bool posted = false;
+    } m_pendingProgress;
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     std::unique_ptr<WorkRunner> m_ownRunner;

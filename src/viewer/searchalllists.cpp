@@ -10,8 +10,10 @@ namespace zorvik {
 
 namespace {
 
-/// A message names so many lists at most, then how many more there are.
+/// A message names so many lists (or files) at most, then how many more there are.
 constexpr qsizetype namedListsShown = 20;
+
+} // namespace
 
 QString namesOfUnread(const QStringList &names)
 {
@@ -20,8 +22,6 @@ QString namesOfUnread(const QStringList &names)
         lines << viewertexts::moreLists(names.size() - namedListsShown);
     return lines.join(QLatin1Char('\r'));
 }
-
-} // namespace
 
 std::shared_ptr<const FoundLists> foundListsOf(FindResult &&result)
 {

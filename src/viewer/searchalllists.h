@@ -7,6 +7,9 @@
 
 namespace zorvik {
 
+/// Names for a message, one a line: the first twenty, then how many more.
+QString namesOfUnread(const QStringList &names);
+
 /// The find's lists as the grid shows them: those with hits, each named by
 /// its file name.
 std::shared_ptr<const FoundLists> foundListsOf(FindResult &&result);

@@ -1,6 +1,7 @@
 #include "viewer/verifyloaded.h"
 
 #include "verify/verifytexts.h"
+#include "viewer/searchalllists.h"
 #include "viewer/viewertexts.h"
 
 namespace zorvik {
@@ -108,6 +109,13 @@ bool VerifyLoadedList(ViewerContext &c)
     c.grid.setCurrentCell(0, columnIndex(VerifyColumn::DriveLabel));
     c.surface.setFirstVisibleRow(0);
     c.surface.setCountText(verifyCountText(result));
+    // Each file or folder that could not be looked at, with the system's reason.
+    QStringList notRead;
+    for (const VerifyEntry &entry : result.entries)
+        if (entry.status == VerifyStatus::Unreadable)
+            notRead << result.found[entry.found].reason;
+    if (!notRead.isEmpty())
+        c.dialogs.message(viewertexts::verifyNotRead(namesOfUnread(notRead)), common_text::errorTitle());
     return true;
 }
 

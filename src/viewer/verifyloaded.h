@@ -21,8 +21,9 @@ std::vector<GridRow> verifyGridRows(const VerifyResult &result);
 /// says they are (Yes) or under a folder the user chooses (No, then the
 /// folder dialog; a cancel there ends it), on the runner, and shows each
 /// record's status, then the new files, in the verification layout. With no
-/// list loaded it says so. A stop leaves the grid as it was. Returns true
-/// when the grid's rows were replaced.
+/// list loaded it says so. Files and folders that could not be read are then
+/// named by the system's reason in one message. A stop leaves the grid as it
+/// was. Returns true when the grid's rows were replaced.
 bool VerifyLoadedList(ViewerContext &context);
 
 } // namespace zorvik

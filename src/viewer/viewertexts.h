@@ -185,6 +185,11 @@ inline QString verifyChanged(const QStringList &fields)
 inline QString verifyMissing() { return QStringLiteral("欠落"); }
 inline QString verifyNew() { return QStringLiteral("新規"); }
 inline QString verifyUnreadable() { return QStringLiteral("読取不可"); }
+/// After a verification: why the files and folders it could not look at could not be read.
+inline QString verifyNotRead(const QString &reasons)
+{
+    return QStringLiteral("次のファイルやフォルダは読めませんでした\r%1").arg(reasons);
+}
 /// Follows the counts when files were left out, as the write-out leaves them out.
 inline QString verifyLeftOut(std::size_t leftOut)
 {

@@ -28,7 +28,7 @@ public:
     QString crcFailsFor;                        ///< a file name
     FailureNumber crcFailsWith = FailureNumber::Other; ///< Other: the file is there but cannot be read
     std::function<void(const QString &)> onCrc; ///< runs before each CRC
-    std::optional<ZipVerdict> archiveAnswer;    ///< unset: the real test
+    std::optional<Outcome<ZipVerdict>> archiveAnswer; ///< unset: the real test
     QStringList archiveTests;                   ///< names tested, in order
     QStringList driveQuestions;                 ///< folders asked about
     int crcWorkerCount = 0;                     ///< files summed at once; 0 keeps every call on the loop's thread
@@ -40,22 +40,22 @@ public:
         driveQuestions.append(folder);
         return drive;
     }
-    std::optional<Result<std::uint16_t>> crcOfFile(const QString &path, const CancelCheck &cancelled) override
+    Outcome<std::uint16_t> crcOfFile(const QString &path, Progress &progress) override
     {
         if (onCrc)
             onCrc(path);
         if (!crcFailsFor.isEmpty() && QFileInfo(path).fileName() == crcFailsFor)
             return Failure{crcFailsWith, path + QStringLiteral(": cannot read")};
-        std::optional<Result<std::uint16_t>> crc = PlatformServices::crcOfFile(path, cancelled);
-        if (!crc)
+        Outcome<std::uint16_t> crc = PlatformServices::crcOfFile(path, progress);
+        if (crc.isCancelled())
             ++crcsStopped;
         return crc;
     }
     int crcWorkers(int) override { return crcWorkerCount; }
-    ZipVerdict testZipArchive(const QString &path, const CancelCheck &cancelled) override
+    Outcome<ZipVerdict> testZipArchive(const QString &path, Progress &progress) override
     {
         archiveTests.append(QFileInfo(path).fileName());
-        return archiveAnswer ? *archiveAnswer : PlatformServices::testZipArchive(path, cancelled);
+        return archiveAnswer ? *archiveAnswer : PlatformServices::testZipArchive(path, progress);
     }
 };
 
@@ -71,18 +71,6 @@ inline QByteArray recordLine(std::initializer_list<QString> fields)
         line += '"' + encodeCp932(field).value() + '"';
     }
     return line + "\r\n";
-}
-
-/// Creates an empty file under a raw name that need not be UTF-8 (no QString
-/// names such a file); false when it cannot.
-inline bool createRawName(const QString &folder, const QByteArray &name)
-{
-    const QByteArray path = QFile::encodeName(folder) + '/' + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
 }
 
 /// The date every fixture file carries: 2003-02-05 12:00 UTC.

@@ -1,4 +1,5 @@
 #include "cataloguefixture.h"
+#include "clirun.h"
 #include "catalogue/filelist.h"
 #include "catalogue/folderlist.h"
 #include "catalogue/form1.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -751,11 +751,9 @@ TEST_F(Form1Test, TheWindowAndTheCommandLineWriteTheSameBytes)
     ASSERT_TRUE(live.allAnswersUsed());
 
     const QString cliList = out.file(QStringLiteral("cli.CSV"));
-    QProcess cli;
-    cli.start(QStringLiteral(ZORVIK_CLI), {"write", files.path(), "-o", cliList, "--crc", "--zip-check", "--no-ext",
-                                           "--label", "LABEL"});
-    ASSERT_TRUE(cli.waitForFinished(30000));
-    EXPECT_EQ(cli.exitCode(), 1);
+    const CliRun run = cli({"write", files.path(), "-o", cliList, "--crc", "--zip-check", "--no-ext", "--label",
+                            "LABEL"});
+    EXPECT_EQ(run.status, 1);
 
     // One name CP932 cannot hold makes the whole list UTF-8 behind a byte-order mark.
     const QString drive = asksForLabel(driveKindOf(files.path())) ? QStringLiteral("LABEL")

@@ -87,7 +87,7 @@ TEST_F(WriteCatalogueTest, WritesEveryFileWithSizeDateAndCrc)
     r.crcOutput = true;
     const CatalogueOutcome outcome = write(r);
 
-    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.end, ActionEnd::Done);
     EXPECT_EQ(outcome.recordsWritten, 3);
     EXPECT_EQ(outcome.lastSelectedIndex, 2);
     EXPECT_FALSE(outcome.clearOneFileChoice);
@@ -170,7 +170,7 @@ TEST_F(WriteCatalogueTest, NamesWithoutExtensionLoseTheirLastFourCharacters)
     addFile(QStringLiteral("写真１２３.jpg"));
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
-    r.nameOutput = QStringLiteral("拡張子なし");
+    r.keepExtensions = false;
     write(r);
     EXPECT_EQ(list(), line("HDD", "", "0B") + line("HDD", "page.", "0B") + line("HDD", "re", "0B")
                           + line("HDD", "report", "0B") + line("HDD", "写真１２３", "0B"));
@@ -184,7 +184,7 @@ TEST_F(WriteCatalogueTest, OnlyTheExactTextNoExtensionCutsNames)
         ScriptedDialogs script;
         script.answerSaveFile(listPath());
         CatalogueRequest r = request();
-        r.nameOutput = text;
+        r.keepExtensions = keepsExtensions(text);
         InlineWorkRunner runner;
         WriteCatalogue(r, script, runner, services);
         EXPECT_EQ(list(), line("HDD", "report.doc", "0B")) << text.toStdString();
@@ -199,10 +199,10 @@ TEST_F(WriteCatalogueTest, AShortNameWithoutExtensionStopsTheWriteOutSilentlyKee
     writeEarlierList();
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
-    r.nameOutput = QStringLiteral("拡張子なし");
+    r.keepExtensions = false;
     const CatalogueOutcome outcome = write(r);
 
-    EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
+    EXPECT_EQ(outcome.end, ActionEnd::Failed);
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->number, FailureNumber::InvalidArgument);
     EXPECT_EQ(outcome.recordsWritten, 0);
@@ -219,7 +219,7 @@ TEST_F(WriteCatalogueTest, ArchiveCheckTestsExactZipEndingsByTheWholeNameAndLogs
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
     r.archiveCheck = true;
-    r.nameOutput = QStringLiteral("拡張子なし");
+    r.keepExtensions = false;
     const CatalogueOutcome outcome = write(r);
 
     // A.ZIP comes before a.zip: names tie without case, then go by exact name.
@@ -295,7 +295,7 @@ TEST_F(WriteCatalogueTest, AnEmptyFolderAsksItsQuestionsThenSaysThereIsNoFileAnd
     CatalogueRequest r = request();
     r.oneFileChosen = true;
     const CatalogueOutcome outcome = write(r);
-    EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
+    EXPECT_EQ(outcome.end, ActionEnd::Failed);
     EXPECT_EQ(outcome.failure->number, FailureNumber::InvalidIndex);
     EXPECT_EQ(dialogs.questions().size(), 2);
     EXPECT_EQ(dialogs.messages(), Messages{noFilesMessage()});
@@ -312,7 +312,7 @@ TEST_F(WriteCatalogueTest, ACancelledSaveDialogWritesNothingAndKeepsTheChoice)
         r.oneFileChosen = true;
         InlineWorkRunner runner;
         const CatalogueOutcome outcome = WriteCatalogue(r, script, runner, services);
-        EXPECT_EQ(outcome.end, CatalogueEnd::NoListChosen);
+        EXPECT_EQ(outcome.end, ActionEnd::NothingChosen);
         EXPECT_FALSE(outcome.clearOneFileChoice);
         EXPECT_TRUE(script.messages().isEmpty());
         EXPECT_EQ(script.questions().size(), 1);
@@ -346,7 +346,7 @@ TEST_F(WriteCatalogueTest, AStaleChosenIndexSaysThereIsNoFileAndKeepsTheEarlierL
     r.oneFileChosen = true;
     r.chosenFileIndex = 3;
     const CatalogueOutcome outcome = write(r);
-    EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
+    EXPECT_EQ(outcome.end, ActionEnd::Failed);
     EXPECT_TRUE(outcome.clearOneFileChoice);
     EXPECT_EQ(outcome.lastSelectedIndex, -1);
     expectOnlyTheEarlierList();
@@ -378,7 +378,7 @@ TEST_F(WriteCatalogueTest, AFailingCrcEndsSilentlyKeepingTheEarlierListAndWritin
     r.crcOutput = true;
     r.archiveCheck = true;
     const CatalogueOutcome outcome = write(r);
-    EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
+    EXPECT_EQ(outcome.end, ActionEnd::Failed);
     EXPECT_EQ(outcome.recordsWritten, 0);
     expectOnlyTheEarlierList();
     EXPECT_TRUE(dialogs.messages().isEmpty());
@@ -390,11 +390,11 @@ TEST_F(WriteCatalogueTest, AVanishedFileOrAnUncreatableListEndsSilently)
     CatalogueRequest r = request();
     r.entries.append(QStringLiteral("gone.txt"));
     dialogs.answerSaveFile(listPath());
-    EXPECT_EQ(write(r).end, CatalogueEnd::Failed);
+    EXPECT_EQ(write(r).end, ActionEnd::Failed);
     EXPECT_TRUE(outIsEmpty());
 
     dialogs.answerSaveFile(out.file(QStringLiteral("no/such/folder/x.CSV")));
-    EXPECT_EQ(write(request()).end, CatalogueEnd::Failed);
+    EXPECT_EQ(write(request()).end, ActionEnd::Failed);
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
@@ -436,7 +436,7 @@ TEST_F(WriteCatalogueTest, StoppingKeepsTheEarlierListWholeWritesNoLogAndSaysSo)
     r.archiveCheck = true;
     const CatalogueOutcome outcome = WriteCatalogue(r, dialogs, runner, services);
 
-    EXPECT_EQ(outcome.end, CatalogueEnd::Stopped);
+    EXPECT_EQ(outcome.end, ActionEnd::Cancelled);
     EXPECT_EQ(outcome.recordsWritten, 0);
     expectOnlyTheEarlierList();
     EXPECT_EQ(dialogs.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
@@ -461,13 +461,13 @@ TEST_F(WriteCatalogueTest, SummingFilesAtOnceWritesTheSameListInTheSameOrder)
     CatalogueRequest r = request();
     r.crcOutput = true;
     dialogs.answerSaveFile(listPath());
-    ASSERT_EQ(write(r).end, CatalogueEnd::Written);
+    ASSERT_EQ(write(r).end, ActionEnd::Done);
     const QByteArray oneAtATime = list();
 
     services.crcWorkerCount = 4;
     dialogs.answerSaveFile(listPath());
     const CatalogueOutcome outcome = write(r);
-    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.end, ActionEnd::Done);
     EXPECT_EQ(outcome.recordsWritten, 61);
     EXPECT_EQ(list(), oneAtATime);
     EXPECT_TRUE(list().endsWith(line("HDD", "z.txt", "9B", "BB3D")));
@@ -485,7 +485,7 @@ TEST_F(WriteCatalogueTest, SummingFilesAtOnceAFailingFileOrAStopEndsAsOneAtATime
     r.crcOutput = true;
     dialogs.answerSaveFile(listPath());
     const CatalogueOutcome failed = write(r);
-    EXPECT_EQ(failed.end, CatalogueEnd::Failed);
+    EXPECT_EQ(failed.end, ActionEnd::Failed);
     EXPECT_EQ(failed.lastSelectedIndex, 12); // the failing file, not one summed after it
     expectOnlyTheEarlierList();
     EXPECT_TRUE(dialogs.messages().isEmpty());
@@ -496,7 +496,7 @@ TEST_F(WriteCatalogueTest, SummingFilesAtOnceAFailingFileOrAStopEndsAsOneAtATime
     InlineWorkRunner runner(progress);
     dialogs.answerSaveFile(listPath());
     const CatalogueOutcome stopped = WriteCatalogue(r, dialogs, runner, services);
-    EXPECT_EQ(stopped.end, CatalogueEnd::Stopped);
+    EXPECT_EQ(stopped.end, ActionEnd::Cancelled);
     expectOnlyTheEarlierList();
     EXPECT_EQ(dialogs.messages(), (Messages{{QStringLiteral("中断しました"), QStringLiteral("終了"), MessageButtons::Ok}}));
     EXPECT_LT(progress.steps.last().done, 20); // files summed ahead may finish first, not the rest
@@ -522,13 +522,13 @@ TEST_F(WriteCatalogueTest, AStopInsideAnArchiveTestEndsAsStopped)
     addFile(QStringLiteral("a.txt"), "x");
     addFile(QStringLiteral("b.zip"), "x");
     addFile(QStringLiteral("c.txt"), "x");
-    services.archiveAnswer = ZipVerdict::Stopped;
+    services.archiveAnswer = Outcome<ZipVerdict>::cancelled();
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
     r.archiveCheck = true;
     const CatalogueOutcome outcome = write(r);
 
-    EXPECT_EQ(outcome.end, CatalogueEnd::Stopped);
+    EXPECT_EQ(outcome.end, ActionEnd::Cancelled);
     EXPECT_FALSE(outcome.failure.has_value());
     EXPECT_EQ(outcome.lastSelectedIndex, 1);
     EXPECT_FALSE(QFile::exists(listPath())); // no part list
@@ -544,7 +544,7 @@ TEST_F(WriteCatalogueTest, StoppingAtOnceCreatesNoList)
     dialogs.answerSaveFile(listPath());
     CatalogueRequest r = request();
     r.crcOutput = true;
-    EXPECT_EQ(WriteCatalogue(r, dialogs, runner, services).end, CatalogueEnd::Stopped);
+    EXPECT_EQ(WriteCatalogue(r, dialogs, runner, services).end, ActionEnd::Cancelled);
     EXPECT_TRUE(outIsEmpty());
     EXPECT_EQ(dialogs.messages().size(), 1);
 }
@@ -567,7 +567,7 @@ TEST_F(WriteCatalogueTest, AFullDiskKeepsTheEarlierListWholeAndEndsAsBefore)
             FileSizeLimit limit(quint64(earlierList.size()));
             outcome = write(*r);
         }
-        EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
+        EXPECT_EQ(outcome.end, ActionEnd::Failed);
         ASSERT_TRUE(outcome.failure);
         EXPECT_TRUE(outcome.failure->reason.startsWith(QStringLiteral("write ") + listPath()))
             << outcome.failure->reason.toStdString();
@@ -589,7 +589,7 @@ TEST_F(WriteCatalogueTest, NamesAListCannotHoldAreLeftOutAndCountedTheRestReadBa
     ASSERT_EQ(r.unnamableEntries, QList<QByteArray>{"bad\xFF\xFE.txt"});
     const CatalogueOutcome outcome = write(r);
 
-    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.end, ActionEnd::Done);
     EXPECT_EQ(outcome.recordsWritten, 4);
     const QByteArray folder = QFile::encodeName(files.path());
     EXPECT_EQ(outcome.leftOutPaths, (QList<QByteArray>{folder + "/q\"uote.txt", folder + "/bad\xFF\xFE.txt"}));
@@ -615,7 +615,7 @@ TEST_F(WriteCatalogueTest, AFolderWithAQuoteIsNeverWrittenAsAFolderText)
     Result<CatalogueRequest> r = requestForFolder(quoted);
     ASSERT_TRUE(r.ok());
     const CatalogueOutcome outcome = write(*r);
-    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.end, ActionEnd::Done);
     EXPECT_EQ(outcome.recordsWritten, 0);
     EXPECT_EQ(outcome.leftOutPaths.size(), 2);
     EXPECT_EQ(list(), QByteArray());
@@ -658,7 +658,7 @@ TEST_F(WriteCatalogueTest, AFileThatCannotBeReadIsListedWithoutItsCrcAndNamedAtT
         InlineWorkRunner runner;
         const CatalogueOutcome outcome = WriteCatalogue(r, script, runner, services);
 
-        EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+        EXPECT_EQ(outcome.end, ActionEnd::Done);
         EXPECT_EQ(outcome.recordsWritten, 3);
         // No CRC for b.txt, not even the one of the file before it.
         EXPECT_EQ(list(), line("HDD", "a.txt", "9B", "BB3D") + line("HDD", "b.txt", "1B")
@@ -696,7 +696,7 @@ TEST_F(WriteCatalogueTest, AFileLockedAwayIsListedUnreadAndAnUnreadableArchiveIs
         InlineWorkRunner runner;
         const CatalogueOutcome outcome = WriteCatalogue(r, script, runner, services);
 
-        EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+        EXPECT_EQ(outcome.end, ActionEnd::Done);
         EXPECT_EQ(list(), line("HDD", "bad.zip", "10B", crc ? crcText(crc16Arc("no archive", 10)) : QString())
                               + line("HDD", "locked.txt", "1B") + line("HDD", "locked.zip", "10B"));
         EXPECT_EQ(outcome.damagedCount, 1);
@@ -732,7 +732,7 @@ TEST_F(WriteCatalogueTest, ALogThatCannotBeCreatedKeepsTheEarlierListAndSaysWhy)
     r.archiveCheck = true;
     const CatalogueOutcome outcome = write(r);
 
-    EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
+    EXPECT_EQ(outcome.end, ActionEnd::Failed);
     EXPECT_EQ(outcome.recordsWritten, 0);
     EXPECT_TRUE(outcome.logPath.isEmpty());
     ASSERT_TRUE(outcome.failure);
@@ -761,7 +761,7 @@ TEST_F(WriteCatalogueTest, ALogThatFailsOnceTheListIsInPlaceIsToldAsSuchAndTheLi
     CatalogueRequest r = request();
     r.folder = QString();
     r.archiveCheck = true;
-    r.nameOutput = catalogue_text::noNameExtension();
+    r.keepExtensions = false;
     const QByteArray record = recordLine({"", "a", "14B", "", fixtureDate(), ""});
     ASSERT_LT(record.size(), recordLine({QStringLiteral("a.zipが破損、又は拡張子が違います。")}).size());
     CatalogueOutcome outcome;
@@ -770,7 +770,7 @@ TEST_F(WriteCatalogueTest, ALogThatFailsOnceTheListIsInPlaceIsToldAsSuchAndTheLi
         outcome = write(r);
     }
 
-    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.end, ActionEnd::Done);
     EXPECT_EQ(outcome.recordsWritten, 1);
     EXPECT_EQ(list(), record);
     EXPECT_TRUE(outcome.logPath.isEmpty());
@@ -850,7 +850,7 @@ TEST_F(SubfolderWriteTest, OwnFilesFirstThenEachSubFolderByNameDepthFirstEachUnd
     dialogs.answerSaveFile(listPath());
     const CatalogueOutcome outcome = write(walking());
 
-    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.end, ActionEnd::Done);
     EXPECT_EQ(outcome.recordsWritten, 9);
     EXPECT_EQ(list(), lineIn({}, "B.txt") + lineIn({}, "top.txt") + lineIn("A", "first.txt") + lineIn("A", "z.doc")
                           + lineIn("b", "inner.txt") + lineIn("b/c", "deep.txt") + lineIn("b/c", "Deeper.TXT")
@@ -877,7 +877,7 @@ TEST_F(SubfolderWriteTest, TheFileListsPatternHoldsBelowAndAnEmptyTopStillWalks)
     none.value().includeSubfolders = true;
     dialogs.clearRecords();
     dialogs.answerSaveFile(out.file(QStringLiteral("none.CSV")));
-    EXPECT_EQ(write(*none).end, CatalogueEnd::Failed);
+    EXPECT_EQ(write(*none).end, ActionEnd::Failed);
     EXPECT_EQ(dialogs.messages(), Messages{noFilesMessage()});
     EXPECT_FALSE(QFile::exists(out.file(QStringLiteral("none.CSV"))));
 }
@@ -902,7 +902,7 @@ TEST_F(SubfolderWriteTest, AnUnreadableFolderIsCountedAndNamedAndTheRestIsWritte
     dialogs.answerSaveFile(listPath());
     const CatalogueOutcome outcome = write(walking());
 
-    EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+    EXPECT_EQ(outcome.end, ActionEnd::Done);
     EXPECT_EQ(outcome.recordsWritten, 8);
     const QString locked = folderText(files.file(QStringLiteral("locked")));
     EXPECT_EQ(outcome.unreadableFolders, QStringList{locked});

@@ -1,4 +1,5 @@
 #include "platform/crc16.h"
+#include "stopwhen.h"
 #include "testfiles.h"
 
 #include <QByteArray>
@@ -172,24 +173,26 @@ TEST(CrcOfFile, AStopIsSeenBetweenBlocksOfOneFile)
               0);
 
     StopAfter stop{3};
-    const std::optional<Result<std::uint16_t>> stopped = CrcOfFile(path, std::ref(stop));
-    EXPECT_FALSE(stopped.has_value());
+    test::StopWhen stopAfter(std::ref(stop));
+    const Outcome<std::uint16_t> stopped = CrcOfFile(path, stopAfter);
+    EXPECT_TRUE(stopped.isCancelled());
     EXPECT_EQ(stop.asked, 3); // two blocks read, then nothing more
 
     // A check that never says stop changes nothing; every block is asked about.
     const QString small = folder.write(QStringLiteral("small.bin"), toByteArray(randomBytes(3 * kCrcFileBlockSize + 5, 9)));
     int asked = 0;
-    const std::optional<Result<std::uint16_t>> whole = CrcOfFile(small, [&asked] { return ++asked < 0; });
-    ASSERT_TRUE(whole.has_value());
-    ASSERT_TRUE(whole->ok());
-    EXPECT_EQ(**whole, *CrcOfFile(small));
+    test::StopWhen counting([&asked] { return ++asked < 0; });
+    const Outcome<std::uint16_t> whole = CrcOfFile(small, counting);
+    ASSERT_FALSE(whole.isCancelled());
+    ASSERT_TRUE(whole.done());
+    EXPECT_EQ(*whole, *CrcOfFile(small));
     EXPECT_EQ(asked, 5); // four blocks and the read that finds the end
 
     // A failure stays a failure, not a stop.
-    const std::optional<Result<std::uint16_t>> missing =
-        CrcOfFile(folder.file(QStringLiteral("missing.bin")), [] { return false; });
-    ASSERT_TRUE(missing.has_value());
-    EXPECT_EQ(missing->failure().number, FailureNumber::FileNotFound);
+    test::StopWhen never([] { return false; });
+    const Outcome<std::uint16_t> missing = CrcOfFile(folder.file(QStringLiteral("missing.bin")), never);
+    ASSERT_FALSE(missing.isCancelled());
+    EXPECT_EQ(missing.failure().number, FailureNumber::FileNotFound);
 }
 
 TEST(Crc16Arc, CombiningTwoPiecesGivesTheCrcOfBoth)

@@ -1,4 +1,5 @@
 #include "platform/crcpool.h"
+#include "stopwhen.h"
 #include "testfiles.h"
 
 #include <QFileInfo>
@@ -19,22 +20,27 @@ public:
     QString failsFor;
     QString slowFor;          ///< takes a while, so later files finish first
     bool endlessFiles = false; ///< every sum runs until it is told to stop
+    /// Sums wait (a while at most) until two have run at once: on a busy
+    /// machine the workers' own timing need not overlap them.
+    bool pairUp = false;
 
     std::atomic<int> calls{0};
     std::atomic<int> running{0};
     std::atomic<int> mostAtOnce{0};
     std::atomic<int> stopped{0};
 
-    std::optional<Result<std::uint16_t>> crcOfFile(const QString &path, const CancelCheck &cancelled) override
+    Outcome<std::uint16_t> crcOfFile(const QString &path, Progress &progress) override
     {
         ++calls;
         const int now = ++running;
         for (int seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
         }
-        std::optional<Result<std::uint16_t>> answer;
+        for (int waited = 0; pairUp && mostAtOnce < 2 && waited < 10000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::optional<Outcome<std::uint16_t>> answer;
         const QString name = QFileInfo(path).fileName();
         if (endlessFiles) {
-            while (!cancelled())
+            while (progress.step(0, 0, path))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ++stopped;
         } else {
@@ -43,10 +49,10 @@ public:
             if (name == failsFor)
                 answer = Failure{FailureNumber::Other, QStringLiteral("cannot read ") + name};
             else
-                answer = PlatformServices::crcOfFile(path, cancelled);
+                answer = PlatformServices::crcOfFile(path, progress);
         }
         --running;
-        return answer;
+        return answer ? *answer : Outcome<std::uint16_t>::cancelled();
     }
 };
 
@@ -61,35 +67,38 @@ protected:
     }
 
     /// Feeds every path as the look-ahead allows and takes each in order, as the write-out does.
-    QList<std::optional<Result<std::uint16_t>>> sumAll(int workers, const CancelCheck &cancelled = {})
+    QList<Outcome<std::uint16_t>> sumAll(int workers, Progress &progress)
     {
         CrcAhead ahead(services, workers);
-        QList<std::optional<Result<std::uint16_t>>> answers;
+        QList<Outcome<std::uint16_t>> answers;
         qsizetype fed = 0;
         for (const QString &path : paths) {
             for (; ahead.wantsMore() && fed < paths.size(); ++fed)
                 ahead.submit(paths.at(fed));
-            answers.append(ahead.take(path, cancelled));
-            if (!answers.last() || !*answers.last())
+            answers.append(ahead.take(path, progress));
+            if (!answers.last().done())
                 break;
         }
         return answers;
     }
+    QList<Outcome<std::uint16_t>> sumAll(int workers) { return sumAll(workers, none); }
 
     test::TempFolder folder;
     QStringList paths;
     PoolServices services;
+    NoProgress none;
 };
 
 TEST_F(CrcAheadTest, AnswersComeInTheOrderGivenAndMatchSummingOneAtATime)
 {
     services.slowFor = QStringLiteral("f03"); // later files finish first
     for (const int workers : {0, 1, 4}) {
+        services.pairUp = workers > 1;
         const auto answers = sumAll(workers);
         ASSERT_EQ(answers.size(), paths.size()) << workers;
         for (qsizetype i = 0; i < paths.size(); ++i) {
-            ASSERT_TRUE(answers.at(i) && answers.at(i)->ok()) << workers << " " << i;
-            EXPECT_EQ(**answers.at(i), *CrcOfFile(paths.at(i))) << workers << " " << i;
+            ASSERT_TRUE(answers.at(i).done()) << workers << " " << i;
+            EXPECT_EQ(*answers.at(i), *CrcOfFile(paths.at(i))) << workers << " " << i;
         }
     }
     // Several at once, yet never more than the workers.
@@ -103,9 +112,9 @@ TEST_F(CrcAheadTest, NoWorkersSumsEachFileWhenItIsTakenOnTheCallersThread)
     EXPECT_FALSE(ahead.wantsMore());
     ahead.submit(paths.at(0));
     EXPECT_EQ(services.calls, 0);
-    const auto answer = ahead.take(paths.at(1), {});
-    ASSERT_TRUE(answer && answer->ok());
-    EXPECT_EQ(**answer, *CrcOfFile(paths.at(1)));
+    const auto answer = ahead.take(paths.at(1), none);
+    ASSERT_TRUE(answer.done());
+    EXPECT_EQ(*answer, *CrcOfFile(paths.at(1)));
     EXPECT_EQ(services.calls, 1);
 }
 
@@ -116,10 +125,10 @@ TEST_F(CrcAheadTest, ALaterFailureComesAtItsOwnPlaceAfterTheEarlierAnswers)
     const auto answers = sumAll(4);
     ASSERT_EQ(answers.size(), 8);
     for (qsizetype i = 0; i < 7; ++i)
-        EXPECT_TRUE(answers.at(i) && answers.at(i)->ok()) << i;
-    ASSERT_TRUE(answers.at(7).has_value());
-    ASSERT_FALSE(answers.at(7)->ok());
-    EXPECT_EQ(answers.at(7)->failure().reason, QStringLiteral("cannot read f07"));
+        EXPECT_TRUE(answers.at(i).done()) << i;
+    ASSERT_FALSE(answers.at(7).isCancelled());
+    ASSERT_FALSE(answers.at(7).done());
+    EXPECT_EQ(answers.at(7).failure().reason, QStringLiteral("cannot read f07"));
 }
 
 TEST_F(CrcAheadTest, SkippedPathsAreDroppedAndAPathNeverGivenIsSummedInPlace)
@@ -128,12 +137,12 @@ TEST_F(CrcAheadTest, SkippedPathsAreDroppedAndAPathNeverGivenIsSummedInPlace)
     ahead.submit(paths.at(0));
     ahead.submit(paths.at(1));
     ahead.submit(paths.at(2));
-    const auto skippedTo = ahead.take(paths.at(2), {});
-    ASSERT_TRUE(skippedTo && skippedTo->ok());
-    EXPECT_EQ(**skippedTo, *CrcOfFile(paths.at(2)));
-    const auto notGiven = ahead.take(paths.at(9), {});
-    ASSERT_TRUE(notGiven && notGiven->ok());
-    EXPECT_EQ(**notGiven, *CrcOfFile(paths.at(9)));
+    const auto skippedTo = ahead.take(paths.at(2), none);
+    ASSERT_TRUE(skippedTo.done());
+    EXPECT_EQ(*skippedTo, *CrcOfFile(paths.at(2)));
+    const auto notGiven = ahead.take(paths.at(9), none);
+    ASSERT_TRUE(notGiven.done());
+    EXPECT_EQ(*notGiven, *CrcOfFile(paths.at(9)));
     EXPECT_TRUE(ahead.wantsMore());
 }
 
@@ -144,7 +153,7 @@ TEST_F(CrcAheadTest, TheLookAheadIsBounded)
     for (; ahead.wantsMore() && given < paths.size(); ++given)
         ahead.submit(paths.at(given));
     EXPECT_EQ(given, 12);
-    ASSERT_TRUE(ahead.take(paths.at(0), {}).has_value());
+    ASSERT_FALSE(ahead.take(paths.at(0), none).isCancelled());
     EXPECT_TRUE(ahead.wantsMore());
 }
 
@@ -152,9 +161,10 @@ TEST_F(CrcAheadTest, AStopReachesEveryWorkerAndEndsTheTake)
 {
     services.endlessFiles = true;
     int asked = 0;
-    const auto answers = sumAll(4, [&asked] { return ++asked >= 3; });
+    test::StopWhen stop([&asked] { return ++asked >= 3; });
+    const auto answers = sumAll(4, stop);
     ASSERT_EQ(answers.size(), 1);
-    EXPECT_FALSE(answers.at(0).has_value());
+    EXPECT_TRUE(answers.at(0).isCancelled());
     EXPECT_EQ(asked, 3);
     // Every file that was being summed saw the stop itself, none ran on.
     EXPECT_EQ(services.stopped, services.calls);

@@ -4,6 +4,7 @@
 // bounds the time.
 #include "platform/zipcheck.h"
 
+#include "stopwhen.h"
 #include "testfiles.h"
 
 #include <QByteArray>
@@ -533,7 +534,8 @@ TEST(HostileArchive, AMemberThatInflatesPastItsStatedLengthIsStoppedThere)
     for (const auto &c : cases) {
         const QString path = folder.write(QStringLiteral("long.zip"), c.bytes);
         int asked = 0;
-        EXPECT_EQ(testZipArchive(path, [&asked] { return ++asked < 0; }), c.verdict) << c.name;
+        test::StopWhen counting([&asked] { return ++asked < 0; });
+        EXPECT_EQ(*testZipArchive(path, counting), c.verdict) << c.name;
         EXPECT_GE(asked, c.fewestAsked) << c.name;
         EXPECT_LE(asked, c.mostAsked) << c.name;
     }

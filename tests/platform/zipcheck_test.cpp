@@ -1,5 +1,6 @@
 #include "platform/zipcheck.h"
 
+#include "stopwhen.h"
 #include "testfiles.h"
 
 #include <QByteArray>
@@ -330,8 +331,9 @@ TEST(ZipCheck, MutatedArchivesNeverCrash)
             }
         }
         const QString path = folder.write(QStringLiteral("mutated.zip"), zip);
-        const ZipVerdict answer = testZipArchive(path);
-        EXPECT_NE(answer, ZipVerdict::Stopped) << "round " << round;
+        NoProgress none;
+        const Outcome<ZipVerdict> answer = testZipArchive(path, none);
+        EXPECT_FALSE(answer.isCancelled()) << "round " << round;
     }
 }
 
@@ -383,11 +385,13 @@ TEST(ZipCheck, AStopIsSeenBetweenBlocksOfOneMember)
     ASSERT_EQ(testZipArchive(path), Damaged);
 
     int asked = 0;
-    EXPECT_EQ(testZipArchive(path, [&asked] { return ++asked >= 3; }), ZipVerdict::Stopped);
+    test::StopWhen stopAtThird([&asked] { return ++asked >= 3; });
+    EXPECT_TRUE(testZipArchive(path, stopAtThird).isCancelled());
     EXPECT_EQ(asked, 3);
 
     // Never stopping gives the plain answer.
-    EXPECT_EQ(testZipArchive(path, [] { return false; }), Damaged);
+    test::StopWhen never([] { return false; });
+    EXPECT_EQ(*testZipArchive(path, never), Damaged);
 }
 
 TEST(ZipCheck, ALargeArchiveOnAFixedDiskGivesTheSameVerdicts)
@@ -413,8 +417,8 @@ TEST(ZipCheck, ALargeArchiveOnAFixedDiskGivesTheSameVerdicts)
 
     // A stop is not damage, however fast the helper threads are.
     int asked = 0;
-    EXPECT_EQ(testZipArchive(folder.file(QStringLiteral("sound.zip")), [&asked] { return ++asked >= 1; }),
-              ZipVerdict::Stopped);
+    test::StopWhen stopAtFirst([&asked] { return ++asked >= 1; });
+    EXPECT_TRUE(testZipArchive(folder.file(QStringLiteral("sound.zip")), stopAtFirst).isCancelled());
     EXPECT_EQ(asked, 1);
 }
 

@@ -222,14 +222,14 @@ TEST(ChangingFolders, FilesThatVanishOrChangeSizeWhileTheFolderIsWrittenOut)
         const CatalogueOutcome outcome = WriteCatalogue(request, dialogs, runner, services);
         if (deletes) {
             // The first file is gone when it is looked at: the write-out stops there and says which.
-            EXPECT_EQ(outcome.end, CatalogueEnd::Failed);
+            EXPECT_EQ(outcome.end, ActionEnd::Failed);
             ASSERT_TRUE(outcome.failure);
             EXPECT_TRUE(outcome.failure->reason.contains(QStringLiteral("000.txt")))
                 << outcome.failure->reason.toStdString();
             EXPECT_EQ(test::readAll(list), earlier);
         } else {
             // Each record tells the file as it was when it was looked at: size and CRC of the same bytes.
-            EXPECT_EQ(outcome.end, CatalogueEnd::Written);
+            EXPECT_EQ(outcome.end, ActionEnd::Done);
             EXPECT_EQ(outcome.recordsWritten, 300);
             NoProgress none;
             const ListRead back = readList(list, 6, none);
@@ -237,9 +237,9 @@ TEST(ChangingFolders, FilesThatVanishOrChangeSizeWhileTheFolderIsWrittenOut)
             for (std::size_t i = 0; i < back.store->count(); ++i) {
                 const QString path = files + QLatin1Char('/') + back.store->text(i, ListField::FileName);
                 EXPECT_EQ(back.store->text(i, ListField::SizeText), sizeText(QFileInfo(path).size())) << i;
-                const auto crc = CrcOfFile(path, {});
-                ASSERT_TRUE(crc && *crc);
-                EXPECT_EQ(back.store->text(i, ListField::CrcText), crcText(**crc)) << i;
+                const auto crc = CrcOfFile(path, none);
+                ASSERT_TRUE(crc.done());
+                EXPECT_EQ(back.store->text(i, ListField::CrcText), crcText(*crc)) << i;
             }
         }
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cd01.CSV"});

@@ -79,7 +79,7 @@ class DamagedArchives final : public PlatformServices {
 public:
     int driveKind(const QString &) override { return DriveFixed; }
     int crcWorkers(int) override { return 0; }
-    ZipVerdict testZipArchive(const QString &, const CancelCheck &) override { return ZipVerdict::Damaged; }
+    Outcome<ZipVerdict> testZipArchive(const QString &, Progress &) override { return ZipVerdict::Damaged; }
 };
 
 /// Files for a write-out, with long names so the list and the log pass the limit.
@@ -106,7 +106,7 @@ RunEnd writeOut(const TempFolder &folder, const QString &listPath, const QString
     // A log that fails once the list is in place is told apart: the list stays written.
     if (outcome.logFailure)
         return endOf(false, outcome.logFailure);
-    return endOf(outcome.end == CatalogueEnd::Written, outcome.failure);
+    return endOf(outcome.end == ActionEnd::Done, outcome.failure);
 }
 
 /// One writer: what is on disk before it runs, the file it replaces, and a
@@ -158,7 +158,7 @@ const Writer writers[] = {
              return QStringList{variant == 0 ? QStringLiteral("a.csv") : QStringLiteral("b.csv")};
          };
          const MergeOutcome outcome = MergeLists(request, dialogs, runner);
-         return endOf(outcome.end == ToolEnd::Done, outcome.failure);
+         return endOf(outcome.end == ActionEnd::Done, outcome.failure);
      }},
     {"Conversion",
      [](const TempFolder &folder) {
@@ -171,7 +171,7 @@ const Writer writers[] = {
          dialogs.answerOpenFile(folder.file(QStringLiteral("old.csv")));
          InlineWorkRunner runner(progress);
          const ConvertOutcome outcome = ConvertOldList(ConvertRequest{4}, dialogs, runner);
-         return endOf(outcome.end == ToolEnd::Done, outcome.failure);
+         return endOf(outcome.end == ActionEnd::Done, outcome.failure);
      }},
 };
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace zorvik;
@@ -143,6 +146,53 @@ TEST(SearchMatcher, TheTextIsNormalisedOnce)
     EXPECT_EQ(matcher.needle(), "abc");
     EXPECT_EQ(normalizedForSearch("ｶﾞｲﾄﾞABC", {.ignoreCase = true, .ignoreWidth = true, .ignoreKana = true}), "ガイドabc");
     EXPECT_EQ(normalizedForSearch("ｶﾞｲﾄﾞABC", {}), "ｶﾞｲﾄﾞABC");
+}
+
+// A long name is normalised in pieces; cut at every piece size, each text
+// must come out as it does whole (a cut inside ｶﾞ, か゛ or e + U+0301 would
+// lose the join; a cut inside a character would mangle it).
+TEST(SearchMatcher, APieceAtATimeNormalisesAsTheWholeText)
+{
+    const std::vector<std::string> texts = {
+        "ABCDEFGHIJ",
+        "ｶﾞｲﾄﾞｶﾞｲﾄﾞｶﾞｲﾄﾞ",
+        "ｶﾞABｷﾞCDｸﾞ",
+        "ひらがなカタカナｶﾀｶﾅ",
+        "か\xe3\x82\x99" "き\xe3\x82\x9a" "くﾟ",
+        "STRASSE straße ÄRGER ΐΐΐ ﬃﬃ",
+        "e\xcc\x81" "e\xcc\x81\xcc\xa3" "ＡＢＣ　ａｂｃ",
+        "写真写真写真\xff\xfe" "写真",
+    };
+    const std::vector<SearchOptions> options = {caseOnly, widthOnly, kanaOnly,
+                                                {.ignoreCase = true, .ignoreWidth = true, .ignoreKana = true}};
+    for (const std::string &text : texts) {
+        for (const SearchOptions &o : options) {
+            const std::string whole = normalizedForSearch(text, o);
+            for (std::size_t piece = 1; piece <= text.size(); ++piece)
+                EXPECT_EQ(normalizedForSearch(text, o, piece), whole)
+                    << "text \"" << text << "\" piece " << piece << " case " << o.ignoreCase << " width "
+                    << o.ignoreWidth << " kana " << o.ignoreKana;
+        }
+    }
+}
+
+// ICU takes int32_t lengths: a name past 2^31 bytes once lost its hit.
+TEST(SearchMatcher, ANameOver2GiBIsSearchedToItsEnd)
+{
+    if (qEnvironmentVariableIntValue("ZORVIK_HEAVY_TESTS") != 1)
+        GTEST_SKIP() << "set ZORVIK_HEAVY_TESTS=1 to search a name of 2 GiB (needs 6 GiB of memory)";
+    std::string name(std::size_t(1) << 31, 'x');
+    name.replace(0, 3, "写真x");
+    name += "旅行ＡＢＣ.jpg";
+    const std::vector<std::tuple<SearchOptions, const char *, bool>> cases = {
+        {caseOnly, "旅行ａｂｃ.JPG", true},
+        {caseOnly, "旅行ａｂｄ", false},
+        {widthOnly, "旅行ABC.jpg", true},
+        {{.ignoreCase = true, .wildcards = true}, "写真*旅行ａｂｃ.JPG", true},
+        {{.ignoreCase = true, .wildcards = true}, "写真*旅行ａｂｃ", false},
+    };
+    for (const auto &[options, text, found] : cases)
+        EXPECT_EQ(SearchMatcher(std::string_view(text), options).matches(name), found) << text;
 }
 
 TEST(SearchMatcher, QStringTextIsTakenAsUtf8)

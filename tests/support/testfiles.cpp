@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace zorvik::test {
@@ -44,6 +46,16 @@ void TempFolder::touch(const QString &name, std::int64_t secondsSinceEpoch) cons
     times.actime = static_cast<time_t>(secondsSinceEpoch);
     times.modtime = static_cast<time_t>(secondsSinceEpoch);
     EXPECT_EQ(::utime(QFile::encodeName(file(name)).constData(), &times), 0);
+}
+
+bool createRawName(const QString &folder, const QByteArray &name)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 QByteArray readAll(const QString &path)

@@ -29,6 +29,10 @@ private:
 
 QByteArray readAll(const QString &path);
 
+/// Creates an empty file under a raw name that need not be UTF-8 (no QString
+/// names such a file); false when it cannot.
+bool createRawName(const QString &folder, const QByteArray &name);
+
 /// Path of a fixture in tests/data.
 QString dataFile(const QString &name);
 

@@ -53,10 +53,10 @@ TEST_P(ConvertCases, ConvertsAsTheLayoutsSay)
     ASSERT_EQ(dialogs.questions().size(), 1);
     EXPECT_EQ(dialogs.questions().at(0).kind, RecordedQuestion::OpenFile);
     if (c.expected) {
-        EXPECT_EQ(outcome.end, ToolEnd::Done);
+        EXPECT_EQ(outcome.end, ActionEnd::Done);
         EXPECT_EQ(readAll(path), *c.expected);
     } else {
-        EXPECT_NE(outcome.end, ToolEnd::Done);
+        EXPECT_NE(outcome.end, ActionEnd::Done);
         EXPECT_EQ(QFileInfo::exists(path), c.old.has_value());
         if (c.old) {
             EXPECT_EQ(readAll(path), *c.old);
@@ -133,7 +133,7 @@ TEST_P(LayoutCases, AListOfAnotherLayoutIsRefusedAndLeftAsItWas)
     InlineWorkRunner runner;
     const ConvertOutcome outcome = ConvertOldList(ConvertRequest{c.fieldCount}, dialogs, runner);
     if (c.refused) {
-        EXPECT_EQ(outcome.end, ToolEnd::Failed);
+        EXPECT_EQ(outcome.end, ActionEnd::Failed);
         const RecordedMessage refusal{tools_text::convertRefused(*c.refused), common_text::errorTitle(),
                                       MessageButtons::Ok};
         ASSERT_EQ(dialogs.messages(), Messages{refusal});
@@ -141,7 +141,7 @@ TEST_P(LayoutCases, AListOfAnotherLayoutIsRefusedAndLeftAsItWas)
             << dialogs.messages().at(0).text.toStdString();
         EXPECT_EQ(readAll(path), c.list);
     } else {
-        EXPECT_EQ(outcome.end, ToolEnd::Done);
+        EXPECT_EQ(outcome.end, ActionEnd::Done);
         EXPECT_EQ(dialogs.messages(), Messages{convertDoneMessage()});
         const ListRead back = readList(path, c.fieldCount + 1, none);
         EXPECT_FALSE(back.failure);
@@ -190,7 +190,7 @@ TEST(ConvertOldList, A108ListThroughBothConversionsReadsAsSixFieldsTheLastTwoEmp
     for (int n : {oldLayout108Fields, oldLayout110Fields}) {
         ScriptedDialogs dialogs;
         dialogs.answerOpenFile(path);
-        EXPECT_EQ(ConvertOldList(ConvertRequest{n}, dialogs, runner).end, ToolEnd::Done);
+        EXPECT_EQ(ConvertOldList(ConvertRequest{n}, dialogs, runner).end, ActionEnd::Done);
     }
     ListFileReader reader;
     ASSERT_TRUE(reader.open(path).ok());
@@ -214,7 +214,7 @@ TEST(ConvertOldList, ARecordItCannotWriteIsLeftOutCountedAndNamed)
     dialogs.answerOpenFile(list);
     InlineWorkRunner runner;
     const ConvertOutcome outcome = ConvertOldList(ConvertRequest{oldLayout110Fields}, dialogs, runner);
-    ASSERT_EQ(outcome.end, ToolEnd::Done);
+    ASSERT_EQ(outcome.end, ActionEnd::Done);
     EXPECT_EQ(readAll(list), line({"a", "b", "c", "d", "e"}, true) + line({"f", "g", "h", "i", "j"}, true));
     EXPECT_EQ(outcome.recordsWritten, 2);
     ASSERT_EQ(outcome.leftOut.size(), 1);
@@ -233,9 +233,40 @@ TEST(ConvertOldList, AnEarlierAnswerOfTheDialogIsNotUsedAgainOnCancel)
     ScriptedDialogs dialogs;
     dialogs.answerOpenFile(path).answerOpenFile(QString());
     InlineWorkRunner runner;
-    EXPECT_EQ(ConvertOldList(ConvertRequest{4}, dialogs, runner).end, ToolEnd::Done);
-    EXPECT_EQ(ConvertOldList(ConvertRequest{4}, dialogs, runner).end, ToolEnd::NothingChosen);
+    EXPECT_EQ(ConvertOldList(ConvertRequest{4}, dialogs, runner).end, ActionEnd::Done);
+    EXPECT_EQ(ConvertOldList(ConvertRequest{4}, dialogs, runner).end, ActionEnd::NothingChosen);
     EXPECT_EQ(readAll(path), new109);
+}
+
+/// Says stop at every report.
+class StopsAtOnce final : public Progress {
+public:
+    int asked = 0;
+    bool step(qint64, qint64, const QString &) override
+    {
+        ++asked;
+        return false;
+    }
+};
+
+TEST(ConvertOldList, AStopIsSeenWhileTheListIsRead)
+{
+    // Cut inside its first record: read to its end, the list would give no
+    // record to hand on and the conversion would end on the broken list.
+    TempFolder folder;
+    const QByteArray cut = "\"a\",\"b\",\"c";
+    const QString path = folder.write(QLatin1String(listName), cut);
+    ScriptedDialogs dialogs;
+    dialogs.answerOpenFile(path);
+    StopsAtOnce stop;
+    InlineWorkRunner runner(stop);
+    const ConvertOutcome outcome = ConvertOldList(ConvertRequest{oldLayout108Fields}, dialogs, runner);
+    EXPECT_EQ(outcome.end, ActionEnd::Cancelled);
+    EXPECT_FALSE(outcome.failure.has_value());
+    EXPECT_GE(stop.asked, 1);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(readAll(path), cut);
+    EXPECT_EQ(allNames(folder.path()), QStringList{QLatin1String(listName)});
 }
 
 TEST(ConvertOldList, TheConvertedListKeepsTheOldOnesPermissions)
@@ -246,7 +277,7 @@ TEST(ConvertOldList, TheConvertedListKeepsTheOldOnesPermissions)
     ScriptedDialogs dialogs;
     dialogs.answerOpenFile(path);
     InlineWorkRunner runner;
-    EXPECT_EQ(ConvertOldList(ConvertRequest{4}, dialogs, runner).end, ToolEnd::Done);
+    EXPECT_EQ(ConvertOldList(ConvertRequest{4}, dialogs, runner).end, ActionEnd::Done);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -267,7 +298,7 @@ TEST(ConvertOldList, AFailedWriteLeavesTheOldListWhole)
         FileSizeLimit limit(64 * 1024);
         outcome = ConvertOldList(ConvertRequest{4}, dialogs, runner);
     }
-    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+    EXPECT_EQ(outcome.end, ActionEnd::Failed);
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(readAll(path), big);
     EXPECT_EQ(allNames(folder.path()), QStringList{QLatin1String(listName)});
@@ -285,7 +316,7 @@ TEST(ConvertOldList, AReadOnlyFolderLeavesTheOldListWhole)
     InlineWorkRunner runner;
     const ConvertOutcome outcome = ConvertOldList(ConvertRequest{4}, dialogs, runner);
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+    EXPECT_EQ(outcome.end, ActionEnd::Failed);
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(readAll(path), old108);
 }

@@ -54,10 +54,10 @@ TEST_P(MergeCases, MergesAsTheListsSay)
     EXPECT_EQ(dialogs.questions().at(0).kind, RecordedQuestion::Folder);
     EXPECT_EQ(dialogs.questions().at(0).prompt, QStringLiteral("結合元フォルダを選択してください"));
     if (c.expected) {
-        EXPECT_EQ(outcome.end, ToolEnd::Done);
+        EXPECT_EQ(outcome.end, ActionEnd::Done);
         EXPECT_EQ(readAll(folder.file(merged())), *c.expected);
     } else {
-        EXPECT_NE(outcome.end, ToolEnd::Done);
+        EXPECT_NE(outcome.end, ActionEnd::Done);
         EXPECT_EQ(QFileInfo::exists(folder.file(merged())), hadMerged);
         EXPECT_EQ(readAll(folder.file(merged())), before);
     }
@@ -136,7 +136,7 @@ TEST(MergeLists, A109ListIsAnotherLayout)
     dialogs.answerFolder(folder.path());
     InlineWorkRunner runner;
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
-    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+    EXPECT_EQ(outcome.end, ActionEnd::Failed);
     ASSERT_TRUE(outcome.failure && outcome.failure->is(FailureNumber::OtherLayout));
     EXPECT_TRUE(outcome.failure->reason.endsWith(QStringLiteral("a.csv: line 1 holds 5 fields where a record has 6: "
                                                                 "the list seems to have the 1.09 layout")))
@@ -164,7 +164,7 @@ TEST(MergeLists, RecordsItCannotWriteAndLinksToNothingAreLeftOutAndNamed)
     InlineWorkRunner runner;
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
 
-    ASSERT_EQ(outcome.end, ToolEnd::Done);
+    ASSERT_EQ(outcome.end, ActionEnd::Done);
     EXPECT_EQ(readAll(folder.file(merged())), records("a", 1) + records("b", 1) + c3);
     EXPECT_EQ(outcome.recordsWritten, 3);
     ASSERT_EQ(outcome.leftOut.size(), 2);
@@ -196,7 +196,7 @@ TEST(MergeLists, AListThatCannotBeOpenedIsNamedWithTheReason)
     dialogs.answerFolder(folder.path());
     InlineWorkRunner runner;
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
-    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+    EXPECT_EQ(outcome.end, ActionEnd::Failed);
     EXPECT_EQ(outcome.failedList, folder.file(QStringLiteral("b.csv")));
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages().at(0).text.startsWith(
@@ -220,7 +220,7 @@ TEST(MergeLists, CancellingTheFolderDialogTouchesNothing)
         return QStringList();
     };
     InlineWorkRunner runner;
-    EXPECT_EQ(MergeLists(request, dialogs, runner).end, ToolEnd::NothingChosen);
+    EXPECT_EQ(MergeLists(request, dialogs, runner).end, ActionEnd::NothingChosen);
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(allNames(folder.path()), QStringList{QStringLiteral("a.csv")});
@@ -236,7 +236,7 @@ TEST(MergeLists, MergingTwiceTakesTheFirstMergedListAtItsPlaceInTheOrder)
     for (int run = 0; run < 2; ++run) {
         ScriptedDialogs dialogs;
         dialogs.answerFolder(folder.path());
-        EXPECT_EQ(MergeLists(MergeRequest{}, dialogs, runner).end, ToolEnd::Done);
+        EXPECT_EQ(MergeLists(MergeRequest{}, dialogs, runner).end, ActionEnd::Done);
     }
     EXPECT_EQ(readAll(folder.file(merged())), a + a + b + b);
 }
@@ -262,7 +262,7 @@ TEST(MergeLists, TheWindowsFileListIsShownTheFolderAndTheLastEntrySelected)
     EXPECT_EQ(shown, (QStringList{folder.path(), QStringLiteral("*.csv")}));
     EXPECT_EQ(selected, QList<int>{1}); // the list it stopped on
     EXPECT_EQ(outcome.lastSelectedIndex, 1);
-    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+    EXPECT_EQ(outcome.end, ActionEnd::Failed);
 }
 
 TEST(MergeLists, AFolderThatCannotBeListedEndsSilently)
@@ -272,7 +272,7 @@ TEST(MergeLists, AFolderThatCannotBeListedEndsSilently)
     dialogs.answerFolder(folder.file(QStringLiteral("missing")));
     InlineWorkRunner runner;
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
-    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+    EXPECT_EQ(outcome.end, ActionEnd::Failed);
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
@@ -296,7 +296,7 @@ TEST(MergeLists, AStopLeavesTheFolderAsItWas)
     dialogs.answerFolder(folder.path());
     StopAfter stop(1);
     InlineWorkRunner runner(stop);
-    EXPECT_EQ(MergeLists(MergeRequest{}, dialogs, runner).end, ToolEnd::Cancelled);
+    EXPECT_EQ(MergeLists(MergeRequest{}, dialogs, runner).end, ActionEnd::Cancelled);
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(readAll(folder.file(merged())), c3);
     EXPECT_EQ(allNames(folder.path()).size(), 3);
@@ -318,7 +318,7 @@ TEST(MergeLists, AFailedWriteLeavesTheEarlierMergedListWhole)
         FileSizeLimit limit(64 * 1024);
         outcome = MergeLists(MergeRequest{}, dialogs, runner);
     }
-    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+    EXPECT_EQ(outcome.end, ActionEnd::Failed);
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(readAll(folder.file(merged())), c3);
     EXPECT_EQ(allNames(folder.path()), (QStringList{QStringLiteral("a.csv"), merged()}));
@@ -337,7 +337,7 @@ TEST(MergeLists, AReadOnlyFolderLeavesTheEarlierMergedListWhole)
     InlineWorkRunner runner;
     const MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(outcome.end, ToolEnd::Failed);
+    EXPECT_EQ(outcome.end, ActionEnd::Failed);
     EXPECT_TRUE(dialogs.messages().isEmpty());
     EXPECT_EQ(readAll(folder.file(merged())), c3);
 }
@@ -369,20 +369,21 @@ TEST(ReadListsInOrder, HandsOnEachListInTurnAndEndsWhereItStops)
             paths << folder.file(name);
         QStringList firstFields;
         QList<qsizetype> started;
-        const RecordsCopied copied = readListsInOrder(
+        NoProgress none;
+        const Outcome<void> copied = readListsInOrder(
             paths, listRecordFieldCount,
             [&](qsizetype i) {
                 started << i;
                 return i != c.stopAt;
             },
-            {},
+            none,
             [&](const RecordStore &store, std::size_t first, std::size_t count) -> Status {
                 for (std::size_t r = first; r < first + count; ++r)
                     firstFields << store.text(r, ListField::DriveLabel);
                 return {};
             });
-        EXPECT_EQ(copied.end, c.end) << c.names.join(' ').toStdString();
-        EXPECT_EQ(copied.failure.has_value(), c.end == WorkEnd::Failed);
+        EXPECT_EQ(copied.end(), c.end) << c.names.join(' ').toStdString();
+        EXPECT_EQ(copied.failed(), c.end == WorkEnd::Failed);
         EXPECT_EQ(firstFields, c.firstFields) << c.names.join(' ').toStdString();
         EXPECT_EQ(started, c.started) << c.names.join(' ').toStdString();
     }

@@ -7,6 +7,7 @@
 #include "viewer/viewertexts.h"
 #include "scripteddialogs.h"
 #include "testfiles.h"
+#include "listbenches.h"
 #include "viewerfixtures.h"
 
 #include <QDir>
@@ -14,23 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <random>
 
 using namespace zorvik;
 using namespace zorvik::test;
 
 namespace {
-
-/// A list's lines; with `bom`, marked as UTF-8 (short Japanese UTF-8 texts are often valid CP932 too).
-QByteArray linesOf(const std::vector<ListRecord> &records, bool bom = false)
-{
-    QByteArray out = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    for (const ListRecord &r : records)
-        out += listLine(r);
-    return out;
-}
 
 /// A viewer without its window: scripted dialogs, the work run in place.
 struct Viewer : ViewerHarness {
@@ -227,35 +217,6 @@ TEST(RenameFromComparison, NamesThatWouldLeaveTheFolderAreRefused)
         EXPECT_EQ(isPlainFileName(c.name), c.plain) << c.name.toStdString();
 }
 
-namespace {
-
-/// Base files on disk, a base list naming them and a compared list of new names.
-struct RenameSetup {
-    TempFolder folder;
-    QString files;
-    QString basePath;
-    QString comparedPath;
-
-    RenameSetup(const QStringList &onDisk, const std::vector<ListRecord> &base, const std::vector<ListRecord> &compared)
-    {
-        files = folder.path() + QStringLiteral("/files");
-        QDir().mkpath(files);
-        for (const QString &name : onDisk)
-            folder.write(QStringLiteral("files/") + name, name.toUtf8());
-        basePath = folder.write(QStringLiteral("base.csv"), linesOf(base));
-        comparedPath = folder.write(QStringLiteral("other.csv"), linesOf(compared));
-    }
-    QStringList onDisk() const { return QDir(files).entryList(QDir::Files, QDir::Name); }
-    ListRecord at(const QString &crc, const QString &name, const QString &folderText = {}) const
-    {
-        ListRecord r = keyedNamed(crc, QStringLiteral("1KB"), name);
-        r.Folder = folderText.isNull() ? files : folderText;
-        return r;
-    }
-};
-
-} // namespace
-
 TEST(RenameFromComparison, MakesTheRenamesThatCanBeMadeAndCountsTheOthers)
 {
     const QString done = QStringLiteral("ファイル名を変更しました");
@@ -384,201 +345,4 @@ TEST(CommandLine, CompareAndSearchPrintTheRowsTheViewerShows)
     const CliRun search = cli({QStringLiteral("search"), basePath, QStringLiteral("写真")});
     EXPECT_EQ(search.status, 0) << search.err.toStdString();
     EXPECT_EQ(search.out, gridLines(v.grid, 1));
-}
-
-TEST(CommandLine, ComparisonCommandsExitStatuses)
-{
-    TempFolder folder;
-    const QString good = folder.write(QStringLiteral("good.csv"), linesOf({keyedNamed(QStringLiteral("A"))}));
-    const QString broken
-        = folder.write(QStringLiteral("broken.csv"), linesOf({keyedNamed(QStringLiteral("A"))}) + "\"HDD\",\"c.txt\"");
-    const QString older = folder.write(QStringLiteral("older.csv"), "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05\"\r\n");
-    const QByteArray brokenText = QString(brokenListMessage()).replace('\r', '\n').toLocal8Bit();
-    const QByteArray otherLayoutText = "zorvik-cli: " + older.toLocal8Bit()
-                                       + ": line 1 holds 5 fields where a record has 6: the list seems to have the 1.10 "
-                                         "layout; convert it first: zorvik-cli convert --from 1.10 "
-                                       + older.toLocal8Bit() + "\n";
-    const struct {
-        QStringList args;
-        int status;
-        bool brokenMessage;
-        bool otherLayoutMessage = false;
-    } cases[] = {
-        {{"compare"}, 2, false},
-        {{"compare", good}, 2, false},
-        {{"compare", good, good, good}, 2, false},
-        {{"compare", "--bogus", good, good}, 2, false},
-        {{"compare", "--help"}, 0, false},
-        {{"compare", good, good}, 0, false},
-        {{"compare", broken, good}, 3, true},
-        {{"compare", good, broken}, 3, true},
-        {{"compare", folder.file("missing.csv"), good}, 3, false},
-        {{"search", good}, 2, false},
-        {{"search", broken, "c"}, 3, true},
-        {{"rename-pairs", good}, 2, false},
-        {{"rename-pairs", broken, good}, 3, true},
-        {{"rename-pairs", "--", good, good}, 0, false},
-        {{"compare", older, good}, 3, false, true},
-        {{"compare", good, older}, 3, false, true},
-        {{"search", older, "c"}, 3, false, true},
-        {{"rename-pairs", good, older}, 3, false, true},
-    };
-    for (const auto &c : cases) {
-        const CliRun run = cli(c.args);
-        EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
-        EXPECT_EQ(run.err.contains(brokenText), c.brokenMessage) << c.args.join(' ').toStdString();
-        EXPECT_EQ(run.err.contains(otherLayoutText), c.otherLayoutMessage)
-            << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
-    }
-}
-
-namespace {
-
-ListRecord namedIn(const QString &name, const QString &folder = QStringLiteral("/d"))
-{
-    return {QStringLiteral("HDD"), name, QStringLiteral("1KB"), folder, QStringLiteral("2003/02/05"), QStringLiteral("A1")};
-}
-
-} // namespace
-
-TEST(CommandLine, SearchTakesTheViewersOptions)
-{
-    TempFolder folder;
-    const QString list = folder.write(
-        QStringLiteral("l.csv"),
-        linesOf({namedIn("Photo.JPG"), namedIn("ｼｬｼﾝ.jpg"), namedIn("しゃしん.png"), namedIn("a\tb.jpg")}, true));
-    const struct {
-        QStringList options;
-        QString text;
-        QByteArray out;
-    } cases[] = {
-        {{}, "photo", ""},
-        {{"--ignore-case"}, "photo", "HDD\tPhoto.JPG\t1KB\t/d\t2003/02/05\tA1\n"},
-        {{"--ignore-width", "--ignore-kana"}, "シャシン", "HDD\tｼｬｼﾝ.jpg\t1KB\t/d\t2003/02/05\tA1\n"
-                                                           "HDD\tしゃしん.png\t1KB\t/d\t2003/02/05\tA1\n"},
-        {{"--wildcards"}, "*.jpg", "HDD\tｼｬｼﾝ.jpg\t1KB\t/d\t2003/02/05\tA1\n"
-                                   "HDD\ta\\tb.jpg\t1KB\t/d\t2003/02/05\tA1\n"},
-        {{"--wildcards", "--ignore-case"}, "*.jpg", "HDD\tPhoto.JPG\t1KB\t/d\t2003/02/05\tA1\n"
-                                                    "HDD\tｼｬｼﾝ.jpg\t1KB\t/d\t2003/02/05\tA1\n"
-                                                    "HDD\ta\\tb.jpg\t1KB\t/d\t2003/02/05\tA1\n"},
-    };
-    for (const auto &c : cases) {
-        const CliRun run = cli(QStringList{QStringLiteral("search")} + c.options + QStringList{list, c.text});
-        EXPECT_EQ(run.status, 0) << c.options.join(' ').toStdString() << run.err.toStdString();
-        EXPECT_EQ(run.out, c.out) << c.options.join(' ').toStdString();
-    }
-}
-
-TEST(CommandLine, FindPrintsEachHitAfterItsListAndNamesTheListsItCouldNotReadWhole)
-{
-    TempFolder folder;
-    const QString one = folder.write(QStringLiteral("one.csv"), linesOf({namedIn("写真1.jpg"), namedIn("b.txt")}, true));
-    const QString two = folder.write(QStringLiteral("Two.CSV"),
-                                     linesOf({namedIn("写真2.JPG", "/x")}, true) + "\"HDD\",\"写真3.jpg\"");
-    folder.write(QStringLiteral("skip.txt"), linesOf({namedIn("写真4.jpg")}, true));
-    const QByteArray oneLine = one.toUtf8() + "\tHDD\t写真1.jpg\t1KB\t/d\t2003/02/05\tA1\n";
-    const QByteArray twoLine = two.toUtf8() + "\tHDD\t写真2.JPG\t1KB\t/x\t2003/02/05\tA1\n";
-    const QByteArray brokenText = QString(brokenListMessage()).replace('\r', '\n').toLocal8Bit();
-    const QString dir = folder.path();
-    const struct {
-        QStringList args;
-        int status;
-        QByteArray out;
-        bool broken;
-    } cases[] = {
-        // The lists in the file list's order.
-        {{"find", dir, "写真"}, 3, oneLine + twoLine, true},
-        {{"find", "--ignore-case", "--wildcards", dir, "*.jpg"}, 3, oneLine + twoLine, true},
-        {{"find", "--wildcards", dir, "*.jpg"}, 3, oneLine, true},
-        {{"find", dir, "b.txt"}, 3, one.toUtf8() + "\tHDD\tb.txt\t1KB\t/d\t2003/02/05\tA1\n", true},
-        {{"find", dir}, 2, "", false},
-        {{"find", "--bogus", dir, "x"}, 2, "", false},
-        {{"find", folder.file("missing"), "x"}, 3, "", false},
-        {{"find", "--help"}, 0, {}, false},
-    };
-    for (const auto &c : cases) {
-        const CliRun run = cli(c.args);
-        const std::string name = c.args.join(' ').toStdString();
-        EXPECT_EQ(run.status, c.status) << name << "\n" << run.err.toStdString();
-        if (!c.out.isNull()) {
-            EXPECT_EQ(run.out, c.out) << name;
-        }
-        EXPECT_EQ(run.err.contains(brokenText), c.broken) << name;
-        if (c.broken) {
-            EXPECT_TRUE(run.err.contains(two.toLocal8Bit())) << "the broken list is named";
-        }
-    }
-
-    QFile::remove(two);
-    const CliRun whole = cli({QStringLiteral("find"), dir, QStringLiteral("写真")});
-    EXPECT_EQ(whole.status, 0) << whole.err.toStdString();
-    EXPECT_EQ(whole.out, oneLine);
-    EXPECT_TRUE(whole.err.isEmpty());
-
-    // A list name that leads nowhere is named, and the other lists are still searched.
-    const QString gone = QDir(dir).filePath(QStringLiteral("gone.csv"));
-    ASSERT_EQ(::symlink("nowhere.csv", gone.toLocal8Bit().constData()), 0);
-    const CliRun linked = cli({QStringLiteral("find"), dir, QStringLiteral("写真")});
-    EXPECT_EQ(linked.status, 3);
-    EXPECT_EQ(linked.out, oneLine);
-    EXPECT_TRUE(linked.err.contains((QStringLiteral("zorvik-cli find: ") + gone + QStringLiteral(": ")).toUtf8()))
-        << linked.err.toStdString();
-}
-
-TEST(CommandLine, RenamePairsPlansNoRenameForEmptyFiles)
-{
-    // Two empty files on each side would give four rows, each naming a file
-    // after another that merely shares its emptiness.
-    RenameSetup setup({QStringLiteral("a.txt"), QStringLiteral("c.txt"), QStringLiteral("e.txt")}, {}, {});
-    auto emptyAt = [&](const QString &name, const QString &folderText = {}) {
-        ListRecord r = setup.at(QStringLiteral("0"), name, folderText);
-        r.SizeText = sizeText(0);
-        return r;
-    };
-    setup.folder.write(QStringLiteral("base.csv"),
-                       linesOf({emptyAt(QStringLiteral("a.txt")), setup.at(QStringLiteral("C"), QStringLiteral("c.txt")),
-                                emptyAt(QStringLiteral("e.txt"))}));
-    setup.folder.write(QStringLiteral("other.csv"),
-                       linesOf({emptyAt(QStringLiteral("y.txt"), QStringLiteral("/x")),
-                                setup.at(QStringLiteral("C"), QStringLiteral("d.txt"), QStringLiteral("/x")),
-                                emptyAt(QStringLiteral("z.txt"), QStringLiteral("/x"))}));
-
-    const CliRun shown = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath});
-    EXPECT_EQ(shown.status, 0) << shown.err.toStdString();
-    EXPECT_EQ(shown.out, (setup.files + "/c.txt\t" + setup.files + "/d.txt\tready\n").toUtf8());
-    const CliRun compared = cli({QStringLiteral("compare"), setup.basePath, setup.comparedPath});
-    EXPECT_EQ(compared.out.count('\n'), 1) << compared.out.toStdString();
-    const CliRun onlyBase = cli({QStringLiteral("compare"), QStringLiteral("--only-base"), setup.basePath, setup.comparedPath});
-    EXPECT_EQ(onlyBase.out.count('\n'), 2) << "both empty files have no partner";
-}
-
-TEST(CommandLine, RenamePairsShowsTheRenamesAndMakesThemOnlyWithYes)
-{
-    RenameSetup setup({QStringLiteral("a.txt"), QStringLiteral("c.txt")}, {}, {});
-    setup.folder.write(QStringLiteral("base.csv"),
-                       linesOf({setup.at(QStringLiteral("A"), QStringLiteral("a.txt")),
-                                setup.at(QStringLiteral("C"), QStringLiteral("c.txt"))}));
-    setup.folder.write(QStringLiteral("other.csv"),
-                       linesOf({setup.at(QStringLiteral("C"), QStringLiteral("d.txt"), QStringLiteral("/x")),
-                                setup.at(QStringLiteral("A"), QStringLiteral("b.txt"), QStringLiteral("/x"))}));
-    auto plan = [&](const char *mark) {
-        return (setup.files + "/a.txt\t" + setup.files + "/b.txt\t" + mark + "\n" + setup.files + "/c.txt\t"
-                + setup.files + "/d.txt\t" + mark + "\n")
-            .toUtf8();
-    };
-
-    const CliRun shown = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath});
-    EXPECT_EQ(shown.status, 0);
-    EXPECT_EQ(shown.out, plan("ready"));
-    EXPECT_EQ(setup.onDisk(), (QStringList{"a.txt", "c.txt"}));
-
-    const CliRun made = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath, QStringLiteral("--yes")});
-    EXPECT_EQ(made.status, 0) << made.err.toStdString();
-    EXPECT_EQ(made.out, plan("ready"));
-    EXPECT_EQ(setup.onDisk(), (QStringList{"b.txt", "d.txt"}));
-
-    const CliRun again = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath, QStringLiteral("--yes")});
-    EXPECT_EQ(again.status, 3) << "rows that could not be made";
-    EXPECT_EQ(again.out, plan("source-missing"));
-    EXPECT_TRUE(again.err.contains("0 renamed, 2 not")) << again.err.toStdString();
 }

@@ -160,6 +160,26 @@ TEST(Form2, LoadShowsTheProgressBarOverPanelTwoThenTheList)
     EXPECT_GT(w.form.grid().columnWidthTwips(2), 5200) << "the window's width still rules column 2";
 }
 
+// With the window's own runner the list is read on a worker thread, whose
+// progress reaches the bar on the window's thread (under ThreadSanitizer this
+// shows the hand-over is one it can see).
+TEST(Form2, ProgressFromTheWorkersThreadReachesTheBar)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    RecordingServices services;
+    ScriptedPreview preview;
+    Form2 form{{&dialogs, nullptr, &services, &preview}};
+    form.show();
+    dialogs.answerOpenFile(folder.write(QStringLiteral("l.csv"), numberedList(20000)));
+    form.findChild<QToolButton *>(QStringLiteral("Command1"))->click();
+    QCoreApplication::processEvents();
+    const auto *bar = form.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+    EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("Panel1"))->text(), QStringLiteral("20000 個のオブジェクト"));
+    EXPECT_GT(bar->maximum(), 1) << "a step of the reading was shown";
+    EXPECT_GT(bar->value(), 0);
+}
+
 TEST(Form2, ClickCopySortAndRenameThroughTheWindow)
 {
     Window w;

@@ -68,7 +68,7 @@ private:
 class FedServices final : public PlatformServices {
 public:
     std::function<std::optional<Result<FileFacts>>(const QString &path)> facts_;
-    std::function<std::optional<std::optional<Result<std::uint16_t>>>(const QString &, const CancelCheck &)> crc_;
+    std::function<std::optional<Outcome<std::uint16_t>>(const QString &, Progress &)> crc_;
 
     Result<FileFacts> facts(const QString &path) override
     {
@@ -86,12 +86,12 @@ public:
     }
     /// The fed answers are kept on the calling thread.
     int crcWorkers(int) override { return 0; }
-    std::optional<Result<std::uint16_t>> crcOfFile(const QString &path, const CancelCheck &cancelled) override
+    Outcome<std::uint16_t> crcOfFile(const QString &path, Progress &progress) override
     {
         if (crc_)
-            if (auto fed = crc_(path, cancelled))
+            if (auto fed = crc_(path, progress))
                 return *fed;
-        return PlatformServices::crcOfFile(path, cancelled);
+        return PlatformServices::crcOfFile(path, progress);
     }
 };
 
@@ -218,11 +218,11 @@ TEST(VerifyList, FilesThatCannotBeLookedAtAreUnreadableOrMissing)
             return Result<FileFacts>(Failure{FailureNumber::Other, path + QStringLiteral(": Permission denied")});
         return std::nullopt;
     };
-    services.crc_ = [](const QString &path, const CancelCheck &) -> std::optional<std::optional<Result<std::uint16_t>>> {
+    services.crc_ = [](const QString &path, Progress &) -> std::optional<Outcome<std::uint16_t>> {
         if (path.endsWith(QLatin1String("/b.txt")))
-            return std::optional<Result<std::uint16_t>>(Failure{FailureNumber::FileNotFound, path});
+            return Outcome<std::uint16_t>(Failure{FailureNumber::FileNotFound, path});
         if (path.endsWith(QLatin1String("/c.txt")))
-            return std::optional<Result<std::uint16_t>>(Failure{FailureNumber::Other, path + QStringLiteral(": I/O error")});
+            return Outcome<std::uint16_t>(Failure{FailureNumber::Other, path + QStringLiteral(": I/O error")});
         return std::nullopt;
     };
     const VerifyResult result = verify(*list, {}, services);
@@ -278,16 +278,15 @@ TEST(VerifyList, StopsBetweenFilesAndInsideAFilesCrc)
         ++looks;
         return std::nullopt;
     };
-    services.crc_ = [&](const QString &, const CancelCheck &cancelled)
-        -> std::optional<std::optional<Result<std::uint16_t>>> {
+    services.crc_ = [&](const QString &path, Progress &progress) -> std::optional<Outcome<std::uint16_t>> {
         for (int block = 0; block < 4; ++block) {
             // Longer than the throttle holds reports back, so each check reaches the progress.
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             ++asked;
-            if (cancelled())
-                return std::optional<Result<std::uint16_t>>(std::nullopt);
+            if (!progress.step(block, 4, path))
+                return Outcome<std::uint16_t>::cancelled();
         }
-        return std::optional<Result<std::uint16_t>>(std::uint16_t(0));
+        return Outcome<std::uint16_t>(std::uint16_t(0));
     };
 
     // A stop at the first file's step: no file is looked at.
@@ -303,17 +302,6 @@ TEST(VerifyList, StopsBetweenFilesAndInsideAFilesCrc)
 }
 
 namespace {
-
-/// Creates an empty file whose name is raw bytes (no valid UTF-8, say).
-bool createRawName(const QString &folder, const QByteArray &name)
-{
-    const QByteArray path = QFile::encodeName(folder) + '/' + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
 
 /// Each entry as "status folder/name", the folder relative to the disc's parent.
 QStringList placedLinesOf(const Disc &disc, const RecordStore &list, const VerifyResult &result)
@@ -438,76 +426,6 @@ TEST(VerifyList, UnderARootNoRecordIsLookedAtWhoseFolderLeadsOutOfIt)
     EXPECT_TRUE(run.err.contains("4 unchanged, 0 changed, 0 missing, 1 new, 1 unreadable")) << run.err.toStdString();
 }
 
-TEST(CommandLine, VerifySaysOnceWhatItLeftOutAndPassesOverItsOwnList)
-{
-    Disc disc;
-    const std::vector<ListRecord> records = disc.records(false);
-    // The list kept in the folder it lists, with its log beside it.
-    const QString inside = disc.temp.write(QStringLiteral("disc/cd.csv"), listLines(records));
-    disc.temp.write(QStringLiteral("disc/cd.log"), "x");
-    const CliRun clean = cli({"verify", inside});
-    EXPECT_EQ(clean.status, 0) << clean.out.toStdString();
-    EXPECT_EQ(clean.err, "4 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable\n");
-
-    ASSERT_TRUE(createRawName(disc.top, "bad\xFF.txt"));
-    disc.temp.write(QStringLiteral("disc/sub/q\".txt"), "q");
-    const CliRun leftOut = cli({"verify", inside});
-    EXPECT_EQ(leftOut.status, 0) << "no list could name them";
-    EXPECT_EQ(leftOut.err,
-              "4 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable, 2 left out (names a list cannot hold)\n");
-    EXPECT_EQ(leftOut.out.count('\n'), 4);
-}
-
-TEST(CommandLine, VerifyPrintsAStatusLinePerFileAndExitsByWhatItFound)
-{
-    Disc disc;
-    const std::vector<ListRecord> records = disc.records(false);
-    const QString whole = disc.temp.write(QStringLiteral("whole.csv"), listLines(records));
-    const QString broken = disc.temp.write(QStringLiteral("broken.csv"), listLines(records) + "\"HDD\",\"x.txt\"");
-    std::vector<ListRecord> elsewhere = records;
-    for (ListRecord &r : elsewhere)
-        r.Folder.replace(disc.top, QStringLiteral("/media/cdrom"));
-    const QString moved = disc.temp.write(QStringLiteral("moved.csv"), listLines(elsewhere));
-    const QByteArray brokenText = QString(brokenListMessage()).replace('\r', '\n').toLocal8Bit();
-
-    const struct {
-        QStringList args;
-        int status;
-        QByteArray errHas;
-    } unchanged[] = {
-        {{"verify", whole}, 0, "4 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable\n"},
-        {{"verify", "--root", disc.top, moved}, 0, "4 unchanged"},
-        {{"verify", moved}, 1, "0 unchanged, 0 changed, 4 missing, 0 new"},
-        {{"verify", broken}, 3, brokenText},
-        {{"verify", disc.temp.file("none.csv")}, 3, "none.csv"},
-        {{"verify", "--root", disc.temp.file("nowhere"), whole}, 3, "not a folder"},
-        {{"verify"}, 2, "missing argument"},
-        {{"verify", whole, whole}, 2, "unexpected argument"},
-    };
-    for (const auto &c : unchanged) {
-        const CliRun run = cli(c.args);
-        EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(c.errHas)) << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
-    }
-
-    disc.temp.write(QStringLiteral("disc/a.txt"), QByteArray(2000, 'x'));
-    disc.temp.touch(QStringLiteral("disc/a.txt"), 1044403200);
-    QFile::remove(disc.temp.file(QStringLiteral("disc/sub/c.txt")));
-    disc.temp.write(QStringLiteral("disc/sub/tab\there.txt"), "new");
-    const CliRun run = cli({"verify", whole});
-    EXPECT_EQ(run.status, 1);
-    const QByteArray top = disc.top.toUtf8();
-    const QByteArray sub = disc.sub.toUtf8();
-    const QByteArray date = records[0].DateText.toUtf8();
-    const QByteArray newDate = fileFacts(disc.temp.file(QStringLiteral("disc/sub/tab\there.txt")))->dateText.toUtf8();
-    EXPECT_EQ(run.out, "changed:size\tHDD\ta.txt\t5B→1KB\t" + top + "\t" + date + "\t\n"
-                       "unchanged\tHDD\tb.txt\t5B\t" + top + "\t" + date + "\t\n"
-                       "missing\tHDD\tc.txt\t7B\t" + sub + "\t" + date + "\t\n"
-                       "unchanged\tHDD\td.txt\t5B\t" + sub + "\t" + date + "\t\n"
-                       "new\t\ttab\\there.txt\t3B\t" + sub + "\t" + newDate + "\t\n");
-    EXPECT_EQ(run.err, "2 unchanged, 1 changed, 1 missing, 1 new, 0 unreadable\n");
-}
-
 namespace {
 
 /// A viewer without its window, as the other viewer actions are tested.
@@ -585,6 +503,30 @@ TEST(VerifyLoadedList, PassesOverTheLoadedListsOwnFileAndCountsWhatItLeftOut)
     EXPECT_EQ(v.column(0), (QStringList{"一致", "一致", "一致", "一致"}));
     EXPECT_EQ(v.surface.countText,
               QStringLiteral("4 個のオブジェクト　一致 4・変更 0・欠落 0・新規 0・リストに書けない名前のため除外 1"));
+}
+
+TEST(VerifyLoadedList, NamesWhatItCouldNotReadWithTheSystemsReason)
+{
+    Disc disc;
+    const QString path = disc.temp.write(QStringLiteral("l.csv"), listLines(disc.records(false)));
+    FedServices services;
+    services.facts_ = [](const QString &file) -> std::optional<Result<FileFacts>> {
+        if (file.endsWith(QLatin1String("/a.txt")) || file.endsWith(QLatin1String("/c.txt")))
+            return Result<FileFacts>(Failure{FailureNumber::Other, file + QStringLiteral(": Permission denied")});
+        return std::nullopt;
+    };
+    Viewer v;
+    v.load(path);
+    v.dialogs.clearRecords();
+    v.services = &services;
+    v.dialogs.answerMessage(MessageAnswer::Yes);
+    EXPECT_TRUE(v.verify());
+    EXPECT_EQ(v.column(0), (QStringList{"読取不可", "一致", "読取不可", "一致"}));
+    ASSERT_EQ(v.dialogs.messages().size(), 2);
+    EXPECT_EQ(v.dialogs.messages()[1].title, QStringLiteral("エラー"));
+    EXPECT_EQ(v.dialogs.messages()[1].text,
+              QStringLiteral("次のファイルやフォルダは読めませんでした\r%1/a.txt: Permission denied\r%2/c.txt: Permission denied")
+                  .arg(disc.top, disc.sub));
 }
 
 TEST(Form2, TheVerifyButtonVerifiesTheLoadedList)

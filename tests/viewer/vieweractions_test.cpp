@@ -438,7 +438,9 @@ TEST(RenameSelectedFile, AFailedRenameGivesTheSystemsReason)
 {
     Viewer v;
     v.services = &v.fakeServices;
-    v.fakeServices.answer = Failure{FailureNumber::Other, QStringLiteral("rename /d/a.txt: Read-only file system")};
+    // Built apart: g++ -O1 (the sanitizer build) takes the optional's payload assigned in place for uninitialised.
+    const Status readOnly = Failure{FailureNumber::Other, QStringLiteral("rename /d/a.txt: Read-only file system")};
+    v.fakeServices.answer = readOnly;
     std::vector<ListRecord> records{numberedRecord(0, QStringLiteral("a.txt"), QStringLiteral("/d"))};
     v.state.List1 = RecordStore::fromRecords(records);
     v.grid.writeRows(RowWriting::listRows(v.state.List1, true), GridModel::consecutiveRows(1));

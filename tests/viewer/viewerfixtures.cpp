@@ -1,18 +1,8 @@
 #include "viewerfixtures.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 namespace zorvik::test {
-
-CliRun cli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(ZORVIK_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 QByteArray gridLines(const GridModel &grid, int fromColumn)
 {

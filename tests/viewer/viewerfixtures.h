@@ -4,6 +4,7 @@
 #include "listlines.h"
 #include "platform/platformservices.h"
 #include "platform/progress.h"
+#include "clirun.h"
 #include "scripteddialogs.h"
 #include "viewer/gridmodel.h"
 #include "viewer/loadlist.h"
@@ -72,15 +73,6 @@ public:
     QList<QStringList> calls;
     Status answer;
 };
-
-/// What a run of the command line gave.
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-/// Runs zorvik-cli with these arguments and waits for it.
-CliRun cli(const QStringList &args);
 
 /// The grid's data rows from `fromColumn` on as the command line prints rows:
 /// cells tab-separated, one line each.

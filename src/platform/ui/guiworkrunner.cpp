@@ -121,6 +121,12 @@ GuiWorkRunner::GuiWorkRunner(QWidget *owner) : m_owner(owner)
 void GuiWorkRunner::execute(const QString &title, const std::function<void(Progress &)> &work)
 {
     std::atomic<bool> stopRequested{false};
+    // Kept so ThreadSanitizer sees the hand-over of what the work wrote: Qt
+    // publishes it through the future, but behind futex-based mutexes the
+    // sanitizer cannot see, and it then reports a race on every result.
+    // Not dead code: the work's thread stores it last, this thread loads it
+    // after the future has finished.
+    std::atomic<bool> workReturned{false};
 
     WorkDialog dialog(m_owner, stopRequested);
     dialog.setWindowTitle(title);
@@ -141,7 +147,12 @@ void GuiWorkRunner::execute(const QString &title, const std::function<void(Progr
         loop.quit();
     });
 
-    QFuture<void> future = QtConcurrent::run(&m_pool, [&work, &stopRequested](QPromise<void> &promise) {
+    QFuture<void> future = QtConcurrent::run(&m_pool, [&work, &stopRequested, &workReturned](QPromise<void> &promise) {
+        // Stored when the work ends, by a return or by a throw.
+        struct Published {
+            std::atomic<bool> &flag;
+            ~Published() { flag.store(true, std::memory_order_release); }
+        } published{workReturned};
         PromiseProgress progress(promise, stopRequested);
         work(progress);
     });
@@ -156,7 +167,12 @@ void GuiWorkRunner::execute(const QString &title, const std::function<void(Progr
         loop.exec();
     dialog.hide();
 
-    // Rethrows what the work threw; what the work wrote is seen here once it has finished.
+    // Rethrows what the work threw; what the work wrote is seen here once it
+    // has finished. The flag is loaded on the way out, a throw included.
+    struct Received {
+        const std::atomic<bool> &flag;
+        ~Received() { (void)flag.load(std::memory_order_acquire); }
+    } received{workReturned};
     future.waitForFinished();
 }
 

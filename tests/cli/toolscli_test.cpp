@@ -1,6 +1,5 @@
+#include "clirun.h"
 #include "toolsfixture.h"
-
-#include <QProcess>
 
 #include <unistd.h>
 
@@ -9,18 +8,12 @@
 namespace zorvik::test {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    QString err;
-};
-
+/// The tools print nothing on standard output.
 CliRun runCli(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(ZORVIK_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    CliRun run = cli(args);
+    EXPECT_TRUE(run.out.isEmpty());
+    return run;
 }
 
 struct CliCase {

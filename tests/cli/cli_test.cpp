@@ -1,10 +1,10 @@
 #include "cataloguefixture.h"
+#include "clirun.h"
 #include "listfile/listfiletexts.h"
 #include "listfile/listrecord.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -20,20 +20,6 @@
 
 namespace zorvik::test {
 namespace {
-
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(ZORVIK_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
-}
 
 /// The drive text the live system gives a folder, and the --label that makes it whatever it asks.
 QString liveDriveText(const QString &folder)
@@ -122,12 +108,9 @@ TEST(Cli, DoubleDashEndsTheOptions)
     TempFolder dir;
     dir.write(QStringLiteral("--crc"), "123456789");
     dir.write(QStringLiteral("-h"), "123456789");
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(ZORVIK_CLI), {"crc", "--", "--crc", "-h"});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_EQ(process.readAllStandardOutput(), QByteArray("BB3D --crc\nBB3D -h\n"));
+    const CliRun run = cli({"crc", "--", "--crc", "-h"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, QByteArray("BB3D --crc\nBB3D -h\n"));
 }
 
 TEST(Cli, CrcOfManyFilesPrintsThemInArgumentOrder)
@@ -179,13 +162,9 @@ TEST(Cli, AFailureNamesTheFileOnceWithTheSystemsReason)
         EXPECT_EQ(run.err, c.err);
     }
     // A relative path is named as it was given, not as the core made it absolute.
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(ZORVIK_CLI), {"write", "gone", "-o", "x.CSV"});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 3);
-    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
-              QStringLiteral("zorvik-cli write: gone: %1\n").arg(reason));
+    const CliRun relative = cli({"write", "gone", "-o", "x.CSV"}, dir.path());
+    EXPECT_EQ(relative.status, 3);
+    EXPECT_EQ(relative.err, QStringLiteral("zorvik-cli write: gone: %1\n").arg(reason));
 }
 
 TEST(Cli, ZipCheckTellsAnUnreadableFileFromADamagedOne)
@@ -352,11 +331,9 @@ TEST(Cli, WritePrintsEachLeftOutPathOnStandardError)
     const QByteArray raw = QFile::encodeName(dir.path()) + "/bad\xFF.txt";
     const QString list = out.file(QStringLiteral("x.CSV"));
 
-    QProcess process;
-    process.start(QStringLiteral(ZORVIK_CLI), {"write", dir.path(), "-o", list, "--label", "L"});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0);
-    const QByteArray err = process.readAllStandardError();
+    const CliRun run = cli({"write", dir.path(), "-o", list, "--label", "L"});
+    EXPECT_EQ(run.status, 0);
+    const QByteArray err = run.rawErr;
     EXPECT_TRUE(err.startsWith(QStringLiteral("書き込み終了\n名前をリストに書けないファイル2個は除きました\n").toUtf8()))
         << err.constData();
     const QByteArray prefix = "zorvik-cli: left out of the list, its name cannot be written: ";

@@ -1,0 +1,419 @@
+#include "catalogue/recordloop.h"
+
+#include "platform/crc16.h"
+#include "platform/crcpool.h"
+#include "platform/openfolder.h"
+#include "platform/regularfile.h"
+#include "listfile/sizetext.h"
+
+#include <QFile>
+
+#include <vector>
+
+#include <fcntl.h>
+
+namespace zorvik {
+
+Failure invalidIndex()
+{
+    return {FailureNumber::InvalidIndex, QStringLiteral("no entry at that position of the file list")};
+}
+
+QByteArray joinRawPath(const QByteArray &folder, const QByteArray &name)
+{
+    return folder + '/' + name;
+}
+
+namespace {
+
+/// A CRC that failed for this file alone: it is there (its facts were just
+/// read) but will not be read. A file gone since, or no memory, still ends
+/// the write-out.
+bool isUnreadable(const Failure &failure)
+{
+    return !failure.is(FailureNumber::FileNotFound) && !failure.is(FailureNumber::OutOfMemory);
+}
+
+/// The system's words for an archive the test could not read.
+QString whyUnreadable(const QString &path)
+{
+    RegularFile file;
+    const Status opened = file.open(path);
+    return opened ? path + QStringLiteral(": read error") : opened.failure().reason;
+}
+
+/// Only these two spellings are archives to the check; a.Zip is not.
+bool isArchiveName(const QString &name)
+{
+    return name.endsWith(QLatin1String("zip")) || name.endsWith(QLatin1String("ZIP"));
+}
+
+/// A folder below `folder`, as the lists show folders: the root gives "/name", not "//name".
+QByteArray subfolderOf(const QByteArray &folder, const QByteArray &name)
+{
+    return folder == "/" ? folder + name : joinRawPath(folder, name);
+}
+QString subfolderOf(const QString &folder, const QString &name)
+{
+    return folder == QLatin1String("/") ? folder + name : joinPath(folder, name);
+}
+
+/// What a walk reports: the bytes found so far and the file with its folder.
+/// The text is made only for the reports the throttle lets through.
+class WalkProgress final : public Progress {
+public:
+    WalkProgress(Progress &inner, const qint64 &bytesFound, const QString &folder)
+        : m_inner(inner), m_bytesFound(bytesFound), m_folder(folder)
+    {
+    }
+    bool step(qint64 done, qint64 total, const QString &currentName) override
+    {
+        if (total >= 0)
+            return m_inner.step(done, total, currentName);
+        const QString file = m_folder.isEmpty() ? currentName : joinPath(m_folder, currentName);
+        return m_inner.step(done, total, catalogue_text::foundSoFar(m_bytesFound, file));
+    }
+
+private:
+    Progress &m_inner;
+    const qint64 &m_bytesFound;
+    const QString &m_folder;
+};
+
+} // namespace
+
+/// Asks the dialog whether to go on, and remembers what it was last told, so
+/// that a stop asked inside one large file is seen there too.
+class StopAsker {
+public:
+    StopAsker(ProgressThrottle &throttle, bool &cancelled) : m_throttle(throttle), m_cancelled(cancelled) {}
+    StopAsker(const StopAsker &) = delete;
+    StopAsker &operator=(const StopAsker &) = delete;
+
+    bool stopped(qint64 done, qint64 total, const QString &name)
+    {
+        m_shownDone = done;
+        m_shownTotal = total;
+        m_shownName = name;
+        if (m_throttle.step(done, total, name))
+            return false;
+        m_cancelled = true;
+        return true;
+    }
+    /// Asked inside one file (its CRC, its test): the dialog is asked again with
+    /// what it was last told, so a single large file does not hold a stop back.
+    class InsideFile final : public Progress {
+    public:
+        explicit InsideFile(StopAsker &asker) : m_asker(asker) {}
+        bool step(qint64, qint64, const QString &) override
+        {
+            return !m_asker.stopped(m_asker.m_shownDone, m_asker.m_shownTotal, m_asker.m_shownName);
+        }
+
+    private:
+        StopAsker &m_asker;
+    };
+    InsideFile insideFile{*this};
+
+private:
+    ProgressThrottle &m_throttle;
+    bool &m_cancelled;
+    qint64 m_shownDone = 0;
+    qint64 m_shownTotal = 0;
+    QString m_shownName;
+};
+
+/// The files of one folder, in the order they are written.
+struct FileBatch {
+    int fd;              ///< the open folder they are read at, AT_FDCWD for by path
+    QByteArray rawPath;  ///< the folder as the file system names it
+    QString readFolder;  ///< where they are read, for their paths
+    QString folder;      ///< their Folder in the records
+    bool writable;       ///< the folder's name can be written as their Folder
+    const NameList &names;
+    qsizetype from = 0;  ///< 0-based; positions outside `names` end the write-out
+    qsizetype to = 0;    ///< one past the last
+    bool selects = false; ///< the file list's entries: each is selected as it is written
+};
+
+/// Sums the CRCs of the files that come next in the batch being written,
+/// ahead of the record that needs them.
+class CrcLookAhead {
+public:
+    CrcLookAhead(PlatformServices &services, int workers) : m_ahead(services, workers) {}
+
+    void startBatch(const FileBatch &batch)
+    {
+        m_batch = &batch;
+        m_fed = batch.from;
+    }
+    Outcome<std::uint16_t> take(const QString &path, Progress &insideFile)
+    {
+        // Handing on an entry left out later is harmless: its answer is dropped.
+        for (; m_ahead.wantsMore() && m_fed < m_batch->to; ++m_fed)
+            m_ahead.submit(joinPath(m_batch->readFolder, m_batch->names.value(m_fed)));
+        return m_ahead.take(path, insideFile);
+    }
+
+private:
+    CrcAhead m_ahead;
+    const FileBatch *m_batch = nullptr;
+    qsizetype m_fed = 0; ///< the next position handed to `m_ahead`
+};
+
+/// One record per file: its facts, its CRC, the archive test, its name.
+class RecordBuilder {
+public:
+    RecordBuilder(const CatalogueRequest &request, PlatformServices &services, ListFileWriter &writer, RecordTally &tally,
+                  StopAsker &stop, std::optional<CrcLookAhead> &crcAhead)
+        : m_request(request), m_services(services), m_writer(writer), m_tally(tally), m_stop(stop), m_crcAhead(crcAhead)
+    {
+    }
+
+    void setDrive(const QString &drive) { m_record.DriveLabel = drive; }
+    /// The files that come next, under their Folder.
+    void startBatch(const FileBatch &batch)
+    {
+        m_record.Folder = batch.folder;
+        if (m_crcAhead)
+            m_crcAhead->startBatch(batch);
+    }
+
+    /// One record; false when a failure ends the write-out.
+    bool writeFile(int folderFd, const char *rawName, const QString &name, const QString &readFolder);
+
+private:
+    /// The CRC field; false when the write-out ends. `unreadable` tells why the contents could not be had.
+    bool fillCrc(const QString &path, std::optional<QString> &unreadable);
+    /// The archive test; false when the user stopped it.
+    bool testArchive(const QString &path, const QString &name, std::optional<QString> &unreadable);
+    /// The name field; false when a failure ends the write-out.
+    bool fillName(const QString &name);
+
+    const CatalogueRequest &m_request;
+    PlatformServices &m_services;
+    ListFileWriter &m_writer;
+    RecordTally &m_tally;
+    StopAsker &m_stop;
+    std::optional<CrcLookAhead> &m_crcAhead;
+    ListRecord m_record;
+};
+
+bool RecordBuilder::writeFile(int folderFd, const char *rawName, const QString &name, const QString &readFolder)
+{
+    const QString path = joinPath(readFolder, name);
+    const QByteArray wholePath = folderFd == AT_FDCWD ? QFile::encodeName(path) : QByteArray();
+    Result<FileFacts> facts = m_services.factsAt(folderFd, folderFd == AT_FDCWD ? wholePath.constData() : rawName, path);
+    if (!facts) {
+        m_tally.failure = facts.failure();
+        return false;
+    }
+    ++m_tally.found;
+    m_tally.bytesFound += facts->length;
+    m_record.SizeText = sizeText(facts->length);
+    m_record.DateText = facts->dateText.left(10);
+
+    std::optional<QString> unreadable; ///< why the file's contents could not be had
+    if (m_request.crcOutput && !fillCrc(path, unreadable))
+        return false;
+    if (m_request.archiveCheck && isArchiveName(name) && !testArchive(path, name, unreadable))
+        return false;
+    if (unreadable)
+        m_tally.outcome.unreadableFiles.append({path, *unreadable});
+    if (!fillName(name))
+        return false;
+
+    if (Status status = m_writer.WriteRecord(m_record); !status) {
+        // A field the list cannot hold (a quote in the label): the file
+        // is left out and named, as a name holding one is.
+        if (status.failure().is(FailureNumber::RecordRefused)) {
+            m_tally.outcome.leftOutPaths.append(QFile::encodeName(path));
+            return true;
+        }
+        m_tally.failure = status.failure();
+        return false;
+    }
+    ++m_tally.written;
+    return true;
+}
+
+bool RecordBuilder::fillCrc(const QString &path, std::optional<QString> &unreadable)
+{
+    const Outcome<std::uint16_t> crc = m_crcAhead->take(path, m_stop.insideFile);
+    if (crc.isCancelled()) {
+        m_tally.cancelled = true;
+        return false;
+    }
+    if (crc.done()) {
+        m_record.CrcText = crcText(*crc);
+    } else if (isUnreadable(crc.failure())) {
+        // A scratched disc or a locked file: listed all the same, without its CRC.
+        m_record.CrcText.clear();
+        unreadable = crc.failure().reason;
+    } else {
+        m_tally.failure = crc.failure();
+        return false;
+    }
+    return true;
+}
+
+bool RecordBuilder::testArchive(const QString &path, const QString &name, std::optional<QString> &unreadable)
+{
+    // A file that could not be summed is not tried again.
+    const auto tested = unreadable ? Outcome(ZipVerdict::Unreadable) : m_services.testZipArchive(path, m_stop.insideFile);
+    if (tested.isCancelled()) {
+        m_tally.cancelled = true;
+        return false;
+    }
+    if (const ZipVerdict verdict = *tested; verdict == ZipVerdict::Damaged) {
+        ++m_tally.outcome.damagedCount;
+        m_tally.damageLines.append(name + catalogue_text::damagedLineSuffix());
+    } else if (verdict == ZipVerdict::Unreadable) {
+        ++m_tally.outcome.unreadableArchiveCount;
+        m_tally.damageLines.append(name + catalogue_text::unreadableLineSuffix());
+        if (!unreadable)
+            unreadable = whyUnreadable(path);
+    }
+    return true;
+}
+
+bool RecordBuilder::fillName(const QString &name)
+{
+    if (m_request.keepExtensions) {
+        m_record.FileName = name;
+        return true;
+    }
+    const std::optional<qsizetype> keep = lengthLessLast(name, 4);
+    if (!keep) {
+        m_tally.failure = Failure{FailureNumber::InvalidArgument,
+                                  QStringLiteral("the name %1 is shorter than four characters").arg(name)};
+        return false;
+    }
+    m_record.FileName = name.left(*keep);
+    return true;
+}
+
+void RecordLoop::loop(Progress &progress)
+{
+    const bool walk = m_request.includeSubfolders && !m_request.oneFileChosen;
+    // Summing or testing a file costs far more than a clock read; listing alone does not.
+    const bool heavy = m_request.crcOutput || m_request.archiveCheck;
+    WalkProgress reports(progress, m_tally.bytesFound, m_walkFolder);
+    ProgressThrottle steps(reports, heavy ? 1 : 64);
+    StopAsker stop(steps, m_tally.cancelled);
+    m_total = walk ? -1 : qint64(m_last) - m_first + 1;
+    // The dialog knows the count from the start, even where the first
+    // throttled report is many slow entries away.
+    (void)steps.force(0, m_total, m_request.entries.value(m_first - 1));
+
+    std::optional<CrcLookAhead> crcAhead;
+    if (m_request.crcOutput)
+        crcAhead.emplace(m_services, m_crcWorkers);
+    RecordBuilder builder(m_request, m_services, m_writer, m_tally, stop, crcAhead);
+    builder.setDrive(m_drive);
+    // A quote ends a quoted field early: the folder would read back as
+    // another path, and every field after a name with one would shift.
+    const bool folderWritable = !m_request.folder.contains(QLatin1Char('"'));
+    const QByteArray rawFolder = QFile::encodeName(m_request.fileFolder);
+    const OpenFolder top(rawFolder);
+    const int topFd = top.isOpen() ? top.fd() : AT_FDCWD;
+    if (walk)
+        m_walkFolder = m_request.fileFolder;
+    const FileBatch entries{topFd,          rawFolder,  m_request.fileFolder, m_request.folder, folderWritable,
+                            m_request.entries, m_first - 1, m_last,            true};
+    if (!writeBatch(entries, builder, stop))
+        return;
+    if (walk) {
+        if (!top.isOpen())
+            m_tally.outcome.unreadableFolders.append(m_request.fileFolder);
+        else if (!walkBelow(top.fd(), rawFolder, folderWritable, builder, stop))
+            return;
+    }
+    const qint64 done = walk ? m_tally.found : m_total;
+    (void)steps.force(done, done, QString());
+}
+
+bool RecordLoop::writeBatch(const FileBatch &batch, RecordBuilder &builder, StopAsker &stop)
+{
+    builder.startBatch(batch);
+    for (qsizetype i = batch.from; i < batch.to; ++i) {
+        if (i < 0 || i >= batch.names.size()) {
+            m_tally.failure = invalidIndex();
+            return false;
+        }
+        if (batch.selects)
+            m_tally.outcome.lastSelectedIndex = int(i);
+        const QString name = batch.names.at(i);
+        if (stop.stopped(m_total < 0 ? m_tally.found : i - batch.from, m_total, name))
+            return false;
+        if (!batch.writable || name.contains(QLatin1Char('"'))) {
+            m_tally.outcome.leftOutPaths.append(joinRawPath(batch.rawPath, QByteArray(batch.names.raw(i))));
+            continue;
+        }
+        if (!builder.writeFile(batch.fd, batch.names.raw(i), name, batch.readFolder))
+            return false;
+    }
+    return true;
+}
+
+/// A folder of the walk whose sub-folders are still to come.
+struct WalkFrame {
+    QByteArray rawPath;  ///< where it is read
+    QString text;        ///< its Folder in the records
+    bool writable;       ///< its files can be written under `text`
+    NameList folders;
+    qsizetype next = 0;
+};
+
+bool RecordLoop::walkBelow(int topFd, const QByteArray &rawTop, bool topWritable, RecordBuilder &builder,
+                           StopAsker &stop)
+{
+    std::vector<WalkFrame> stack;
+    Result<FolderContents> topContents = readFolderContents(topFd, m_request.fileFolder, m_request.pattern, false);
+    if (!topContents) {
+        m_tally.outcome.unreadableFolders.append(m_request.fileFolder);
+        return true;
+    }
+    stack.push_back({rawTop, m_request.folder, topWritable, std::move(topContents.value().folders)});
+    while (!stack.empty()) {
+        WalkFrame &parent = stack.back();
+        if (parent.next == parent.folders.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const char *rawName = parent.folders.raw(parent.next++);
+        const QString name = QFile::decodeName(rawName);
+        const QByteArray rawPath = subfolderOf(parent.rawPath, QByteArray(rawName));
+        const QString text = subfolderOf(parent.text, name);
+        // A folder whose name a list cannot hold gives no Folder for its files.
+        const bool writable = parent.writable && !name.contains(QLatin1Char('"')) && isNamable(rawName);
+        m_walkFolder.clear();
+        if (stop.stopped(m_tally.found, -1, text))
+            return false;
+
+        // Not through a link put there since the listing.
+        const OpenFolder folder(rawPath, O_NOFOLLOW);
+        const QString readText = QFile::decodeName(rawPath);
+        Result<FolderContents> contents = folder.isOpen()
+                                              ? readFolderContents(folder.fd(), readText, m_request.pattern)
+                                              : Result<FolderContents>(failureFromErrno(folder.error(), readText));
+        if (!contents) {
+            m_tally.outcome.unreadableFolders.append(readText);
+            continue;
+        }
+        FolderContents &inside = contents.value();
+        for (const QByteArray &unnamable : std::as_const(inside.unnamableFiles))
+            m_tally.outcome.leftOutPaths.append(joinRawPath(rawPath, unnamable));
+        m_walkFolder = readText;
+        const FileBatch files{folder.fd(), rawPath, readText, text, writable, inside.files, 0, inside.files.size()};
+        if (!writeBatch(files, builder, stop))
+            return false;
+        NameList below = std::move(inside.folders);
+        // `parent` may move with the push.
+        stack.push_back({rawPath, text, writable, std::move(below)});
+    }
+    return true;
+}
+
+
+} // namespace zorvik
