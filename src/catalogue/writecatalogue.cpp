@@ -207,7 +207,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
 
     // 2. Drive text.
     const int kind = services.driveKind(request.folder);
-    const QString drive = asksForLabel(kind) ? dialogs.inputText(catalogue_text::labelPrompt(), programName())
+    const QString drive = asksForLabel(kind) ? dialogs.inputText(catalogue_text::labelPrompt(), common_text::programName())
                                              : driveText(kind);
 
     // 3. Entries to write. With sub-folders, only a walk that finds no file at all has none.

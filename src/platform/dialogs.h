@@ -60,8 +60,6 @@ inline QString countText(qsizetype count)
     return QString::number(count) + common_text::objectCountSuffix();
 }
 
-/// The program's name, the title of every input box.
-using common_text::programName;
 
 /// The filter of every list-file dialog: `.CSV` in any letter case.
 inline FileDialogRequest listFileDialogRequest()

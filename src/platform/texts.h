@@ -8,6 +8,7 @@ namespace zorvik {
 
 /// Texts that stand in more than one module: defined once here, used everywhere.
 namespace common_text {
+/// The program's name, also the title of every input box.
 inline QString programName() { return QStringLiteral("Zorvik"); }
 inline QString version() { return QString::fromLatin1(programVersion); }
 /// The caption of both windows.

@@ -41,7 +41,7 @@ bool SearchAllLists(ViewerContext &c)
     if (folder.isEmpty())
         return false;
     // A cancel reads as an empty text: it must not start reading every list of the folder.
-    const QString text = c.dialogs.inputText(viewertexts::searchPrompt(), programName());
+    const QString text = c.dialogs.inputText(viewertexts::searchPrompt(), common_text::programName());
     if (text.isEmpty())
         return false;
     const SearchMatcher matcher(text, c.state.searchOptions);
