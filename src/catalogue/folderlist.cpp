@@ -93,9 +93,7 @@ Status FolderList::setPath(const QString &requested)
             QListWidgetItem *entry = item(row);
             const bool above = row < subDepth;
             entry->setIcon(above ? openIcon : closedIcon);
-            entry->setData(pathRole, above ? chain.at(row)
-                                           : (path == QLatin1String("/") ? path + shown.at(row)
-                                                                          : joinPath(path, shown.at(row))));
+            entry->setData(pathRole, above ? chain.at(row) : childPath(path, shown.at(row)));
             entry->setData(depthRole, above ? row : subDepth);
         }
     }

@@ -104,18 +104,18 @@ private:
     bool m_oneFileChosen = false;
     int m_chosenFileIndex = 0;
 
-    QComboBox *m_drive1 = nullptr;
-    FolderList *m_dir1 = nullptr;
-    FileList *m_file1 = nullptr;
-    QFrame *m_frame1 = nullptr;
-    QLineEdit *m_text1 = nullptr;
-    QComboBox *m_combo1 = nullptr;
-    QCheckBox *m_check1 = nullptr;
-    QCheckBox *m_check2 = nullptr;
-    QCheckBox *m_check3 = nullptr; ///< "サブフォルダを含む"
-    QToolButton *m_command1 = nullptr;
-    QLabel *m_panel1 = nullptr;
-    QLabel *m_panel2 = nullptr;
+    QComboBox *m_drive1 = nullptr;   ///< the drives; choosing one shows its folders
+    FolderList *m_dir1 = nullptr;    ///< the folder written out: its ancestors, then its sub-folders
+    FileList *m_file1 = nullptr;     ///< the files of the folder that Text1's filter lets through
+    QFrame *m_frame1 = nullptr;      ///< the box of the write-out's options
+    QLineEdit *m_text1 = nullptr;    ///< the extension filter (Enter sets File1 and the write-out to *.ext)
+    QComboBox *m_combo1 = nullptr;   ///< the output of names: with or without their extensions
+    QCheckBox *m_check1 = nullptr;   ///< write each file's CRC-16
+    QCheckBox *m_check2 = nullptr;   ///< test each ZIP archive and log the damaged ones
+    QCheckBox *m_check3 = nullptr;   ///< write the sub-folders' files too
+    QToolButton *m_command1 = nullptr; ///< starts the write-out
+    QLabel *m_panel1 = nullptr;      ///< status panel 1: the count of objects in File1
+    QLabel *m_panel2 = nullptr;      ///< status panel 2: the note that byte sizes are rounded
 };
 
 } // namespace zorvik

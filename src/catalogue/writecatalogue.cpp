@@ -66,7 +66,7 @@ QString catalogue_text::finishedMessage(qsizetype leftOutCount, const QStringLis
 {
     QString text = finished();
     if (leftOutCount != 0)
-        text += QLatin1Char('\r') + leftOutFileCount().arg(leftOutCount);
+        text += QLatin1Char('\r') + common_text::unnamableLeftOut(leftOutCount);
     // A message box holds a few lines; the command line prints them all.
     const auto countAndName = [&text](const QString &line, const QStringList &paths) {
         constexpr qsizetype named = 10;
@@ -74,7 +74,7 @@ QString catalogue_text::finishedMessage(qsizetype leftOutCount, const QStringLis
         for (qsizetype i = 0; i < qMin(named, paths.size()); ++i)
             text += QLatin1Char('\r') + paths.at(i);
         if (paths.size() > named)
-            text += QLatin1Char('\r') + moreCount().arg(paths.size() - named);
+            text += QLatin1Char('\r') + common_text::moreNames(paths.size() - named);
     };
     if (!unreadableFolders.isEmpty())
         countAndName(unreadableFolderCount(), unreadableFolders);
@@ -164,7 +164,7 @@ Status putInPlace(ListFileWriter &writer, const QStringList &damageLines, Catalo
         if (Status status = fillDamageLog(log, logPath, damageLines); !status) {
             log.discard();
             writer.discard();
-            dialogs.message(catalogue_text::logNotWritten(status.failure().reason), catalogue_text::errorTitle());
+            dialogs.message(catalogue_text::logNotWritten(status.failure().reason), common_text::errorTitle());
             outcome.failureShown = true;
             return status;
         }
@@ -192,7 +192,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     CatalogueOutcome outcome;
     auto fail = [&](Failure failure) {
         if (failure.is(FailureNumber::InvalidIndex)) {
-            dialogs.message(catalogue_text::noFiles(), catalogue_text::errorTitle());
+            dialogs.message(common_text::noFiles(), common_text::errorTitle());
             outcome.failureShown = true;
         }
         outcome.end = ActionEnd::Failed;
@@ -207,7 +207,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
 
     // 2. Drive text.
     const int kind = services.driveKind(request.folder);
-    const QString drive = asksForLabel(kind) ? dialogs.inputText(catalogue_text::labelPrompt(), programName())
+    const QString drive = asksForLabel(kind) ? dialogs.inputText(catalogue_text::labelPrompt(), common_text::programName())
                                              : driveText(kind);
 
     // 3. Entries to write. With sub-folders, only a walk that finds no file at all has none.
@@ -237,7 +237,7 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     // 6. The list replaces an earlier one only when whole.
     if (end == WorkEnd::Cancelled) {
         writer.discard();
-        dialogs.message(catalogue_text::stopped(), catalogue_text::endTitle());
+        dialogs.message(catalogue_text::stopped(), common_text::endTitle());
         outcome.end = ActionEnd::Cancelled;
         return outcome;
     }
@@ -255,12 +255,12 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     if (!outcome.logPath.isEmpty() || outcome.logFailure)
         dialogs.message(catalogue_text::damagedMessage(outcome.damagedCount, outcome.unreadableArchiveCount,
                                                        outcome.logFailure ? outcome.logFailure->reason : QString()),
-                        catalogue_text::errorTitle());
+                        common_text::errorTitle());
 
     // 8. Done.
     dialogs.message(catalogue_text::finishedMessage(outcome.leftOutPaths.size(), outcome.unreadableFolders,
                                                     pathsOf(outcome.unreadableFiles)),
-                    catalogue_text::endTitle());
+                    common_text::endTitle());
     outcome.end = ActionEnd::Done;
     return outcome;
 }

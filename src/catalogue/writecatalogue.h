@@ -74,7 +74,6 @@ namespace catalogue_text {
 inline QString noNameExtension() { return QStringLiteral("拡張子なし"); }
 inline QString withNameExtension() { return QStringLiteral("拡張子あり"); }
 inline QString labelPrompt() { return QStringLiteral("CD/DVDラベル名を入力してください"); }
-inline QString noFiles() { return QStringLiteral("ファイルが存在しません"); }
 inline QString finished() { return QStringLiteral("書き込み終了"); }
 /// finished(), and when files were left out, a second line that says how
 /// many; folders that could not be read, and files listed without being read,
@@ -92,7 +91,6 @@ inline QString unreadableLineSuffix() { return QStringLiteral("が読み込め�
 QString damagedMessage(int damagedCount, int unreadableCount = 0, const QString &logFailure = {});
 /// The log could not be written before the list replaced an earlier one, so neither did.
 QString logNotWritten(const QString &reason);
-inline QString errorTitle() { return common_text::errorTitle(); }
 /// The task name of the loop over files.
 inline QString writingTask() { return QStringLiteral("書き出し"); }
 inline QString unknownDrive() { return QStringLiteral("不明"); }
@@ -103,12 +101,9 @@ inline QString unreadableArchiveCount() { return QStringLiteral("読み込めな
 inline QString seeTheLog() { return QStringLiteral("詳しくはLOGを参照してください"); }
 inline QString logNotWrittenListWritten() { return QStringLiteral("LOGは書き込めませんでした（リストは書き込みました）"); }
 inline QString listKeptForTheLog() { return QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした"); }
-inline QString leftOutFileCount() { return QStringLiteral("名前をリストに書けないファイル%1個は除きました"); }
 inline QString unreadableFolderCount() { return QStringLiteral("読み込めないフォルダ%1個は除きました"); }
 inline QString unreadFileCount() { return QStringLiteral("読み込めないファイル%1個は中身を読まずに書きました"); }
-inline QString moreCount() { return QStringLiteral("ほか%1個"); }
 inline QString foundSoFarLine() { return QStringLiteral("%1　%2"); }
-inline QString endTitle() { return common_text::endTitle(); }
 } // namespace catalogue_text
 
 /// Combo1's text as the write-out's flag: only the exact text "拡張子なし" cuts the names.

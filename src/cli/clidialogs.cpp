@@ -17,9 +17,7 @@ QString CliDialogs::saveFileName(const FileDialogRequest &request)
 
 MessageAnswer CliDialogs::message(const QString &text, const QString &, MessageButtons buttons)
 {
-    QString shown = text;
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    cli::printError(shown);
+    cli::printError(shownLines(text));
     // Nobody is there to say yes: a question is answered with its safe side.
     return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
 }

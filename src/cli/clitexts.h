@@ -1,8 +1,11 @@
 #pragma once
 
+#include "compare/comparetexts.h"
 #include "listfile/listlayout.h"
+#include "tools/toolstexts.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 
@@ -64,5 +67,23 @@ inline QString verifyCounts(std::size_t unchanged, std::size_t changed, std::siz
         .arg(missing)
         .arg(added)
         .arg(unreadable);
+}
+inline QString mergeSummary()
+{
+    return QStringLiteral("merge every list of a folder into ") + tools_text::mergedListName();
+}
+inline QString mergeDescription()
+{
+    return QStringLiteral("Merges every list file of DIR (*.csv in any letter case, in name order) into DIR/")
+        + tools_text::mergedListName() + QStringLiteral(", as the main window's merge does.");
+}
+inline QString compareDescription()
+{
+    const std::array<QString, 7> headings = comparetexts::pairHeadings();
+    return QStringLiteral("Prints the pair rows of two lists as the viewer's comparison shows them, "
+                          "tab-separated and escaped as show prints fields: ")
+        + QStringList(headings.begin(), headings.end()).join(QStringLiteral(", "))
+        + QStringLiteral(". --only-base and --only-other print instead the records of one list that "
+                         "pair with none of the other, in the list's field order.");
 }
 } // namespace zorvik::cli_text

@@ -7,15 +7,16 @@
 
 namespace zorvik::cli {
 
-Command::Command(const char *name, const char *summary, const char *synopsis, const char *description,
-                 qsizetype fewest, qsizetype most)
-    : m_name(name), m_summary(summary), m_synopsis(synopsis), m_description(description), m_fewest(fewest), m_most(most)
+Command::Command(const char *name, QString summary, const char *synopsis, QString description, qsizetype fewest,
+                 qsizetype most)
+    : m_name(name), m_summary(std::move(summary)), m_synopsis(synopsis), m_description(std::move(description)),
+      m_fewest(fewest), m_most(most)
 {
 }
 
 int Command::call(const QStringList &arguments)
 {
-    CommandLine line(name(), QString::fromUtf8(m_synopsis), QString::fromUtf8(m_description));
+    CommandLine line(name(), QString::fromUtf8(m_synopsis), m_description);
     for (const QCommandLineOption &option : std::as_const(m_options))
         line.addOption(option);
     for (const auto &[argument, description] : std::as_const(m_arguments))

@@ -24,7 +24,7 @@ public:
     Command &operator=(const Command &) = delete;
 
     QString name() const { return QString::fromUtf8(m_name); }
-    QString summary() const { return QString::fromUtf8(m_summary); }
+    QString summary() const { return m_summary; }
 
     /// Parses `arguments` (those after the command's name) with its options
     /// and runs it; gives the exit status (cli/cliparse.h).
@@ -33,7 +33,8 @@ public:
 protected:
     /// `synopsis` follows the name in the usage line ("[options] FILE...");
     /// between `fewest` and `most` positional arguments are taken (-1: no limit).
-    Command(const char *name, const char *summary, const char *synopsis, const char *description, qsizetype fewest,
+    /// The summary and the description are texts, so they may be made of cli/clitexts.h's.
+    Command(const char *name, QString summary, const char *synopsis, QString description, qsizetype fewest,
             qsizetype most);
 
     /// Shown under "arguments:" in the command's help, in this order.
@@ -46,9 +47,9 @@ protected:
 
 private:
     const char *m_name;
-    const char *m_summary;
+    QString m_summary;
     const char *m_synopsis;
-    const char *m_description;
+    QString m_description;
     qsizetype m_fewest;
     qsizetype m_most;
     QList<std::pair<QString, QString>> m_arguments;

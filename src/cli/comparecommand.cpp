@@ -1,4 +1,5 @@
 #include "cli/cliparse.h"
+#include "cli/clitexts.h"
 #include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/listarguments.h"
@@ -12,12 +13,7 @@ namespace {
 class CompareCommand final : public Command {
 public:
     CompareCommand()
-        : Command("compare", "print the pair rows of two lists", "[options] BASE OTHER",
-                  "Prints the pair rows of two lists as the viewer's comparison shows them, "
-                  "tab-separated and escaped as show prints fields: No, ファイル名1, 保存場所1, "
-                  "ファイル名2, 保存場所2, 日付, CRC. "
-                  "--only-base and --only-other print instead the records of one list that "
-                  "pair with none of the other, in the list's field order.",
+        : Command("compare", "print the pair rows of two lists", "[options] BASE OTHER", cli_text::compareDescription(),
                   2, 2)
     {
         addArgument(QStringLiteral("BASE"), QStringLiteral("the base list"));

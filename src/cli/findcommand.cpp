@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "cli/terminalprogress.h"
+#include "platform/dialogs.h"
 #include "search/findinlists.h"
 
 #include <string>
@@ -69,7 +70,7 @@ int FindCommand::run(const CommandLine &line)
         whole = false;
         if (list.failure->is(FailureNumber::InputPastEnd))
             printError(line.prefix() + QStringLiteral(": ") + list.path + QStringLiteral(": ")
-                       + QString(brokenListMessage()).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+                       + shownLines(brokenListMessage()));
         else
             printError(line.prefix() + QStringLiteral(": ") + failureText(list.path, *list.failure));
     }

@@ -19,12 +19,11 @@ ListArgument reported(const QString &path, ListRead read)
 {
     if (read.end != WorkEnd::Done) {
         if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
-            printError(QString(brokenListMessage()).replace(QLatin1Char('\r'), QLatin1Char('\n')) + QStringLiteral(": ")
-                       + path);
+            printError(shownLines(brokenListMessage()) + QStringLiteral(": ") + path);
         else if (read.layout)
-            printError(QStringLiteral("zorvik-cli: ") + cli_text::otherLayout(path, *read.layout));
+            printError(cli_text::programName() + QStringLiteral(": ") + cli_text::otherLayout(path, *read.layout));
         else
-            printError(QStringLiteral("zorvik-cli: ")
+            printError(cli_text::programName() + QStringLiteral(": ")
                        + (read.failure ? read.failure->reason : path + QStringLiteral(": cannot be read")));
     }
     return {std::move(read.store), read.end == WorkEnd::Done};
@@ -63,7 +62,7 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
         return std::nullopt;
     lists.pairing = findPairs(*lists.base.store, *index);
     if (lists.pairing.tooMany) {
-        printError(QString(comparetexts::tooManyPairs(maxPairRows)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        printError(shownLines(comparetexts::tooManyPairs(maxPairRows)));
         return std::nullopt;
     }
     return lists;

@@ -1,5 +1,6 @@
 #include "cli/clidialogs.h"
 #include "cli/cliparse.h"
+#include "cli/clitexts.h"
 #include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/terminalprogress.h"
@@ -21,10 +22,7 @@ namespace {
 class MergeCommand final : public Command {
 public:
     MergeCommand()
-        : Command("merge", "merge every list of a folder into 結合.csv", "[options] DIR",
-                  "Merges every list file of DIR (*.csv in any letter case, in name order) "
-                  "into DIR/結合.csv, as the main window's merge does.",
-                  1, 1)
+        : Command("merge", cli_text::mergeSummary(), "[options] DIR", cli_text::mergeDescription(), 1, 1)
     {
         addArgument(QStringLiteral("DIR"), QStringLiteral("the folder whose lists are merged"));
     }

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "cli/printer.h"
+#include "platform/dialogs.h"
 #include "listfile/listrecord.h"
 #include "listfile/listreader.h"
 
@@ -52,9 +53,7 @@ int ShowCommand::run(const CommandLine &line)
     if (!read.failure)
         return ExitOk;
     if (read.failure->is(FailureNumber::InputPastEnd)) {
-        QString message = brokenListMessage();
-        message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        printError(line.prefix() + QStringLiteral(": ") + path + QStringLiteral(": ") + message);
+        printError(line.prefix() + QStringLiteral(": ") + path + QStringLiteral(": ") + shownLines(brokenListMessage()));
     } else if (read.layout) {
         printError(line.prefix() + QStringLiteral(": ") + cli_text::otherLayout(path, *read.layout));
     } else {

@@ -100,7 +100,6 @@ public:
 
     bool isValid() const { return m_data != nullptr; }
     char *data() const { return m_data; }
-    std::size_t capacity() const { return m_capacity; }
 
     /// Gives back what lies past the first `used` bytes, in whole huge pages.
     void shrink(std::size_t used)

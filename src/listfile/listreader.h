@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listfile/listlayout.h"
+#include "listfile/listfiletexts.h"
 #include "listfile/listrecord.h"
 #include "listfile/recordstore.h"
 #include "platform/failure.h"

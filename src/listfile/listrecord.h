@@ -18,13 +18,4 @@ struct ListRecord {
 
 inline constexpr int listRecordFieldCount = 6;
 
-/// The message every reader shows when a list ends in the middle of a record.
-inline QString brokenListMessage()
-{
-    return QStringLiteral("Dataが不正です\rファイル名にカンマや\"が使用されてる可能性があります");
-}
-inline QString brokenListTitle() { return QStringLiteral("エラー"); }
-/// The message a reader shows for a list larger than it can hold.
-inline QString listTooLargeMessage() { return QStringLiteral("リストが大きすぎるため読み込めません"); }
-
 } // namespace zorvik

@@ -40,11 +40,9 @@ public:
     /// Fields a record (4, 5 or 6 for lists; 6 for an empty store).
     int fieldCount() const { return m_fieldCount; }
     std::string_view allText() const { return m_text; }
-    /// True when each record's fields lie behind the ones of the record
-    /// before it in the text, so one pass over the whole text meets them in
-    /// record order. Every store is built so.
-    bool fileNamesInTextOrder() const { return true; }
-    /// Where record `record` starts in allText(); records stand in text order.
+    /// Where record `record` starts in allText(). Each record's fields lie
+    /// behind the ones of the record before it, so one pass over the whole
+    /// text meets them in record order: every store is built so.
     std::size_t recordOffset(std::size_t record) const { return m_starts[record]; }
 
     /// The field's text, a view into allText(). A field past fieldCount() is empty.

@@ -45,21 +45,26 @@ public:
 /// implementation gives its file and folder answers so.
 QString trimSpaces(const QString &text);
 
-/// A status bar's count of objects: the digits, then " 個のオブジェクト"
-/// (which begins with a space). Both windows show their counts so.
-inline QString countText(qsizetype count)
+/// A message text as it is shown: a CR, with which the messages break their
+/// lines, becomes a line feed. Every place that shows or prints a message text
+/// goes through here.
+inline QString shownLines(QString text)
 {
-    return QString::number(count) + QStringLiteral(" 個のオブジェクト");
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
 }
 
-/// The program's name, the title of every input box.
-using common_text::programName;
+/// A status bar's count of objects: the digits, then objectCountSuffix(). Both windows show their counts so.
+inline QString countText(qsizetype count)
+{
+    return QString::number(count) + common_text::objectCountSuffix();
+}
+
 
 /// The filter of every list-file dialog: `.CSV` in any letter case.
 inline FileDialogRequest listFileDialogRequest()
 {
-    return {QStringLiteral("CSVファイル (*.CSV *.csv *.Csv *.CSv *.CsV *.cSV *.cSv *.csV)"),
-            QStringLiteral("CSV"), QString()};
+    return {common_text::listFileFilter(), QStringLiteral("CSV"), QString()};
 }
 
 } // namespace zorvik

@@ -138,4 +138,17 @@ inline QString joinPath(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
+/// A folder's child with one '/' between them, after the root too ("/" and
+/// "x" give "/x"): for a folder to enter or a file to open, where the lists'
+/// "//x" of joinPath is not what is shown.
+inline QString childPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : joinPath(folder, name);
+}
+/// The same for raw names.
+inline QByteArray childPath(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
 } // namespace zorvik

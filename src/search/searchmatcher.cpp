@@ -363,7 +363,7 @@ std::vector<std::uint32_t> plainInTextOrder(const RecordStore &store, std::strin
 
 std::vector<std::uint32_t> filterFileNames(const RecordStore &store, const SearchMatcher &matcher)
 {
-    if (matcher.options().isPlain() && !matcher.needle().empty() && store.fileNamesInTextOrder())
+    if (matcher.options().isPlain() && !matcher.needle().empty())
         return plainInTextOrder(store, matcher.needle());
     std::vector<std::uint32_t> hits;
     const std::size_t n = store.count();

@@ -74,9 +74,9 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
             return outcome;
         }
         if (converted.failure().is(FailureNumber::InputPastEnd))
-            dialogs.message(brokenListMessage(), brokenListTitle());
+            dialogs.message(brokenListMessage(), common_text::errorTitle());
         else if (converted.failure().is(FailureNumber::OtherLayout))
-            dialogs.message(tools_text::convertRefused(seemingLayout(outcome.listPath, n)), tools_text::errorTitle());
+            dialogs.message(tools_text::convertRefused(seemingLayout(outcome.listPath, n)), common_text::errorTitle());
         return fail(converted.failure());
     }
 
@@ -86,7 +86,7 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
         outcome.leftOut.clear();
         return fail(committed.failure());
     }
-    dialogs.message(closingMessage(tools_text::convertDone(), outcome.leftOut.size()), tools_text::endTitle());
+    dialogs.message(closingMessage(tools_text::convertDone(), outcome.leftOut.size()), common_text::endTitle());
     outcome.end = ActionEnd::Done;
     return outcome;
 }

@@ -4,6 +4,7 @@
 #include "listfile/listreader.h"
 #include "listfile/listrecord.h"
 #include "platform/fileinfo.h"
+#include "platform/texts.h"
 #include "tools/listcopy.h"
 #include "tools/toolstexts.h"
 
@@ -25,7 +26,7 @@ QString closingMessage(const QString &done, qsizetype leftOut, const QStringList
         for (qsizetype i = 0; i < qMin(named, brokenLinks.size()); ++i)
             text += QLatin1Char('\r') + brokenLinks.at(i);
         if (brokenLinks.size() > named)
-            text += QLatin1Char('\r') + QStringLiteral("ほか%1個").arg(brokenLinks.size() - named);
+            text += QLatin1Char('\r') + common_text::moreNames(brokenLinks.size() - named);
     }
     return text;
 }
@@ -110,7 +111,7 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
             outcome.brokenLinks.push_back(joinPath(outcome.folder, QFile::decodeName(link)));
     }
     if (entries.isEmpty()) {
-        dialogs.message(tools_text::noLists(), tools_text::errorTitle());
+        dialogs.message(tools_text::noLists(), common_text::errorTitle());
         return fail({FailureNumber::InvalidIndex, QStringLiteral("the folder holds no list file")});
     }
     outcome.mergedPath = joinPath(outcome.folder, tools_text::mergedListName());
@@ -146,7 +147,7 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
             }
             if (why.startsWith(outcome.failedList + QStringLiteral(": ")))
                 why = why.mid(outcome.failedList.size() + 2); // the list is named on its own line
-            dialogs.message(tools_text::listUnreadable(outcome.failedList, why), tools_text::errorTitle());
+            dialogs.message(tools_text::listUnreadable(outcome.failedList, why), common_text::errorTitle());
         }
         return fail(merged.failure());
     }
@@ -157,7 +158,7 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
     outcome.recordsWritten = loop.written;
     outcome.leftOut = std::move(loop.leftOut);
     dialogs.message(closingMessage(tools_text::mergeDone(), outcome.leftOut.size(), outcome.brokenLinks),
-                    tools_text::endTitle());
+                    common_text::endTitle());
     outcome.end = ActionEnd::Done;
     return outcome;
 }

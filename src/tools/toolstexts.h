@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listfile/listlayout.h"
+#include "platform/texts.h"
 
 #include <QString>
 
@@ -10,12 +11,12 @@ inline QString mergeFolderPrompt() { return QStringLiteral("結合元フォル�
 inline QString mergePattern() { return QStringLiteral("*.csv"); }
 inline QString mergedListName() { return QStringLiteral("結合.csv"); }
 inline QString mergeDone() { return QStringLiteral("結合完了"); }
-inline QString noLists() { return QStringLiteral("ファイルが存在しません"); }
+inline QString noLists() { return common_text::noFiles(); }
 inline QString convertDone() { return QStringLiteral("変換終了"); }
 /// Added to a closing message: records left out because a field holds a double quote.
 inline QString recordsLeftOut(qsizetype count)
 {
-    return QStringLiteral("名前をリストに書けないファイル%1個は除きました").arg(count);
+    return common_text::unnamableLeftOut(count);
 }
 /// Added to the merge's closing message: "*.csv" links that lead to no file.
 inline QString brokenLinksLeftOut(qsizetype count)
@@ -69,8 +70,6 @@ inline QString listOfOtherLayout(const LayoutMismatch &m)
         .arg(layoutVersion(m.layout))
         .arg(m.layoutFields);
 }
-inline QString errorTitle() { return QStringLiteral("エラー"); }
-inline QString endTitle() { return QStringLiteral("終了"); }
 /// Titles of the progress shown while the work runs.
 inline QString mergeWorkTitle() { return QStringLiteral("CSVを結合"); }
 inline QString convertWorkTitle() { return QStringLiteral("コンバート"); }

@@ -91,11 +91,6 @@ QString childText(const QString &folder, const QString &name, QChar separator)
     return folder.endsWith(separator) ? folder + name : folder + separator + name;
 }
 
-QByteArray childPath(const QByteArray &folder, const QByteArray &name)
-{
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
 /// The size of `text` less its last `count` code points, nullopt when it has fewer.
 std::optional<qsizetype> lessLast(const QString &text, int count)
 {

@@ -25,9 +25,9 @@ bool readInto(ViewerContext &c, const QString &path, std::shared_ptr<const Recor
     if (read.end == WorkEnd::Done)
         return true;
     if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
-        c.dialogs.message(brokenListMessage(), brokenListTitle());
+        c.dialogs.message(brokenListMessage(), common_text::errorTitle());
     else if (read.layout)
-        c.dialogs.message(viewertexts::otherLayoutList(*read.layout), viewertexts::errorTitle());
+        c.dialogs.message(viewertexts::otherLayoutList(*read.layout), common_text::errorTitle());
     return false;
 }
 
@@ -52,7 +52,7 @@ std::optional<Pairing> readAndPair(ViewerContext &c)
 
     Pairing pairing = findPairs(*c.state.List1, *c.state.List2);
     if (pairing.tooMany) {
-        c.dialogs.message(comparetexts::tooManyPairs(maxPairRows), viewertexts::errorTitle());
+        c.dialogs.message(comparetexts::tooManyPairs(maxPairRows), common_text::errorTitle());
         return std::nullopt;
     }
     return pairing;

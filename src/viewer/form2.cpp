@@ -152,7 +152,7 @@ void Form2::build()
 {
     initViewerResources();
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("ZorvikVer1.12"));
+    setWindowTitle(common_text::windowTitle());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     m_client = new QWidget(this);
@@ -201,17 +201,17 @@ void Form2::buildToolbar()
     m_command10->setGeometry(twipsRect(5805, 160, 405, 615));
     m_command10->setIconSize(QSize(24, 24));
     // The buttons show only pictures: each says what it does when the pointer rests on it.
-    m_command1->setToolTip(QStringLiteral("リスト（CSVファイル）を読み込みます"));
-    m_command2->setToolTip(QStringLiteral("ファイル名を検索します"));
-    m_command4->setToolTip(QStringLiteral("選択したセルの文字をクリップボードにコピーします"));
-    m_command6->setToolTip(QStringLiteral("ファイル名の昇順に並べ替えます"));
-    m_command7->setToolTip(QStringLiteral("ファイル名の降順に並べ替えます"));
-    m_command8->setToolTip(QStringLiteral("CRCでリストを比較し、同じ内容のファイルを探します"));
-    m_command9->setToolTip(QStringLiteral("比較で組になったファイルの名前を相手の名前に変更します"));
-    m_command3->setToolTip(QStringLiteral("メイン画面に戻ります"));
-    m_command5->setToolTip(QStringLiteral("選択したファイルの名前を「新しいファイル名」に変更します"));
-    m_command10->setToolTip(QStringLiteral("照合：読み込んだリストとディスクのファイルを比べ、変更・欠落・新規を示します"));
-    m_label1 = new QLabel(QStringLiteral("新しいファイル名　（出来るのは拡張子付きリストのみです）"), m_frame);
+    m_command1->setToolTip(viewertexts::loadTip());
+    m_command2->setToolTip(viewertexts::searchTip());
+    m_command4->setToolTip(viewertexts::copyTip());
+    m_command6->setToolTip(viewertexts::ascendingTip());
+    m_command7->setToolTip(viewertexts::descendingTip());
+    m_command8->setToolTip(viewertexts::compareTip());
+    m_command9->setToolTip(viewertexts::renamePairsTip());
+    m_command3->setToolTip(viewertexts::backTip());
+    m_command5->setToolTip(viewertexts::renameTip());
+    m_command10->setToolTip(viewertexts::verifyTip());
+    m_label1 = new QLabel(viewertexts::newNameLabel(), m_frame);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setGeometry(twipsRect(6960, 180, 4575, 255));
     // The label keeps its designed width; CJK fonts here run wider than the

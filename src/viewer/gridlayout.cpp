@@ -1,5 +1,8 @@
 #include "viewer/gridlayout.h"
 
+#include "compare/comparetexts.h"
+#include "viewer/viewertexts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,8 +12,7 @@ const GridLayout &listLayout()
 {
     using A = CellAlignment;
     static const GridLayout layout{
-        {QStringLiteral("No"), QStringLiteral("Drive/ラベル名"), QStringLiteral("ファイル名"), QStringLiteral("サイズ"),
-         QStringLiteral("保存場所"), QStringLiteral("日付"), QStringLiteral("CRC")},
+        viewertexts::recordHeadings(QStringLiteral("No")),
         {A::Right, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},
         {450, 1800, 5200, 800, 2800, 1200, 800}};
     return layout;
@@ -20,8 +22,7 @@ const GridLayout &comparisonLayout()
 {
     using A = CellAlignment;
     static const GridLayout layout{
-        {QStringLiteral("No"), QStringLiteral("ファイル名1"), QStringLiteral("保存場所1"), QStringLiteral("ファイル名2"),
-         QStringLiteral("保存場所2"), QStringLiteral("日付"), QStringLiteral("CRC")},
+        comparetexts::pairHeadings(),
         {A::Right, A::Left, A::Left, A::Left, A::Left, A::Left, A::Left},
         {450, 2700, 2000, 2700, 2000, 1000, 800}};
     return layout;
@@ -31,8 +32,7 @@ const GridLayout &foundLayout()
 {
     using A = CellAlignment;
     static const GridLayout layout{
-        {QStringLiteral("リスト"), QStringLiteral("Drive/ラベル名"), QStringLiteral("ファイル名"), QStringLiteral("サイズ"),
-         QStringLiteral("保存場所"), QStringLiteral("日付"), QStringLiteral("CRC")},
+        viewertexts::recordHeadings(viewertexts::listHeading()),
         {A::Left, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},
         {1800, 1500, 5200, 800, 2800, 1200, 800}};
     return layout;
@@ -43,8 +43,7 @@ const GridLayout &verifyLayout()
     using A = CellAlignment;
     // A changed cell holds both texts, the list's and the disk's; the seven fit the designed grid.
     static const GridLayout layout{
-        {QStringLiteral("状態"), QStringLiteral("Drive/ラベル名"), QStringLiteral("ファイル名"), QStringLiteral("サイズ"),
-         QStringLiteral("保存場所"), QStringLiteral("日付"), QStringLiteral("CRC")},
+        viewertexts::recordHeadings(viewertexts::statusHeading()),
         {A::Left, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},
         {1500, 1300, 2400, 1100, 2100, 2300, 1200}};
     return layout;

@@ -5,7 +5,6 @@
 #include <QBrush>
 
 #include <algorithm>
-#include <charconv>
 #include <unordered_map>
 
 namespace zorvik {
@@ -32,28 +31,6 @@ bool textReadsAsNumber(const QString &text)
 }
 
 } // namespace
-
-void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn,
-                   CellAppender appendCell)
-{
-    for (auto c = std::size_t(fromColumn); c < writing.columns.size(); ++c) {
-        if (c != std::size_t(fromColumn))
-            out += '\t';
-        if (row.first == GridRow::blank)
-            continue;
-        const ColumnSource source = writing.columns[c];
-        if (source.kind == ColumnSource::Number) {
-            char digits[16];
-            const auto end = std::to_chars(digits, digits + sizeof digits, row.number).ptr;
-            out.append(digits, end);
-        } else if (appendCell) {
-            appendCell(out, writing.bytes(row, source));
-        } else {
-            out += writing.bytes(row, source);
-        }
-    }
-    out += '\n';
-}
 
 std::string_view RowWriting::bytes(const GridRow &row, const ColumnSource &source) const
 {
@@ -275,22 +252,9 @@ CellAlignment GridModel::alignment(int row, int column) const
         return CellAlignment::General;
     if (row == headingRow)
         return m_headingAlignments[std::size_t(column)];
-    if (const CellOverride *o = overrideAt(row, column); o && o->alignment)
-        return *o->alignment;
     if (m_rows[std::size_t(row)].first == GridRow::blank)
         return CellAlignment::General;
     return m_writing.style.alignments[std::size_t(column)];
-}
-
-void GridModel::setAlignment(int row, int column, CellAlignment alignment)
-{
-    if (!contains(row, column))
-        return;
-    if (row == headingRow)
-        m_headingAlignments[std::size_t(column)] = alignment;
-    else
-        overrideFor(row, column).alignment = alignment;
-    cellChanged(row, column, Qt::TextAlignmentRole);
 }
 
 Qt::Alignment GridModel::displayAlignment(int row, int column) const
@@ -304,8 +268,6 @@ QColor GridModel::background(int row, int column) const
     const QColor white(Qt::white);
     if (!contains(row, column) || row == headingRow)
         return white;
-    if (const CellOverride *o = overrideAt(row, column); o && o->background)
-        return *o->background;
     const GridRow &r = m_rows[std::size_t(row)];
     const RowStyle &style = m_writing.style;
     if (r.first != GridRow::blank && m_writing.columns[std::size_t(column)].kind == ColumnSource::Label
@@ -314,14 +276,6 @@ QColor GridModel::background(int row, int column) const
     if (r.first != GridRow::blank && style.striped && r.number % 2 == 0 && column >= style.stripeFromColumn)
         return stripeColour();
     return white;
-}
-
-void GridModel::setBackground(int row, int column, const QColor &colour)
-{
-    if (!contains(row, column) || row == headingRow)
-        return;
-    overrideFor(row, column).background = colour;
-    cellChanged(row, column, Qt::BackgroundRole);
 }
 
 int GridModel::rowHeightTwips(int row) const

@@ -124,13 +124,12 @@ public:
     bool contains(int row, int column) const;
     QString text(int row, int column) const;
     void setText(int row, int column, const QString &text);
-    /// The alignment set on the cell; General when none was.
+    /// The cell's alignment: its column's in the writing, the heading's for the
+    /// heading row, General for a blank row or a cell the grid does not have.
     CellAlignment alignment(int row, int column) const;
-    void setAlignment(int row, int column, CellAlignment alignment);
     /// How the cell's text is shown (General resolved by the cell's text).
     Qt::Alignment displayAlignment(int row, int column) const;
     QColor background(int row, int column) const;
-    void setBackground(int row, int column, const QColor &colour);
 
     int rowHeightTwips(int row) const;
     int columnWidthTwips(int column) const { return m_widths[std::size_t(column)]; }
@@ -177,8 +176,6 @@ signals:
 private:
     struct CellOverride {
         std::optional<QString> text;
-        std::optional<CellAlignment> alignment;
-        std::optional<QColor> background;
     };
     static quint64 key(int row, int column) { return quint64(row) << 8 | quint64(column); }
     const CellOverride *overrideAt(int row, int column) const;
@@ -202,14 +199,5 @@ private:
     int m_currentRow = headingRow;
     int m_currentColumn = 0;
 };
-
-/// Puts a cell's bytes into a line: the command line escapes what would
-/// break its lines; none (nullptr) puts them as they are.
-using CellAppender = void (*)(std::string &out, std::string_view cell);
-
-/// Appends a written row's cells from `fromColumn` on as the grid shows them,
-/// UTF-8, separated by tabs, then a line end (the command line prints rows so).
-void appendRowLine(const RowWriting &writing, const GridRow &row, std::string &out, int fromColumn = 0,
-                   CellAppender appendCell = nullptr);
 
 } // namespace zorvik

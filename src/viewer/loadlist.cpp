@@ -36,11 +36,11 @@ bool loadListFile(ViewerContext &c, const QString &path)
             c.grid.setCurrentCell(int(count) - 1, columnIndex(ListColumn::CrcText));
         c.surface.setGridVisible(true);
         if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
-            c.dialogs.message(brokenListMessage(), brokenListTitle());
+            c.dialogs.message(brokenListMessage(), common_text::errorTitle());
         else if (read.layout)
-            c.dialogs.message(viewertexts::otherLayoutList(*read.layout), viewertexts::errorTitle());
+            c.dialogs.message(viewertexts::otherLayoutList(*read.layout), common_text::errorTitle());
         else if (read.failure && read.failure->is(FailureNumber::OutOfMemory))
-            c.dialogs.message(listTooLargeMessage(), brokenListTitle());
+            c.dialogs.message(listTooLargeMessage(), common_text::errorTitle());
         return true;
     }
     c.grid.setCurrentCell(0, columnIndex(ListColumn::DriveLabel));

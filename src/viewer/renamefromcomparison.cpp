@@ -36,7 +36,7 @@ void RenameFromComparison(ViewerContext &c, RenamePreview &preview)
         const QString &reason = run.undoFailure->reason;
         c.dialogs.message(run.done.empty() && run.failed.empty() ? viewertexts::undoNotStarted(reason)
                                                                  : viewertexts::undoStopped(reason),
-                          viewertexts::errorTitle());
+                          common_text::errorTitle());
         if (run.done.empty() && run.failed.empty())
             return;
     }
@@ -50,7 +50,7 @@ void UndoRenames(ViewerContext &c, RenamePreview &preview)
         return;
     Result<std::vector<PairRename>> back = readUndoFile(path);
     if (!back) {
-        c.dialogs.message(viewertexts::undoNotRead(back.failure().reason), viewertexts::errorTitle());
+        c.dialogs.message(viewertexts::undoNotRead(back.failure().reason), common_text::errorTitle());
         return;
     }
     const RenamePlan plan = planUndo(std::move(back).value(), c.services);

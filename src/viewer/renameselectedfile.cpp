@@ -25,25 +25,25 @@ void RenameSelectedFile(ViewerContext &c, const QString &newName)
     // out of it. The typed name obeys the bulk rename's rules: it stays in
     // the folder and never replaces a file. Every refusal is said.
     if (!isPlainFolder(folder) || !isPlainFileName(name)) {
-        c.dialogs.message(viewertexts::fileMissingOrNoExtension(), viewertexts::errorTitle());
+        c.dialogs.message(viewertexts::fileMissingOrNoExtension(), common_text::errorTitle());
         return;
     }
     if (newName.isEmpty()) {
-        c.dialogs.message(viewertexts::newNameEmpty(), viewertexts::errorTitle());
+        c.dialogs.message(viewertexts::newNameEmpty(), common_text::errorTitle());
         return;
     }
     if (!isPlainFileName(newName)) {
-        c.dialogs.message(viewertexts::newNameRefused(), viewertexts::errorTitle());
+        c.dialogs.message(viewertexts::newNameRefused(), common_text::errorTitle());
         return;
     }
     // A name longer than a folder entry can take could not even be looked up.
     if (QFile::encodeName(newName).size() > NAME_MAX) {
-        c.dialogs.message(viewertexts::newNameTooLong(), viewertexts::errorTitle());
+        c.dialogs.message(viewertexts::newNameTooLong(), common_text::errorTitle());
         return;
     }
     const QString newPath = joinPath(folder, newName);
     if (c.services.nameTaken(newPath)) {
-        c.dialogs.message(viewertexts::newNameTaken(newPath), viewertexts::errorTitle());
+        c.dialogs.message(viewertexts::newNameTaken(newPath), common_text::errorTitle());
         return;
     }
 
@@ -52,7 +52,7 @@ void RenameSelectedFile(ViewerContext &c, const QString &newName)
         c.dialogs.message(renamed.failure().is(FailureNumber::FileNotFound)
                               ? viewertexts::fileMissingOrNoExtension()
                               : viewertexts::oneFileNotRenamed(renamed.failure().reason),
-                          viewertexts::errorTitle());
+                          common_text::errorTitle());
         return;
     }
     c.dialogs.message(viewertexts::oneFileRenamed(), viewertexts::oneFileRenamedTitle());

@@ -19,7 +19,7 @@ QString namesOfUnread(const QStringList &names)
 {
     QStringList lines = names.mid(0, namedListsShown);
     if (names.size() > namedListsShown)
-        lines << QStringLiteral("ほか %1 個").arg(names.size() - namedListsShown);
+        lines << viewertexts::moreLists(names.size() - namedListsShown);
     return lines.join(QLatin1Char('\r'));
 }
 
@@ -41,7 +41,7 @@ bool SearchAllLists(ViewerContext &c)
     if (folder.isEmpty())
         return false;
     // A cancel reads as an empty text: it must not start reading every list of the folder.
-    const QString text = c.dialogs.inputText(viewertexts::searchPrompt(), programName());
+    const QString text = c.dialogs.inputText(viewertexts::searchPrompt(), common_text::programName());
     if (text.isEmpty())
         return false;
     const SearchMatcher matcher(text, c.state.searchOptions);
@@ -56,7 +56,7 @@ bool SearchAllLists(ViewerContext &c)
         return false;
     if (found.end == WorkEnd::Failed) {
         c.dialogs.message(viewertexts::folderUnreadable(found.failure ? found.failure->reason : folder),
-                          viewertexts::errorTitle());
+                          common_text::errorTitle());
         return false;
     }
 
@@ -76,7 +76,7 @@ bool SearchAllLists(ViewerContext &c)
     }
     c.surface.setCountText(countText(qsizetype(count)));
     if (!unread.isEmpty())
-        c.dialogs.message(viewertexts::listsNotReadWhole(namesOfUnread(unread)), viewertexts::errorTitle());
+        c.dialogs.message(viewertexts::listsNotReadWhole(namesOfUnread(unread)), common_text::errorTitle());
     return true;
 }
 

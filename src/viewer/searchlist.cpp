@@ -16,7 +16,7 @@ std::vector<GridRow> findFileNames(const RecordStore &store, const QString &text
 
 bool SearchList(ViewerContext &c)
 {
-    const QString text = c.dialogs.inputText(viewertexts::searchPrompt(), programName());
+    const QString text = c.dialogs.inputText(viewertexts::searchPrompt(), common_text::programName());
     c.grid.clear();
     c.grid.setHeadings(listLayout());
     std::vector<GridRow> hits = findFileNames(*c.state.List1, text, c.state.searchOptions);

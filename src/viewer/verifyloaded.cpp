@@ -115,7 +115,7 @@ bool VerifyLoadedList(ViewerContext &c)
         if (entry.status == VerifyStatus::Unreadable)
             notRead << result.found[entry.found].reason;
     if (!notRead.isEmpty())
-        c.dialogs.message(viewertexts::verifyNotRead(namesOfUnread(notRead)), viewertexts::errorTitle());
+        c.dialogs.message(viewertexts::verifyNotRead(namesOfUnread(notRead)), common_text::errorTitle());
     return true;
 }
 

@@ -20,7 +20,7 @@ struct ViewerState {
     std::shared_ptr<const RecordStore> List1 = RecordStore::empty(); ///< the loaded list (a comparison's base list)
     QString List1Path; ///< the file the loaded list was read from
     std::shared_ptr<const RecordStore> List2 = RecordStore::empty(); ///< a comparison's compared list
-    qsizetype PairCount = 0;
+    qsizetype PairCount = 0; ///< the pair rows the last comparison shows (0 when the grid shows no pairs)
     QString BaseListPath; ///< the last comparison's base list, beside which its renames' undo file goes
     /// How Command2 and the find in every list match names; all off is the plain search.
     SearchOptions searchOptions;

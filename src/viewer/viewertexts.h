@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listfile/listlayout.h"
+#include "listfile/listfiletexts.h"
 #include "listfile/listrecord.h"
 #include "platform/dialogs.h"
 #include "compare/renameplan.h"
@@ -8,11 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstddef>
 
 namespace zorvik::viewertexts {
 
-inline QString errorTitle() { return brokenListTitle(); }
 inline QString loadingTitle() { return QStringLiteral("読み込み"); }
 /// A list whose lines are no records of six fields: what it seems to be,
 /// and the File menu's conversions that make it one.
@@ -63,9 +64,11 @@ inline QString listsNotReadWhole(const QString &names)
 }
 
 inline QString fileMissingOrNoExtension() { return QStringLiteral("ファイルが無いか、拡張子リストではありません"); }
+inline QString pairsRenamed() { return QStringLiteral("ファイル名を変更しました"); }
+/// The one-file rename says the pairs' words, then that the list is out of date.
 inline QString oneFileRenamed()
 {
-    return QStringLiteral("ファイル名を変更しました") + QStringLiteral("リストは再度、作製し直してください");
+    return pairsRenamed() + QStringLiteral("リストは再度、作製し直してください");
 }
 inline QString oneFileRenamedTitle() { return QStringLiteral("変更"); }
 /// Why the one-file rename refused the typed name, or failed.
@@ -89,7 +92,6 @@ inline QString chooseComparedList() { return QStringLiteral("比較するリス�
 
 inline QString renamePairsWarning() { return QStringLiteral("ファイル名1の名前を、ファイル名2の名前に変更します"); }
 inline QString renamePairsWarningTitle() { return QStringLiteral("警告"); }
-inline QString pairsRenamed() { return QStringLiteral("ファイル名を変更しました"); }
 inline QString pairsRenamedTitle() { return QStringLiteral("完了"); }
 /// A run that could not make every rename says how many it made and how many it left.
 inline QString renamesLeft(std::size_t made, std::size_t left)
@@ -202,5 +204,34 @@ inline QString verifyCounts(std::size_t unchanged, std::size_t changed, std::siz
         text += QStringLiteral("・読取不可 %1").arg(unreadable);
     return text;
 }
+
+/// Ends the names of the lists a search found nothing in, when there are more than it names.
+inline QString moreLists(qsizetype count) { return QStringLiteral("ほか %1 個").arg(count); }
+/// The headings of the grid's columns for the records of lists, after a first
+/// heading that says what the row is (its number, its list, its status).
+inline std::array<QString, 7> recordHeadings(const QString &first)
+{
+    return {first,
+            QStringLiteral("Drive/ラベル名"),
+            QStringLiteral("ファイル名"),
+            QStringLiteral("サイズ"),
+            QStringLiteral("保存場所"),
+            QStringLiteral("日付"),
+            QStringLiteral("CRC")};
+}
+inline QString listHeading() { return QStringLiteral("リスト"); }
+inline QString statusHeading() { return QStringLiteral("状態"); }
+/// The tool buttons show only pictures: each says what it does when the pointer rests on it.
+inline QString loadTip() { return QStringLiteral("リスト（CSVファイル）を読み込みます"); }
+inline QString searchTip() { return QStringLiteral("ファイル名を検索します"); }
+inline QString copyTip() { return QStringLiteral("選択したセルの文字をクリップボードにコピーします"); }
+inline QString ascendingTip() { return QStringLiteral("ファイル名の昇順に並べ替えます"); }
+inline QString descendingTip() { return QStringLiteral("ファイル名の降順に並べ替えます"); }
+inline QString compareTip() { return QStringLiteral("CRCでリストを比較し、同じ内容のファイルを探します"); }
+inline QString renamePairsTip() { return QStringLiteral("比較で組になったファイルの名前を相手の名前に変更します"); }
+inline QString backTip() { return QStringLiteral("メイン画面に戻ります"); }
+inline QString renameTip() { return QStringLiteral("選択したファイルの名前を「新しいファイル名」に変更します"); }
+inline QString verifyTip() { return QStringLiteral("照合：読み込んだリストとディスクのファイルを比べ、変更・欠落・新規を示します"); }
+inline QString newNameLabel() { return QStringLiteral("新しいファイル名　（出来るのは拡張子付きリストのみです）"); }
 
 } // namespace zorvik::viewertexts

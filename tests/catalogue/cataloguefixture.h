@@ -82,11 +82,11 @@ inline QString fixtureDate()
 
 inline RecordedMessage finishedMessage()
 {
-    return {catalogue_text::finished(), catalogue_text::endTitle(), MessageButtons::Ok};
+    return {catalogue_text::finished(), common_text::endTitle(), MessageButtons::Ok};
 }
 inline RecordedMessage noFilesMessage()
 {
-    return {catalogue_text::noFiles(), catalogue_text::errorTitle(), MessageButtons::Ok};
+    return {common_text::noFiles(), common_text::errorTitle(), MessageButtons::Ok};
 }
 
 } // namespace zorvik::test

@@ -602,7 +602,7 @@ TEST_F(WriteCatalogueTest, NamesAListCannotHoldAreLeftOutAndCountedTheRestReadBa
     }
     EXPECT_EQ(dialogs.messages(),
               (Messages{{QStringLiteral("書き込み終了\r名前をリストに書けないファイル2個は除きました"),
-                         catalogue_text::endTitle(), MessageButtons::Ok}}));
+                         common_text::endTitle(), MessageButtons::Ok}}));
 }
 
 TEST_F(WriteCatalogueTest, AFolderWithAQuoteIsNeverWrittenAsAFolderText)
@@ -668,7 +668,7 @@ TEST_F(WriteCatalogueTest, AFileThatCannotBeReadIsListedWithoutItsCrcAndNamedAtT
         EXPECT_EQ(outcome.unreadableFiles.at(0).reason, unreadable + QStringLiteral(": cannot read"));
         EXPECT_EQ(script.messages(),
                   (Messages{{QStringLiteral("書き込み終了\r読み込めないファイル1個は中身を読まずに書きました\r") + unreadable,
-                             catalogue_text::endTitle(), MessageButtons::Ok}}));
+                             common_text::endTitle(), MessageButtons::Ok}}));
     }
 }
 
@@ -713,11 +713,11 @@ TEST_F(WriteCatalogueTest, AFileLockedAwayIsListedUnreadAndAnUnreadableArchiveIs
         EXPECT_EQ(script.messages(),
                   (Messages{{QStringLiteral("1個の破損、又は拡張子が違いがあります。\r読み込めないZIPが1個あります。\r"
                                             "詳しくはLOGを参照してください"),
-                             catalogue_text::errorTitle(), MessageButtons::Ok},
+                             common_text::errorTitle(), MessageButtons::Ok},
                             {QStringLiteral("書き込み終了\r読み込めないファイル%1個は中身を読まずに書きました\r")
                                  .arg(expected.size())
                                  + expected.join(QLatin1Char('\r')),
-                             catalogue_text::endTitle(), MessageButtons::Ok}}));
+                             common_text::endTitle(), MessageButtons::Ok}}));
     }
 }
 
@@ -745,7 +745,7 @@ TEST_F(WriteCatalogueTest, ALogThatCannotBeCreatedKeepsTheEarlierListAndSaysWhy)
               (QStringList{"cd01.CSV", "cd01.log"}));
     EXPECT_TRUE(QDir(logPath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_EQ(dialogs.messages(), (Messages{{QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした\r") + reason,
-                                             catalogue_text::errorTitle(), MessageButtons::Ok}}));
+                                             common_text::errorTitle(), MessageButtons::Ok}}));
 }
 
 TEST_F(WriteCatalogueTest, ALogThatFailsOnceTheListIsInPlaceIsToldAsSuchAndTheListStays)
@@ -784,7 +784,7 @@ TEST_F(WriteCatalogueTest, ALogThatFailsOnceTheListIsInPlaceIsToldAsSuchAndTheLi
               (Messages{{QStringLiteral("1個の破損、又は拡張子が違いがあります。\r"
                                         "LOGは書き込めませんでした（リストは書き込みました）\r")
                              + outcome.logFailure->reason,
-                         catalogue_text::errorTitle(), MessageButtons::Ok},
+                         common_text::errorTitle(), MessageButtons::Ok},
                         finishedMessage()}));
 }
 
@@ -908,7 +908,7 @@ TEST_F(SubfolderWriteTest, AnUnreadableFolderIsCountedAndNamedAndTheRestIsWritte
     EXPECT_EQ(outcome.unreadableFolders, QStringList{locked});
     EXPECT_EQ(dialogs.messages(),
               (Messages{{QStringLiteral("書き込み終了\r読み込めないフォルダ1個は除きました\r") + locked,
-                         catalogue_text::endTitle(), MessageButtons::Ok}}));
+                         common_text::endTitle(), MessageButtons::Ok}}));
     EXPECT_FALSE(list().contains("l.txt"));
     EXPECT_TRUE(list().contains("leaf.txt"));
 }

@@ -1,5 +1,6 @@
 #include "cataloguefixture.h"
 #include "clirun.h"
+#include "listfile/listfiletexts.h"
 #include "listfile/listrecord.h"
 
 #include <QDir>

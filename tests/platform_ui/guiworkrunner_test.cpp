@@ -1,4 +1,5 @@
 #include "platform/ui/guiworkrunner.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -198,10 +199,10 @@ TEST_P(GuiWorkRunnerStopTest, SaysItIsStoppingAtOnceAndUntilTheWorkHasStopped)
         return false;
     });
     EXPECT_TRUE(sawStop);
-    EXPECT_EQ(labelAtOnce, runner_text::stopping());
+    EXPECT_EQ(labelAtOnce, common_text::stopping());
     EXPECT_FALSE(cancelEnabledAfter);
     EXPECT_TRUE(afterStop.visible);
-    EXPECT_EQ(afterStop.label, runner_text::stopping());
+    EXPECT_EQ(afterStop.label, common_text::stopping());
     EXPECT_EQ(shownProgressDialog(), nullptr);
 }
 

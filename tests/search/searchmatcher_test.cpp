@@ -230,7 +230,6 @@ TEST(FilterFileNames, APlainMatchMustLieWithinOneName)
         {"HDD", "abcabc", "1KB", "/a", "2003/02/05", "1"},
     };
     const auto store = RecordStore::fromRecords(records);
-    ASSERT_TRUE(store->fileNamesInTextOrder());
     EXPECT_EQ(filterFileNames(*store, SearchMatcher(std::string_view("abc"))), (std::vector<std::uint32_t>{1, 3}));
 
 }

@@ -134,7 +134,7 @@ TEST_P(LayoutCases, AListOfAnotherLayoutIsRefusedAndLeftAsItWas)
     const ConvertOutcome outcome = ConvertOldList(ConvertRequest{c.fieldCount}, dialogs, runner);
     if (c.refused) {
         EXPECT_EQ(outcome.end, ActionEnd::Failed);
-        const RecordedMessage refusal{tools_text::convertRefused(*c.refused), tools_text::errorTitle(),
+        const RecordedMessage refusal{tools_text::convertRefused(*c.refused), common_text::errorTitle(),
                                       MessageButtons::Ok};
         ASSERT_EQ(dialogs.messages(), Messages{refusal});
         EXPECT_TRUE(dialogs.messages().at(0).text.contains(QString::fromUtf8(c.messageNames)))
@@ -223,7 +223,7 @@ TEST(ConvertOldList, ARecordItCannotWriteIsLeftOutCountedAndNamed)
     EXPECT_EQ(outcome.leftOut.at(0).path, QStringLiteral("/o/x\"y"));
     EXPECT_EQ(dialogs.messages(),
               (Messages{{tools_text::convertDone() + QStringLiteral("\r名前をリストに書けないファイル1個は除きました"),
-                        tools_text::endTitle(), MessageButtons::Ok}}));
+                        common_text::endTitle(), MessageButtons::Ok}}));
 }
 
 TEST(ConvertOldList, AnEarlierAnswerOfTheDialogIsNotUsedAgainOnCancel)

@@ -144,7 +144,7 @@ TEST(MergeLists, A109ListIsAnotherLayout)
     EXPECT_EQ(outcome.failedList, folder.file(QStringLiteral("a.csv")));
     EXPECT_EQ(dialogs.messages(),
               (Messages{{tools_text::listUnreadable(folder.file(QStringLiteral("a.csv")), otherLayoutText(old109)),
-                        tools_text::errorTitle(), MessageButtons::Ok}}));
+                        common_text::errorTitle(), MessageButtons::Ok}}));
     EXPECT_FALSE(QFileInfo::exists(folder.file(merged())));
 }
 
@@ -180,7 +180,7 @@ TEST(MergeLists, RecordsItCannotWriteAndLinksToNothingAreLeftOutAndNamed)
               (Messages{{tools_text::mergeDone() + QStringLiteral("\r名前をリストに書けないファイル2個は除きました"
                                                                  "\rリンク先の無いリスト2個は除きました\r")
                             + links.join(QLatin1Char('\r')),
-                        tools_text::endTitle(), MessageButtons::Ok}}));
+                        common_text::endTitle(), MessageButtons::Ok}}));
 }
 
 // A list that cannot be opened stops the merge with a message naming it and the reason.
@@ -203,7 +203,7 @@ TEST(MergeLists, AListThatCannotBeOpenedIsNamedWithTheReason)
         QStringLiteral("リストを読めません\r") + folder.file(QStringLiteral("b.csv")) + QLatin1Char('\r')));
     EXPECT_TRUE(dialogs.messages().at(0).text.contains(QStringLiteral("Permission denied")))
         << dialogs.messages().at(0).text.toStdString();
-    EXPECT_EQ(dialogs.messages().at(0).title, tools_text::errorTitle());
+    EXPECT_EQ(dialogs.messages().at(0).title, common_text::errorTitle());
     EXPECT_FALSE(QFileInfo::exists(folder.file(merged())));
 }
 

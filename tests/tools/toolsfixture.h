@@ -57,20 +57,20 @@ inline QByteArray records(const char *list, int count)
 
 inline RecordedMessage mergeDoneMessage()
 {
-    return {tools_text::mergeDone(), tools_text::endTitle(), MessageButtons::Ok};
+    return {tools_text::mergeDone(), common_text::endTitle(), MessageButtons::Ok};
 }
 inline RecordedMessage convertDoneMessage()
 {
-    return {tools_text::convertDone(), tools_text::endTitle(), MessageButtons::Ok};
+    return {tools_text::convertDone(), common_text::endTitle(), MessageButtons::Ok};
 }
 inline RecordedMessage noListsMessage()
 {
-    return {tools_text::noLists(), tools_text::errorTitle(), MessageButtons::Ok};
+    return {tools_text::noLists(), common_text::errorTitle(), MessageButtons::Ok};
 }
 /// The merge stopped by list `name` of the folder, "%1" standing for the folder.
 inline RecordedMessage unreadableListMessage(const QString &name, const QString &why)
 {
-    return {tools_text::listUnreadable(QStringLiteral("%1/") + name, why), tools_text::errorTitle(), MessageButtons::Ok};
+    return {tools_text::listUnreadable(QStringLiteral("%1/") + name, why), common_text::errorTitle(), MessageButtons::Ok};
 }
 inline RecordedMessage brokenMessage()
 {

@@ -124,7 +124,6 @@ TEST(GridModel, ClearKeepsRowsAndColumnsAndDropsTextAndFormatting)
     GridModel grid;
     grid.setLayout(listLayout());
     showLoaded(grid, storeOfNames({"a.txt", "b.txt"}));
-    grid.setBackground(0, 1, Qt::red);
     grid.clear();
     EXPECT_EQ(grid.rows(), 2);
     EXPECT_EQ(grid.text(headingRow, 0), QString());
@@ -245,9 +244,10 @@ TEST(GridModel, FoundRowsShowTheListThenTheHitsFieldsAndNameTheirRecord)
     EXPECT_FALSE(grid.foundHit(3));
     EXPECT_FALSE(grid.foundHit(headingRow));
 
-    std::string line;
-    appendRowLine(RowWriting::foundRows(lists), GridModel::foundRows(*lists)[2], line);
-    EXPECT_EQ(line, "disc1.csv\tHDD\tz.jpg\t0KB\t/data\t2003/02/05\t0\n");
+    QStringList cells;
+    for (int c = 0; c < gridColumnCount; ++c)
+        cells << grid.text(0, c);
+    EXPECT_EQ(cells.join(QLatin1Char('\t')), QStringLiteral("disc1.csv\tHDD\tz.jpg\t0KB\t/data\t2003/02/05\t0"));
 
     showLoaded(grid, storeOfNames({"a"}));
     EXPECT_FALSE(grid.foundHit(0)) << "a loaded list's rows are no find's";

@@ -1,4 +1,5 @@
 #include "discfiles.h"
+#include "listfile/listfiletexts.h"
 #include "listfile/sizetext.h"
 #include "platform/crc16.h"
 #include "platform/fileinfo.h"

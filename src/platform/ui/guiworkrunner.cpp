@@ -1,5 +1,7 @@
 #include "platform/ui/guiworkrunner.h"
 
+#include "platform/texts.h"
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -82,7 +84,7 @@ public:
     {
         if (m_stopRequested.exchange(true))
             return;
-        setLabelText(runner_text::stopping());
+        setLabelText(common_text::stopping());
         if (auto *button = findChild<QPushButton *>())
             button->setEnabled(false);
     }

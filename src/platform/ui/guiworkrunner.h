@@ -9,10 +9,6 @@
 
 namespace zorvik {
 
-namespace runner_text {
-inline QString stopping() { return QStringLiteral("中断しています…"); }
-} // namespace runner_text
-
 /// Runs an action's long middle on a worker thread. Work that ends within
 /// about half a second shows nothing; longer work shows a modal progress
 /// dialog (done of all, the current name) whose cancel, Escape and close ask

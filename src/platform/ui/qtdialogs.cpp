@@ -106,8 +106,7 @@ QString QtDialogs::inputText(const QString &prompt, const QString &title)
 
 MessageAnswer QtDialogs::message(const QString &text, const QString &title, MessageButtons buttons)
 {
-    QString shown = text;
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString shown = shownLines(text);
     const bool question = buttons == MessageButtons::YesNo;
     QMessageBox box(iconFor(title, buttons), title, shown,
                     question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, m_owner);
