@@ -2,6 +2,7 @@
 
 #include "catalogue/writecatalogue.h"
 #include "listfile/listfilewriter.h"
+#include "listfile/listnames.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,10 +10,6 @@
 #include <optional>
 
 namespace zorvik {
-
-/// Size of `text` less its last `count` characters, counted as code points so
-/// that no surrogate pair is ever split; nullopt when it has fewer (in writecatalogue.cpp).
-std::optional<qsizetype> lengthLessLast(const QString &text, int count);
 
 /// A position the file list does not have: told as "no files".
 Failure invalidIndex();

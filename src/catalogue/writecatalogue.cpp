@@ -10,21 +10,6 @@
 
 namespace zorvik {
 
-/// Size of `text` less its last `count` characters, counted as code points so
-/// that no surrogate pair is ever split; nullopt when it has fewer.
-std::optional<qsizetype> lengthLessLast(const QString &text, int count)
-{
-    qsizetype pos = text.size();
-    for (int i = 0; i < count; ++i) {
-        if (pos == 0)
-            return std::nullopt;
-        --pos;
-        if (pos > 0 && text.at(pos).isLowSurrogate() && text.at(pos - 1).isHighSurrogate())
-            --pos;
-    }
-    return pos;
-}
-
 namespace {
 
 /// The list's path less its last four characters, then ".log". A list that is

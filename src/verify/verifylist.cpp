@@ -1,5 +1,6 @@
 #include "verify/verifylist.h"
 
+#include "listfile/listnames.h"
 #include "listfile/sizetext.h"
 #include "platform/crc16.h"
 #include "platform/crcpool.h"
@@ -91,20 +92,6 @@ QString childText(const QString &folder, const QString &name, QChar separator)
     return folder.endsWith(separator) ? folder + name : folder + separator + name;
 }
 
-/// The size of `text` less its last `count` code points, nullopt when it has fewer.
-std::optional<qsizetype> lessLast(const QString &text, int count)
-{
-    qsizetype pos = text.size();
-    for (int i = 0; i < count; ++i) {
-        if (pos == 0)
-            return std::nullopt;
-        --pos;
-        if (pos > 0 && text.at(pos).isLowSurrogate() && text.at(pos - 1).isHighSurrogate())
-            --pos;
-    }
-    return pos;
-}
-
 /// The list file and the files the program writes beside it: its damage log
 /// (its path less its last four characters, then ".log", or its whole path
 /// then ".log") and its renames' undo file. None of them is a file the list
@@ -118,7 +105,7 @@ public:
         const QFileInfo list(listPath);
         m_folder = list.absoluteDir().canonicalPath();
         const QString path = list.absoluteFilePath();
-        for (const QString &own : {path, path.left(lessLast(path, 4).value_or(0)) + QStringLiteral(".log"),
+        for (const QString &own : {path, path.left(lengthLessLast(path, 4).value_or(0)) + QStringLiteral(".log"),
                                    path + QStringLiteral(".log"), undoFilePath(path)})
             m_names.insert(QFileInfo(own).fileName());
     }
