@@ -4,9 +4,9 @@
 #include "platform/parallel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace zorvik {
 
@@ -68,26 +68,33 @@ Outcome<void> readListsInOrder(const QStringList &paths, int fieldCount, const L
     ListRead current;
     for (qsizetype i = 0; i <= paths.size(); ++i) {
         ListRead next;
-        std::atomic<bool> nextRead{false};
+        bool nextRead = false; // under `readLock`
+        std::mutex readLock;
+        std::condition_variable readDone;
         Outcome<void> copied;
         bool started = true;
         const bool reading = i < paths.size();
         reader.run(reading ? 2 : 1, [&](unsigned piece) {
             if (piece == 1) {
                 next = readList(paths.at(i), fieldCount, stop);
-                nextRead.store(true, std::memory_order_release);
+                const std::lock_guard lock(readLock);
+                nextRead = true;
+                readDone.notify_one();
                 return;
             }
             if (i > 0)
                 copied = handOn(current, progress, take);
             if (copied.done() && reading)
                 started = !starting || starting(i);
-            while (copied.done() && started && reading && !nextRead.load(std::memory_order_acquire)) {
-                if (!progress.step(0, 0, QString()))
-                    started = false;
-                else
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Woken as soon as the list is read, asking `progress` every 10 ms until then.
+            std::unique_lock lock(readLock);
+            while (copied.done() && started && reading
+                   && !readDone.wait_for(lock, std::chrono::milliseconds(10), [&] { return nextRead; })) {
+                lock.unlock();
+                started = progress.step(0, 0, QString());
+                lock.lock();
             }
+            lock.unlock();
             if (!copied.done() || !started)
                 stop.stop();
         });
