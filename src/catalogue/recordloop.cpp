@@ -1,5 +1,7 @@
 #include "catalogue/recordloop.h"
 
+#include "platform/folderwalk.h"
+
 #include "platform/crc16.h"
 #include "platform/crcpool.h"
 #include "platform/openfolder.h"
@@ -356,63 +358,42 @@ bool RecordLoop::writeBatch(const FileBatch &batch, RecordBuilder &builder, Stop
     return true;
 }
 
-/// A folder of the walk whose sub-folders are still to come.
-struct WalkFrame {
-    QByteArray rawPath;  ///< where it is read
-    QString text;        ///< its Folder in the records
-    bool writable;       ///< its files can be written under `text`
-    NameList folders;
-    qsizetype next = 0;
-};
-
 bool RecordLoop::walkBelow(int topFd, const QByteArray &rawTop, bool topWritable, RecordBuilder &builder,
                            StopAsker &stop)
 {
-    std::vector<WalkFrame> stack;
     Result<FolderContents> topContents = readFolderContents(topFd, m_request.fileFolder, m_request.pattern, false);
     if (!topContents) {
         m_tally.outcome.unreadableFolders.append(m_request.fileFolder);
         return true;
     }
-    stack.push_back({rawTop, m_request.folder, topWritable, std::move(topContents.value().folders)});
-    while (!stack.empty()) {
-        WalkFrame &parent = stack.back();
-        if (parent.next == parent.folders.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const char *rawName = parent.folders.raw(parent.next++);
-        const QString name = QFile::decodeName(rawName);
-        const QByteArray rawPath = subfolderOf(parent.rawPath, QByteArray(rawName));
-        const QString text = subfolderOf(parent.text, name);
-        // A folder whose name a list cannot hold gives no Folder for its files.
-        const bool writable = parent.writable && !name.contains(QLatin1Char('"')) && isNamable(rawName);
-        m_walkFolder.clear();
-        if (stop.stopped(m_tally.found, -1, text))
-            return false;
-
-        // Not through a link put there since the listing.
-        const OpenFolder folder(rawPath, O_NOFOLLOW);
-        const QString readText = QFile::decodeName(rawPath);
-        Result<FolderContents> contents = folder.isOpen()
-                                              ? readFolderContents(folder.fd(), readText, m_request.pattern)
-                                              : Result<FolderContents>(failureFromErrno(folder.error(), readText));
-        if (!contents) {
-            m_tally.outcome.unreadableFolders.append(readText);
-            continue;
-        }
-        FolderContents &inside = contents.value();
-        for (const QByteArray &unnamable : std::as_const(inside.unnamableFiles))
-            m_tally.outcome.leftOutPaths.append(joinRawPath(rawPath, unnamable));
-        m_walkFolder = readText;
-        const FileBatch files{folder.fd(), rawPath, readText, text, writable, inside.files, 0, inside.files.size()};
-        if (!writeBatch(files, builder, stop))
-            return false;
-        NameList below = std::move(inside.folders);
-        // `parent` may move with the push.
-        stack.push_back({rawPath, text, writable, std::move(below)});
-    }
-    return true;
+    const auto joinRaw = [](const QByteArray &parent, const QByteArray &name) { return subfolderOf(parent, name); };
+    const auto joinText = [](const QString &parent, const QString &name) { return subfolderOf(parent, name); };
+    return walkFolders(
+        {rawTop, m_request.folder, topWritable}, std::move(topContents.value().folders), joinRaw, joinText,
+        [&](const WalkedFolder &below) -> std::optional<NameList> {
+            m_walkFolder.clear();
+            if (stop.stopped(m_tally.found, -1, below.text))
+                return std::nullopt;
+            // Not through a link put there since the listing.
+            const OpenFolder folder(below.rawPath, O_NOFOLLOW);
+            const QString readText = QFile::decodeName(below.rawPath);
+            Result<FolderContents> contents = folder.isOpen()
+                                                  ? readFolderContents(folder.fd(), readText, m_request.pattern)
+                                                  : Result<FolderContents>(failureFromErrno(folder.error(), readText));
+            if (!contents) {
+                m_tally.outcome.unreadableFolders.append(readText);
+                return NameList();
+            }
+            FolderContents &inside = contents.value();
+            for (const QByteArray &unnamable : std::as_const(inside.unnamableFiles))
+                m_tally.outcome.leftOutPaths.append(joinRawPath(below.rawPath, unnamable));
+            m_walkFolder = readText;
+            const FileBatch files{folder.fd(), below.rawPath, readText, below.text, below.writable, inside.files, 0,
+                                  inside.files.size()};
+            if (!writeBatch(files, builder, stop))
+                return std::nullopt;
+            return std::move(inside.folders);
+        });
 }
 
 

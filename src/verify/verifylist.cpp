@@ -5,6 +5,7 @@
 #include "platform/crc16.h"
 #include "platform/crcpool.h"
 #include "platform/fileinfo.h"
+#include "platform/folderwalk.h"
 #include "platform/openfolder.h"
 #include "compare/renameplan.h"
 #include "verify/verifytexts.h"
@@ -260,14 +261,6 @@ private:
     }
 
     /// A folder of the walk whose sub-folders are still to come.
-    struct WalkFrame {
-        QByteArray path;     ///< where it is read
-        QString listed;      ///< its Folder as the list would hold it
-        bool writable;       ///< a list can hold its name, and its files' Folder
-        NameList folders;
-        qsizetype next = 0;
-    };
-
     /// The folders below the list's top one, as the write-out walks them: each
     /// folder's sub-folders by name, depth first, hidden ones and links to
     /// folders left out. The files of a folder the list does not name are new;
@@ -279,7 +272,7 @@ private:
             return true;
         const QString diskTop = m_root.isEmpty() ? listedTop : reRooted(listedTop, m_folders, m_root);
         const QByteArray rawTop = QFile::encodeName(diskTop);
-        std::vector<WalkFrame> stack;
+        NameList topFolders;
         {
             const OpenFolder opened(rawTop);
             if (!opened.isOpen())
@@ -287,48 +280,40 @@ private:
             Result<FolderContents> contents = readFolderContents(opened.fd(), diskTop, QStringLiteral("*.*"), false);
             if (!contents)
                 return true;
-            stack.push_back({rawTop, listedTop, true, std::move(contents.value().folders)});
+            topFolders = std::move(contents.value().folders);
         }
-        while (!stack.empty()) {
-            WalkFrame &parent = stack.back();
-            if (parent.next == parent.folders.size()) {
-                stack.pop_back();
-                continue;
-            }
-            const char *rawName = parent.folders.raw(parent.next++);
-            const QString name = QFile::decodeName(rawName);
-            const QByteArray path = childPath(parent.path, QByteArray(rawName));
-            const QString listed = childText(parent.listed, name, m_folders.separator);
-            const bool writable = parent.writable && !name.contains(QLatin1Char('"')) && isNamable(rawName);
-            const QByteArray listedUtf8 = listed.toUtf8();
-            const bool named = writable && m_listedFolders.count(viewOf(listedUtf8));
-            m_name = listed;
-            if (!m_throttle.step(m_done, m_total, m_name))
-                return false;
-            // Not through a link put there since the listing.
-            const OpenFolder opened(path, O_NOFOLLOW);
-            const QString readText = QFile::decodeName(path);
-            Result<FolderContents> contents
-                = opened.isOpen() ? readFolderContents(opened.fd(), readText, QStringLiteral("*.*"), !named)
-                                  : Result<FolderContents>(failureFromErrno(opened.error(), readText));
-            if (!contents) {
-                // A folder the list names was told of with its records.
-                if (!named && !contents.failure().is(FailureNumber::FileNotFound))
-                    addFolderUnreadable(listedUtf8.toStdString(), contents.failure());
-                continue;
-            }
-            FolderContents &inside = contents.value();
-            if (!writable) {
-                m_result.counts.leftOut += std::size_t(inside.files.size() + inside.unnamableFiles.size());
-            } else if (!named) {
-                if (!addNewFiles(readText, viewOf(listedUtf8), inside, nullptr))
-                    return false;
-            }
-            NameList below = std::move(inside.folders);
-            // `parent` may move with the push.
-            stack.push_back({path, listed, writable, std::move(below)});
-        }
-        return true;
+        const auto joinText = [this](const QString &parent, const QString &name) {
+            return childText(parent, name, m_folders.separator);
+        };
+        const auto joinRaw = [](const QByteArray &parent, const QByteArray &name) { return childPath(parent, name); };
+        return walkFolders(
+            {rawTop, listedTop, true}, std::move(topFolders), joinRaw, joinText,
+            [&](const WalkedFolder &below) -> std::optional<NameList> {
+                const QByteArray listedUtf8 = below.text.toUtf8();
+                const bool named = below.writable && m_listedFolders.count(viewOf(listedUtf8));
+                m_name = below.text;
+                if (!m_throttle.step(m_done, m_total, m_name))
+                    return std::nullopt;
+                // Not through a link put there since the listing.
+                const OpenFolder opened(below.rawPath, O_NOFOLLOW);
+                const QString readText = QFile::decodeName(below.rawPath);
+                Result<FolderContents> contents
+                    = opened.isOpen() ? readFolderContents(opened.fd(), readText, QStringLiteral("*.*"), !named)
+                                      : Result<FolderContents>(failureFromErrno(opened.error(), readText));
+                if (!contents) {
+                    // A folder the list names was told of with its records.
+                    if (!named && !contents.failure().is(FailureNumber::FileNotFound))
+                        addFolderUnreadable(listedUtf8.toStdString(), contents.failure());
+                    return NameList();
+                }
+                FolderContents &inside = contents.value();
+                if (!below.writable) {
+                    m_result.counts.leftOut += std::size_t(inside.files.size() + inside.unnamableFiles.size());
+                } else if (!named && !addNewFiles(readText, viewOf(listedUtf8), inside, nullptr)) {
+                    return std::nullopt;
+                }
+                return std::move(inside.folders);
+            });
     }
 
     /// Records under a root that their folder leads out of: none is looked at.
