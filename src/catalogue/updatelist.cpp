@@ -108,14 +108,16 @@ public:
     QString openFileName(const FileDialogRequest &) override { return {}; }
     QString existingFolder(const QString &) override { return {}; }
     QString inputText(const QString &, const QString &) override { return m_driveText; }
-    MessageAnswer message(const QString &text, const QString &, MessageButtons) override
+    MessageAnswer message(const QString &text, const QString &title, MessageButtons) override
     {
         messages.append(text);
+        titles.append(title);
         return MessageAnswer::Ok;
     }
     void setClipboardText(const QString &) override {}
 
     QStringList messages;
+    QStringList titles;
 
 private:
     QString m_listPath;
@@ -267,6 +269,7 @@ UpdateOutcome UpdateList(const QString &listPath, WorkRunner &runner, PlatformSe
     outcome.end = outcome.writeOut.end;
     outcome.failure = outcome.writeOut.failure;
     outcome.messages = dialogs.messages;
+    outcome.messageTitles = dialogs.titles;
     outcome.filesRead = reusing.filesRead();
     if (outcome.end != ActionEnd::Done)
         return outcome;

@@ -31,6 +31,7 @@ struct UpdateOutcome {
     std::optional<Failure> failure;
     /// The closing messages of the write-out (finished, damaged archives...), in order.
     QStringList messages;
+    QStringList messageTitles; ///< the title of each message, in the same order
     /// The records of the added, changed and removed files, the new ones
     /// first, in list order, then the removed ones.
     std::shared_ptr<const RecordStore> rowRecords;
