@@ -5,10 +5,14 @@
 #include "listfile/listreader.h"
 #include "listfile/listfiletexts.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
+#include <array>
 #include <atomic>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace zorvik {
@@ -22,28 +26,40 @@ struct KnownSums {
     FileSums sums;
 };
 
+/// Files known by their path as UTF-8, built from the lists' own bytes.
+using KnownTable = std::unordered_map<std::string, KnownSums>;
+
 /// The path the write-out's loop gives for a record's file: its folder
 /// under the folder read rather than the folder written, its name as written.
-QString readPathOf(const FactsOptions &options, const QString &folder, const QString &name)
+std::string readPathOf(const FactsOptions &options, std::string_view folder, std::string_view name)
 {
-    QString readFolder = folder;
-    if (options.folder != options.fileFolder && folder.startsWith(options.folder))
-        readFolder = options.fileFolder + folder.mid(options.folder.size());
-    return joinPath(readFolder, name);
+    std::string path;
+    if (options.folder != options.fileFolder) {
+        const QString text = QString::fromUtf8(folder.data(), qsizetype(folder.size()));
+        if (text.startsWith(options.folder)) {
+            path = (options.fileFolder + text.mid(options.folder.size())).toStdString();
+            folder = {};
+        }
+    }
+    path.reserve(path.size() + folder.size() + name.size() + 1);
+    path.append(folder);
+    path += '/';
+    path.append(name);
+    return path;
 }
 
 /// A path the loop gives, as the list names it: less its extension when the
 /// names were written so.
-std::optional<QString> keyOfPath(const FactsOptions &options, const QString &path)
+std::optional<std::string> keyOfPath(const FactsOptions &options, const QString &path)
 {
     if (options.keepExtensions)
-        return path;
+        return path.toStdString();
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString name = path.mid(slash + 1);
     const std::optional<qsizetype> keep = lengthLessLast(name, 4);
     if (!keep)
         return std::nullopt;
-    return path.left(slash + 1) + name.left(*keep);
+    return (path.left(slash + 1) + name.left(*keep)).toStdString();
 }
 
 /// The live services, but a file whose exact size and modification time are
@@ -51,15 +67,17 @@ std::optional<QString> keyOfPath(const FactsOptions &options, const QString &pat
 /// from the look-ahead's threads: the table is only read once made.
 class ReusingServices final : public PlatformServices {
 public:
-    ReusingServices(PlatformServices &inner, QHash<QString, KnownSums> known, FactsOptions options, int realKind)
-        : m_inner(inner), m_known(std::move(known)), m_options(std::move(options)), m_realKind(realKind)
+    ReusingServices(PlatformServices &inner, KnownTable known, FactsOptions options)
+        : m_inner(inner), m_known(std::move(known)), m_options(std::move(options))
     {
     }
 
     /// The write-out asks the label of a removable drive: that is how the
     /// drive text of the facts file is given back unchanged, whatever the drive.
     int driveKind(const QString &) override { return DriveRemovable; }
-    int crcWorkers(int) override { return m_inner.crcWorkers(m_realKind); }
+    /// Most files' sums are known: handing each to another thread would cost
+    /// more than the look-up, so the few files read are read in turn.
+    int crcWorkers(int) override { return 0; }
     Result<FileFacts> facts(const QString &path) override { return m_inner.facts(path); }
     Result<FileFacts> factsAt(int folderFd, const char *rawName, const QString &path) override
     {
@@ -72,11 +90,11 @@ public:
     }
     Outcome<FileSums> sumsOfFile(const QString &path, Progress &progress) override
     {
-        if (const std::optional<QString> key = keyOfPath(m_options, path)) {
-            if (const auto found = m_known.constFind(*key); found != m_known.constEnd()) {
+        if (const std::optional<std::string> key = keyOfPath(m_options, path)) {
+            if (const auto found = m_known.find(*key); found != m_known.end()) {
                 const Result<FileFacts> now = m_inner.facts(path);
-                if (now && now->length == found->size && now->modifiedNs == found->modifiedNs)
-                    return found->sums;
+                if (now && now->length == found->second.size && now->modifiedNs == found->second.modifiedNs)
+                    return found->second.sums;
             }
         }
         ++m_read;
@@ -93,9 +111,8 @@ public:
 
 private:
     PlatformServices &m_inner;
-    const QHash<QString, KnownSums> m_known;
+    const KnownTable m_known;
     const FactsOptions m_options;
-    const int m_realKind;
     std::atomic<std::size_t> m_read{0};
 };
 
@@ -124,68 +141,106 @@ private:
     QString m_driveText;
 };
 
-std::optional<std::uint16_t> crcValue(const QString &text)
+/// A CRC text in the lists' own form only: upper-case digits, no leading zeros.
+std::optional<std::uint16_t> crcValue(std::string_view text)
 {
-    if (text.isEmpty() || text.size() > 4)
+    if (text.empty() || text.size() > 4 || (text.size() > 1 && text.front() == '0'))
         return std::nullopt;
-    bool ok = false;
-    const uint value = text.toUInt(&ok, 16);
-    // The lists' own form only: upper case, no leading zeros.
-    if (!ok || value > 0xFFFF || crcText(std::uint16_t(value)) != text)
-        return std::nullopt;
-    return std::uint16_t(value);
+    std::uint16_t value = 0;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        value = std::uint16_t(value * 16 + digit);
+    }
+    return value;
 }
 
 /// Each file the list names, by its path, with what was known of it. A name
 /// that two records share (names cut of their extensions) is known of neither.
-QHash<QString, KnownSums> knownSums(const RecordStore &store, const FactsTable &facts)
+KnownTable knownSums(const RecordStore &store, const FactsTable &facts)
 {
-    QHash<QString, KnownSums> known;
-    QHash<QString, bool> twice;
+    KnownTable known;
+    known.reserve(store.count());
+    std::unordered_map<std::string, bool> twice;
+    std::array<std::string_view, listRecordFieldCount> fields;
     for (std::size_t i = 0; i < store.count() && i < facts.records.size(); ++i) {
         const RecordFacts &f = facts.records[i];
-        const std::optional<std::uint16_t> crc = crcValue(store.text(i, ListField::CrcText));
-        const QString key = readPathOf(facts.options, store.text(i, ListField::Folder), store.text(i, ListField::FileName));
-        if (known.contains(key) || twice.contains(key)) {
-            known.remove(key);
-            twice.insert(key, true);
+        store.fields(i, fields);
+        std::string key = readPathOf(facts.options, fields[int(ListField::Folder)], fields[int(ListField::FileName)]);
+        if (twice.count(key))
+            continue;
+        const std::optional<std::uint16_t> crc = crcValue(fields[int(ListField::CrcText)]);
+        if (known.count(key)) {
+            known.erase(key);
+            twice.emplace(std::move(key), true);
             continue;
         }
-        if (!f.hash || !crc)
+        if (!f.hash || !crc) {
+            // Still taken, so a second record of the same name makes it known of neither.
+            known.emplace(std::move(key), KnownSums{-1, 0, FileSums{}});
             continue;
-        known.insert(key, KnownSums{f.size, f.modifiedNs, FileSums{*crc, f.hash}});
+        }
+        known.emplace(std::move(key), KnownSums{f.size, f.modifiedNs, FileSums{*crc, f.hash}});
     }
     return known;
 }
 
-/// A record's file, as both lists name it.
-QString keyOf(const RecordStore &store, std::size_t i)
+/// A record's file, as both lists name it, from the list's own bytes.
+std::string keyOf(const RecordStore &store, std::size_t i)
 {
-    return joinPath(store.text(i, ListField::Folder), store.text(i, ListField::FileName));
+    const std::string_view folder = store.field(i, ListField::Folder);
+    const std::string_view name = store.field(i, ListField::FileName);
+    std::string key;
+    key.reserve(folder.size() + name.size() + 1);
+    key.append(folder);
+    key += '/';
+    key.append(name);
+    return key;
+}
+
+bool sameFields(const RecordStore &a, std::size_t i, const RecordStore &b, std::size_t j)
+{
+    std::array<std::string_view, listRecordFieldCount> x;
+    std::array<std::string_view, listRecordFieldCount> y;
+    a.fields(i, x);
+    b.fields(j, y);
+    return x == y;
 }
 
 /// The rows of what differs between the earlier list and the new one.
 void compareLists(const RecordStore &before, const FactsTable &beforeFacts, const RecordStore &after,
                   const FactsTable &afterFacts, UpdateOutcome &outcome)
 {
-    QHash<QString, QList<std::size_t>> earlier;
-    for (std::size_t i = 0; i < before.count(); ++i)
-        earlier[keyOf(before, i)].append(i);
+    // Records of one name, first to last: the first record of each name, and
+    // for each record the next one of its name.
+    constexpr std::size_t none = std::size_t(-1);
+    std::unordered_map<std::string, std::size_t> earlier;
+    earlier.reserve(before.count());
+    std::vector<std::size_t> nextOfName(before.count(), none);
+    for (std::size_t i = before.count(); i-- > 0;) {
+        auto [at, added] = earlier.try_emplace(keyOf(before, i), i);
+        if (!added) {
+            nextOfName[i] = at->second;
+            at->second = i;
+        }
+    }
     std::vector<bool> matched(before.count(), false);
     std::vector<ListRecord> records;
     for (std::size_t i = 0; i < after.count(); ++i) {
         const auto found = earlier.find(keyOf(after, i));
-        if (found == earlier.end() || found->isEmpty()) {
+        if (found == earlier.end() || found->second == none) {
             outcome.rows.push_back({UpdateChange::Added, records.size()});
             records.push_back(after.record(i));
             continue;
         }
-        const std::size_t was = found->takeFirst();
+        const std::size_t was = found->second;
+        found->second = nextOfName[was];
         matched[was] = true;
         const RecordFacts &a = afterFacts.records[i];
         const RecordFacts &b = beforeFacts.records[was];
         const bool same = a.size == b.size && a.modifiedNs == b.modifiedNs && a.hash == b.hash &&
-                          after.record(i) == before.record(was);
+                          sameFields(after, i, before, was);
         if (same) {
             ++outcome.unchanged;
             continue;
@@ -261,8 +316,7 @@ UpdateOutcome UpdateList(const QString &listPath, WorkRunner &runner, PlatformSe
     request.entries = std::move(files.value().names);
     request.unnamableEntries = std::move(files.value().unnamable);
 
-    ReusingServices reusing(services, knownSums(*before.store, *facts.table), options,
-                            services.driveKind(options.folder));
+    ReusingServices reusing(services, knownSums(*before.store, *facts.table), options);
     UpdateDialogs dialogs(listPath, options.driveText);
     UpdateOutcome outcome;
     outcome.writeOut = WriteCatalogue(request, dialogs, runner, reusing);

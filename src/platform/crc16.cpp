@@ -340,6 +340,10 @@ namespace {
 /// from one core to another.
 constexpr std::int64_t kStripeSize = std::int64_t{4} << 20;
 constexpr std::int64_t kStripedFrom = 2 * kStripeSize;
+/// With the hash, each stripe is held until its turn to be hashed: small
+/// enough to be hashed from the cache it was read into, large enough that
+/// the turns cost little.
+inline std::int64_t hashStripeSize = std::int64_t{2} << 20;
 constexpr unsigned kStripeThreads = 3;
 
 /// Whether files on the device may be read in stripes at once: not on a
@@ -370,7 +374,10 @@ bool stripesSuitDevice(int fd, const QString &path)
 /// order, one stripe after another, while the reading and CRCs stay parallel.
 class StripedSum {
 public:
-    StripedSum(int fd, ContentHasher *hasher) : m_fd(fd), m_hasher(hasher) {}
+    StripedSum(int fd, ContentHasher *hasher)
+        : m_fd(fd), m_hasher(hasher), m_stripeSize(hasher ? hashStripeSize : kStripeSize)
+    {
+    }
 
     /// The CRC of the whole file, cancelled once `progress` said stop.
     Outcome<std::uint16_t> run(Progress &progress, std::int64_t fileSize, const QString &path)
@@ -405,7 +412,7 @@ private:
     {
         std::unique_ptr<unsigned char[]> stripeBytes;
         if (m_hasher) {
-            stripeBytes.reset(new (std::nothrow) unsigned char[std::size_t(kStripeSize)]);
+            stripeBytes.reset(new (std::nothrow) unsigned char[std::size_t(m_stripeSize)]);
             if (!stripeBytes) {
                 fail(ENOMEM);
                 return;
@@ -429,8 +436,8 @@ private:
                 return;
             }
             Stripe stripe;
-            auto offset = static_cast<off_t>(index * kStripeSize);
-            while (stripe.length < kStripeSize) {
+            auto offset = static_cast<off_t>(index * m_stripeSize);
+            while (stripe.length < m_stripeSize) {
                 if (progress && !progress->step(static_cast<qint64>(offset), fileSize, QString())) {
                     m_cancelled = true;
                     const std::lock_guard lock(m_mutex);
@@ -440,7 +447,7 @@ private:
                 }
                 if (m_stop.load())
                     return;
-                const std::size_t want = std::min(kCrcFileBlockSize, static_cast<std::size_t>(kStripeSize - stripe.length));
+                const std::size_t want = std::min(kCrcFileBlockSize, static_cast<std::size_t>(m_stripeSize - stripe.length));
                 unsigned char *into = m_hasher ? block + stripe.length : block;
                 const ssize_t got = ::pread(m_fd, into, want, offset);
                 if (got < 0 && errno == EINTR)
@@ -459,7 +466,7 @@ private:
             if (m_stripes.size() <= static_cast<std::size_t>(index))
                 m_stripes.resize(static_cast<std::size_t>(index) + 1);
             m_stripes[static_cast<std::size_t>(index)] = stripe;
-            const bool end = stripe.length < kStripeSize;
+            const bool end = stripe.length < m_stripeSize;
             // The end: stripes after this one read nothing and are left out.
             if (end && index < m_last.load())
                 m_last = index;
@@ -498,6 +505,7 @@ private:
 
     const int m_fd;
     ContentHasher *const m_hasher; ///< null when only the CRC is asked for
+    const std::int64_t m_stripeSize;
     std::int64_t m_hashTurn = 0;   ///< the stripe whose bytes the hash takes next; under m_mutex
     std::condition_variable m_turnChanged;
     std::atomic<std::int64_t> m_next{0};
