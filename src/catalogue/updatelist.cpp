@@ -79,9 +79,14 @@ public:
     /// more than the look-up, so the few files read are read in turn.
     int crcWorkers(int) override { return 0; }
     Result<FileFacts> facts(const QString &path) override { return m_inner.facts(path); }
+    /// The facts the loop has just read of a file are those its sums are
+    /// then asked for: kept, so the file is not looked at twice.
     Result<FileFacts> factsAt(int folderFd, const char *rawName, const QString &path) override
     {
-        return m_inner.factsAt(folderFd, rawName, path);
+        Result<FileFacts> facts = m_inner.factsAt(folderFd, rawName, path);
+        m_lastPath = path;
+        m_last = facts ? std::optional<FileFacts>(*facts) : std::nullopt;
+        return facts;
     }
     Outcome<std::uint16_t> crcOfFile(const QString &path, Progress &progress) override
     {
@@ -92,7 +97,11 @@ public:
     {
         if (const std::optional<std::string> key = keyOfPath(m_options, path)) {
             if (const auto found = m_known.find(*key); found != m_known.end()) {
-                const Result<FileFacts> now = m_inner.facts(path);
+                std::optional<FileFacts> now = path == m_lastPath ? m_last : std::nullopt;
+                if (!now) {
+                    if (Result<FileFacts> looked = m_inner.facts(path))
+                        now = *looked;
+                }
                 if (now && now->length == found->second.size && now->modifiedNs == found->second.modifiedNs)
                     return found->second.sums;
             }
@@ -113,6 +122,9 @@ private:
     PlatformServices &m_inner;
     const KnownTable m_known;
     const FactsOptions m_options;
+    /// The file the loop looked at last; only the loop's thread asks (no workers).
+    QString m_lastPath;
+    std::optional<FileFacts> m_last;
     std::atomic<std::size_t> m_read{0};
 };
 
