@@ -198,11 +198,13 @@ KnownTable knownSums(const RecordStore &store, const FactsTable &facts)
     return known;
 }
 
+using Fields = std::array<std::string_view, listRecordFieldCount>;
+
 /// A record's file, as both lists name it, from the list's own bytes.
-std::string keyOf(const RecordStore &store, std::size_t i)
+std::string keyOf(const Fields &fields)
 {
-    const std::string_view folder = store.field(i, ListField::Folder);
-    const std::string_view name = store.field(i, ListField::FileName);
+    const std::string_view folder = fields[int(ListField::Folder)];
+    const std::string_view name = fields[int(ListField::FileName)];
     std::string key;
     key.reserve(folder.size() + name.size() + 1);
     key.append(folder);
@@ -211,13 +213,11 @@ std::string keyOf(const RecordStore &store, std::size_t i)
     return key;
 }
 
-bool sameFields(const RecordStore &a, std::size_t i, const RecordStore &b, std::size_t j)
+Fields fieldsOf(const RecordStore &store, std::size_t i)
 {
-    std::array<std::string_view, listRecordFieldCount> x;
-    std::array<std::string_view, listRecordFieldCount> y;
-    a.fields(i, x);
-    b.fields(j, y);
-    return x == y;
+    Fields fields;
+    store.fields(i, fields);
+    return fields;
 }
 
 /// The rows of what differs between the earlier list and the new one.
@@ -231,7 +231,7 @@ void compareLists(const RecordStore &before, const FactsTable &beforeFacts, cons
     earlier.reserve(before.count());
     std::vector<std::size_t> nextOfName(before.count(), none);
     for (std::size_t i = before.count(); i-- > 0;) {
-        auto [at, added] = earlier.try_emplace(keyOf(before, i), i);
+        auto [at, added] = earlier.try_emplace(keyOf(fieldsOf(before, i)), i);
         if (!added) {
             nextOfName[i] = at->second;
             at->second = i;
@@ -240,7 +240,8 @@ void compareLists(const RecordStore &before, const FactsTable &beforeFacts, cons
     std::vector<bool> matched(before.count(), false);
     std::vector<ListRecord> records;
     for (std::size_t i = 0; i < after.count(); ++i) {
-        const auto found = earlier.find(keyOf(after, i));
+        const Fields now = fieldsOf(after, i);
+        const auto found = earlier.find(keyOf(now));
         if (found == earlier.end() || found->second == none) {
             outcome.rows.push_back({UpdateChange::Added, records.size()});
             records.push_back(after.record(i));
@@ -252,7 +253,7 @@ void compareLists(const RecordStore &before, const FactsTable &beforeFacts, cons
         const RecordFacts &a = afterFacts.records[i];
         const RecordFacts &b = beforeFacts.records[was];
         const bool same = a.size == b.size && a.modifiedNs == b.modifiedNs && a.hash == b.hash &&
-                          sameFields(after, i, before, was);
+                          now == fieldsOf(before, was);
         if (same) {
             ++outcome.unchanged;
             continue;
