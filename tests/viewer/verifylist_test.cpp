@@ -495,6 +495,7 @@ TEST(VerifyLoadedList, PassesOverTheLoadedListsOwnFileAndCountsWhatItLeftOut)
 {
     Disc disc;
     const QString path = disc.temp.write(QStringLiteral("disc/l.csv"), listLines(disc.records(false)));
+    disc.temp.write(QStringLiteral("disc/l.csv.facts"), "its facts file, written beside it");
     ASSERT_TRUE(createRawName(disc.top, "bad\xFF.txt"));
     Viewer v;
     v.load(path);
