@@ -55,7 +55,10 @@ int SumsCommand::run(const CommandLine &line)
         printError(line.prefix() + QStringLiteral(": ") + cli_text::sumsNamesWithoutExtensions(path));
         return ExitFailed;
     }
-    const QString base = facts.table->options.folder;
+    // The files were read under the file folder, which the window lets differ
+    // from the folder its records name: the paths printed are where they were read.
+    const FactsOptions &options = facts.table->options;
+    const QString base = options.fileFolder.isEmpty() ? options.folder : options.fileFolder;
     const bool relative = line.isSet(m_relative);
     std::size_t withoutHash = 0;
     std::size_t unprintable = 0;
@@ -66,7 +69,10 @@ int SumsCommand::run(const CommandLine &line)
             ++withoutHash;
             continue;
         }
-        QString file = joinPath(list.store->text(i, ListField::Folder), list.store->text(i, ListField::FileName));
+        QString folder = list.store->text(i, ListField::Folder);
+        if (!options.fileFolder.isEmpty() && options.folder != options.fileFolder && folder.startsWith(options.folder))
+            folder = options.fileFolder + folder.mid(options.folder.size());
+        QString file = joinPath(folder, list.store->text(i, ListField::FileName));
         if (relative) {
             const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
             if (file.startsWith(prefix))
