@@ -245,11 +245,23 @@ Result<Header> parseHeader(std::string_view text)
     return parseHeaderLine(*line);
 }
 
+/// One record line, split by hand: a million of them are read with each list.
 Result<RecordFacts> parseRecordLine(std::string_view line)
 {
-    std::vector<std::string_view> fields;
-    fields.reserve(3);
-    if (!splitFields(line, fields, 3) || fields.size() < 2)
+    std::array<std::string_view, 3> fields;
+    std::size_t count = 0;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t space = line.find(' ', from);
+        const std::string_view field = line.substr(from, space == std::string_view::npos ? line.npos : space - from);
+        if (field.empty() || count == fields.size())
+            return badFacts(QStringLiteral("a record line has not two or three fields"));
+        fields[count++] = field;
+        if (space == std::string_view::npos)
+            break;
+        from = space + 1;
+    }
+    if (count < 2)
         return badFacts(QStringLiteral("a record line has not two or three fields"));
     RecordFacts facts;
     const auto size = decimal<std::int64_t>(fields[0], false);
@@ -258,7 +270,7 @@ Result<RecordFacts> parseRecordLine(std::string_view line)
         return badFacts(QStringLiteral("a record's size or time is malformed"));
     facts.size = *size;
     facts.modifiedNs = *modified;
-    if (fields.size() == 3) {
+    if (count == 3) {
         facts.hash = ContentHash::fromText(fields[2]);
         if (!facts.hash)
             return badFacts(QStringLiteral("a record's hash is malformed"));
@@ -421,17 +433,26 @@ QByteArray factsText(const FactsTable &table)
     out += " keep-extensions=";
     out += bit(o.keepExtensions);
     out += '\n';
-    char line[maxRecordLine + 2];
+    // By hand, not printf: a write-out of a million files writes a million lines.
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    const auto appendHex = [](char *at, std::uint64_t value) {
+        for (int i = 15; i >= 0; --i, value >>= 4)
+            at[i] = hexDigits[value & 0xF];
+    };
+    constexpr int decimalRoom = 24; // an int64 in decimal, its sign, and room to spare
+    char line[2 * decimalRoom + 48];
     for (const RecordFacts &r : table.records) {
-        int n = 0;
-        if (r.hash)
-            n = std::snprintf(line, sizeof line, "%lld %lld %016llx%016llx\n", static_cast<long long>(r.size),
-                              static_cast<long long>(r.modifiedNs), static_cast<unsigned long long>(r.hash->high),
-                              static_cast<unsigned long long>(r.hash->low));
-        else
-            n = std::snprintf(line, sizeof line, "%lld %lld\n", static_cast<long long>(r.size),
-                              static_cast<long long>(r.modifiedNs));
-        out.append(line, std::size_t(n));
+        char *end = std::to_chars(line, line + decimalRoom, r.size).ptr;
+        *end++ = ' ';
+        end = std::to_chars(end, end + decimalRoom, r.modifiedNs).ptr;
+        if (r.hash) {
+            *end++ = ' ';
+            appendHex(end, r.hash->high);
+            appendHex(end + 16, r.hash->low);
+            end += 32;
+        }
+        *end++ = '\n';
+        out.append(line, std::size_t(end - line));
     }
     return QByteArray(out.data(), qsizetype(out.size()));
 }
