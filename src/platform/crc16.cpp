@@ -343,7 +343,7 @@ constexpr std::int64_t kStripedFrom = 2 * kStripeSize;
 /// With the hash, each stripe is held until its turn to be hashed: small
 /// enough to be hashed from the cache it was read into, large enough that
 /// the turns cost little.
-inline std::int64_t hashStripeSize = std::int64_t{2} << 20;
+constexpr std::int64_t hashStripeSize = std::int64_t{2} << 20;
 constexpr unsigned kStripeThreads = 3;
 
 /// Whether files on the device may be read in stripes at once: not on a
