@@ -52,7 +52,7 @@ TEST(VerifyList, SummingSeveralFilesAtOnceGivesTheSameResultInTheSameOrder)
     }
     EXPECT_EQ(together.counts.changed, 1u);
     EXPECT_EQ(together.counts.missing, 1u);
-    EXPECT_EQ(together.counts.unchanged, 58u);
+    EXPECT_EQ(together.counts.textsMatch, 58u);
 }
 
 TEST(VerifyList, CommonFolderByWholeComponentsAndReRooting)
