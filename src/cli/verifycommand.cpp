@@ -49,14 +49,25 @@ QString statusWord(VerifyStatus status, std::uint8_t changes)
     return {};
 }
 
-void writeLines(const RecordStore &shown, const std::vector<std::string> &labels, const VerifyResult &result)
+/// Each entry's line; an entry that shows its record unchanged prints the list's own fields.
+void writeLines(const RecordStore &list, const std::vector<std::string> &labels, const VerifyResult &result)
 {
+    std::vector<VerifyEntry> differing;
+    for (const VerifyEntry &entry : result.entries) {
+        if (!verifyrows::showsListRecord(entry))
+            differing.push_back(entry);
+    }
+    const auto shown = verifyrows::shownRecords(list, differing, result.found);
     std::string text;
     constexpr std::size_t flushAt = 1 << 20;
-    for (std::size_t i = 0; i < result.entries.size(); ++i) {
-        text += labels[verifyrows::labelIndex(result.entries[i])];
+    std::size_t next = 0;
+    for (const VerifyEntry &entry : result.entries) {
+        text += labels[verifyrows::labelIndex(entry)];
         text += '\t';
-        appendRecordFields(text, shown, i);
+        if (verifyrows::showsListRecord(entry))
+            appendRecordFields(text, list, entry.record);
+        else
+            appendRecordFields(text, *shown, next++);
         text += '\n';
         if (text.size() >= flushAt) {
             writeOut(text);
@@ -139,7 +150,7 @@ int VerifyCommand::run(const CommandLine &line)
     if (options.content && !result.contentCompared)
         printError(line.prefix() + QStringLiteral(": ") + cli_text::verifyNoHashes());
     const auto labels = verifyrows::labels(statusWord);
-    writeLines(*verifyrows::shownRecords(*list.store, result), *labels, result);
+    writeLines(*list.store, *labels, result);
 
     for (const VerifyEntry &entry : result.entries) {
         if (entry.status == VerifyStatus::Unreadable)

@@ -189,6 +189,8 @@ Outcome<ContentSums> sumContent(const QString &path, bool withCrc, bool withHash
     }
 }
 
+using RecordFields = std::array<std::string_view, listRecordFieldCount>;
+
 /// The work of one verification.
 class Verification {
 public:
@@ -224,7 +226,9 @@ public:
         // optical ones seeks would cost more than they save.
         const QString where
             = !m_root.isEmpty() ? m_root : m_groups.empty() ? QString() : textOf(m_groups.front().folder);
-        m_crcAhead.emplace(m_services, where.isEmpty() ? 0 : m_services.crcWorkers(m_services.driveKind(where)));
+        // No workers where nothing is summed ahead: no CRCs, or each file read here for its hash too.
+        const bool ahead = m_crcOfNewFiles && !m_readContent && !where.isEmpty();
+        m_crcAhead.emplace(m_services, ahead ? m_services.crcWorkers(m_services.driveKind(where)) : 0);
         // A list of a tree is looked at in one walk of it, each folder read
         // once, as the write-out reads it; the folders the walk does not
         // reach (gone, hidden, behind a link) are looked at on their own.
@@ -322,9 +326,11 @@ private:
             while (m_crcAhead->wantsMore() && fed < summed.size())
                 m_crcAhead->submit(summed[fed++]);
         };
+        RecordFields fields;
         for (const std::uint32_t r : group.records) {
-            named.insert(m_list.field(r, ListField::FileName));
-            if (!verifyRecord(folder, folderFd, m_result.entries[r])) {
+            m_list.fields(r, fields);
+            named.insert(fields[std::size_t(ListField::FileName)]);
+            if (!verifyRecord(folder, folderFd, fields, m_result.entries[r])) {
                 m_feedAhead = {};
                 return false;
             }
@@ -517,9 +523,11 @@ private:
         return std::uint32_t(m_result.found.size() - 1);
     }
 
-    bool verifyRecord(const QString &folder, int folderFd, VerifyEntry &entry)
+    /// `fields` are the record's, found once.
+    bool verifyRecord(const QString &folder, int folderFd, const RecordFields &fields, VerifyEntry &entry)
     {
-        m_name = m_list.text(entry.record, ListField::FileName);
+        const auto field = [&fields](ListField which) { return fields[std::size_t(which)]; };
+        m_name = textOf(field(ListField::FileName));
         if (!m_throttle.step(m_done, m_total, m_name))
             return false;
         ++m_done;
@@ -529,7 +537,7 @@ private:
             return true;
         }
         const RecordFacts *facts = m_facts.record(entry.record);
-        const std::string_view listedCrc = m_list.field(entry.record, ListField::CrcText);
+        const std::string_view listedCrc = field(ListField::CrcText);
         const bool withHash = m_readContent && facts && facts->hash;
         Look l = look(folderFd, m_name, joinPath(folder, m_name), !listedCrc.empty(), withHash);
         if (l.cancelled)
@@ -551,14 +559,14 @@ private:
             // The exact facts decide; the texts only show the change.
             if (l.length != facts->size) {
                 changes |= SizeChanged;
-                if (found.sizeText == m_list.field(entry.record, ListField::SizeText)) {
+                if (found.sizeText == field(ListField::SizeText)) {
                     found.listedSizeText = exactSizeText(facts->size);
                     found.sizeText = exactSizeText(l.length);
                 }
             }
             if (l.modifiedNs != facts->modifiedNs) {
                 changes |= DateChanged;
-                if (found.dateText == m_list.field(entry.record, ListField::DateText)) {
+                if (found.dateText == field(ListField::DateText)) {
                     found.listedDateText = exactTimeText(facts->modifiedNs);
                     found.dateText = exactTimeText(l.modifiedNs);
                 }
@@ -578,9 +586,9 @@ private:
                 return true;
             }
         } else {
-            if (found.sizeText != m_list.field(entry.record, ListField::SizeText))
+            if (found.sizeText != field(ListField::SizeText))
                 changes |= SizeChanged;
-            if (found.dateText != m_list.field(entry.record, ListField::DateText))
+            if (found.dateText != field(ListField::DateText))
                 changes |= DateChanged;
             if (crcDiffers)
                 changes |= CrcChanged;
@@ -852,18 +860,30 @@ std::shared_ptr<const std::vector<std::string>> labels(
     return out;
 }
 
+bool showsListRecord(const VerifyEntry &entry)
+{
+    return entry.record != VerifyEntry::none && entry.status != VerifyStatus::Changed
+           && entry.status != VerifyStatus::Damaged && entry.status != VerifyStatus::Moved;
+}
+
 std::shared_ptr<const RecordStore> shownRecords(const RecordStore &list, const VerifyResult &result)
 {
+    return shownRecords(list, result.entries, result.found);
+}
+
+std::shared_ptr<const RecordStore> shownRecords(const RecordStore &list, std::span<const VerifyEntry> entries,
+                                                const std::vector<FoundFile> &foundFiles)
+{
     std::vector<ListRecord> records;
-    records.reserve(result.entries.size());
+    records.reserve(entries.size());
     // "list text→disk text"
     const auto change = [](std::string_view listed, const std::string &found) {
         return textOf(listed) + QChar(0x2192) + textOf(found);
     };
     std::array<std::string_view, listRecordFieldCount> fields;
     const auto field = [&fields](ListField which) { return fields[std::size_t(which)]; };
-    for (const VerifyEntry &entry : result.entries) {
-        const FoundFile *found = entry.found == VerifyEntry::none ? nullptr : &result.found[entry.found];
+    for (const VerifyEntry &entry : entries) {
+        const FoundFile *found = entry.found == VerifyEntry::none ? nullptr : &foundFiles[entry.found];
         ListRecord shown;
         if (entry.record == VerifyEntry::none) {
             shown.FileName = textOf(found->fileName);

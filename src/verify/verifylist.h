@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -174,6 +175,12 @@ std::shared_ptr<const std::vector<std::string>> labels(
 /// folder as "list→where it is now"); for a new file what a write-out would write (no
 /// drive text); for a folder that could not be read its folder alone.
 std::shared_ptr<const RecordStore> shownRecords(const RecordStore &list, const VerifyResult &result);
+/// The same for some of a result's entries, in their order.
+std::shared_ptr<const RecordStore> shownRecords(const RecordStore &list, std::span<const VerifyEntry> entries,
+                                                const std::vector<FoundFile> &found);
+/// True when the entry shows its list record as the list holds it (no field
+/// of it changed), so a printer can take the list's own fields.
+bool showsListRecord(const VerifyEntry &entry);
 
 } // namespace verifyrows
 
