@@ -8,7 +8,6 @@
 #include "platform/fileinfo.h"
 #include "platform/folderwalk.h"
 #include "platform/openfolder.h"
-#include "platform/regularfile.h"
 #include "compare/renameplan.h"
 #include "verify/verifytexts.h"
 
@@ -152,43 +151,6 @@ std::string exactTimeText(std::int64_t ns)
         .toStdString();
 }
 
-/// A file's CRC and hash from one read; `withCrc` and `withHash` say which are wanted.
-struct ContentSums {
-    std::uint16_t crc = 0;
-    ContentHash hash;
-};
-
-Outcome<ContentSums> sumContent(const QString &path, bool withCrc, bool withHash, Progress &progress)
-{
-    RegularFile file;
-    if (Status opened = file.open(path); !opened)
-        return opened.failure();
-    const int fd = file.fd();
-    if (file.size() > static_cast<std::int64_t>(kCrcFileBlockSize))
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<unsigned char> block(kCrcFileBlockSize);
-    ContentHasher hasher;
-    ContentSums sums;
-    qint64 read = 0;
-    for (;;) {
-        if (!progress.step(read, file.size(), path))
-            return Outcome<ContentSums>::cancelled();
-        const ssize_t got = ::read(fd, block.data(), block.size());
-        if (got > 0) {
-            if (withCrc)
-                sums.crc = crc16Arc(block.data(), std::size_t(got), sums.crc);
-            if (withHash)
-                hasher.add(block.data(), std::size_t(got));
-            read += got;
-        } else if (got == 0) {
-            sums.hash = hasher.digest();
-            return sums;
-        } else if (errno != EINTR) {
-            return failureFromErrno(errno, path);
-        }
-    }
-}
-
 using RecordFields = std::array<std::string_view, listRecordFieldCount>;
 
 /// The work of one verification.
@@ -226,9 +188,9 @@ public:
         // optical ones seeks would cost more than they save.
         const QString where
             = !m_root.isEmpty() ? m_root : m_groups.empty() ? QString() : textOf(m_groups.front().folder);
-        // No workers where nothing is summed ahead: no CRCs, or each file read here for its hash too.
-        const bool ahead = m_crcOfNewFiles && !m_readContent && !where.isEmpty();
-        m_crcAhead.emplace(m_services, ahead ? m_services.crcWorkers(m_services.driveKind(where)) : 0);
+        // No workers where nothing is read: no CRCs and no content to compare.
+        const bool ahead = (m_crcOfNewFiles || m_readContent) && !where.isEmpty();
+        m_crcAhead.emplace(m_services, ahead ? m_services.crcWorkers(m_services.driveKind(where)) : 0, m_readContent);
         // A list of a tree is looked at in one walk of it, each folder read
         // once, as the write-out reads it; the folders the walk does not
         // reach (gone, hidden, behind a link) are looked at on their own.
@@ -259,6 +221,15 @@ private:
                 return true;
         }
         return false;
+    }
+
+    /// True when record `r`'s file is read: for its CRC, or for its hash.
+    bool readsContent(std::uint32_t r) const
+    {
+        if (!m_list.field(r, ListField::CrcText).empty())
+            return true;
+        const RecordFacts *facts = m_facts.record(r);
+        return m_readContent && facts && facts->hash;
     }
 
     static bool anyHash(const LoadedFacts &facts)
@@ -310,16 +281,14 @@ private:
         const FolderGroup &group = m_groups[g];
         std::unordered_set<std::string_view> named;
         named.reserve(group.records.size());
-        // The files whose CRCs are to be compared, handed on ahead in record order.
+        // The files whose CRCs or hashes are to be compared, handed on ahead in record order.
         std::vector<QString> summed;
-        if (!m_readContent) {
-            for (const std::uint32_t r : group.records) {
-                if (m_list.field(r, ListField::CrcText).empty())
-                    continue;
-                const QString name = m_list.text(r, ListField::FileName);
-                if (!namesNoFile(name))
-                    summed.push_back(joinPath(folder, name));
-            }
+        for (const std::uint32_t r : group.records) {
+            if (!readsContent(r))
+                continue;
+            const QString name = m_list.text(r, ListField::FileName);
+            if (!namesNoFile(name))
+                summed.push_back(joinPath(folder, name));
         }
         std::size_t fed = 0;
         m_feedAhead = [&] {
@@ -472,8 +441,8 @@ private:
     }
 
     /// `name` is the file's name in the open folder `folderFd` (AT_FDCWD: none
-    /// open). With `withHash` the content is read once for its hash, and for
-    /// its CRC with `withCrc`; otherwise a CRC comes from the look-ahead.
+    /// open). With `withCrc` or `withHash` the content is read once, for its
+    /// CRC and, while facts' hashes are compared, its hash.
     Look look(int folderFd, const QString &name, const QString &path, bool withCrc, bool withHash = false)
     {
         Look l;
@@ -487,32 +456,21 @@ private:
         l.modifiedNs = facts->modifiedNs;
         l.sizeText = sizeText(facts->length).toStdString();
         l.dateText = facts->dateText.left(10).toStdString();
-        if (withHash) {
-            const Outcome<ContentSums> sums = sumContent(path, withCrc, true, m_insideFile);
-            if (sums.isCancelled()) {
-                l.cancelled = true;
-            } else if (sums.failed()) {
-                lookFailed(l, sums.failure());
-            } else {
-                l.hash = (*sums).hash;
-                if (withCrc)
-                    l.crcText = crcText((*sums).crc).toStdString();
-            }
-            return l;
-        }
-        if (withCrc) {
+        if (withCrc || withHash) {
             if (m_feedAhead)
                 m_feedAhead();
-            const Outcome<std::uint16_t> crc = m_crcAhead->take(path, m_insideFile);
-            if (crc.isCancelled()) {
+            const Outcome<FileSums> sums = m_crcAhead->take(path, m_insideFile);
+            if (sums.isCancelled()) {
                 l.cancelled = true;
                 return l;
             }
-            if (crc.failed()) {
-                lookFailed(l, crc.failure());
+            if (sums.failed()) {
+                lookFailed(l, sums.failure());
                 return l;
             }
-            l.crcText = crcText(*crc).toStdString();
+            if (withCrc)
+                l.crcText = crcText((*sums).crc).toStdString();
+            l.hash = (*sums).hash;
         }
         return l;
     }
@@ -625,7 +583,7 @@ private:
         entry.found = addFound({std::string(listedFolder), std::string(utf8), std::move(l.sizeText),
                                 std::move(l.dateText), std::move(l.crcText), l.reason, {}, {}});
         if (m_facts.matching() && l.status != VerifyStatus::Unreadable)
-            m_newFiles.push_back({l.length, path, &tail, tail.size()});
+            m_newFiles.push_back({l.length, path, l.hash, &tail, tail.size()});
         tail.push_back(entry);
         ++m_result.counts.added;
         return true;
@@ -647,16 +605,20 @@ private:
             auto [first, last] = missingBySize.equal_range(seen.size);
             if (first == last)
                 continue;
-            m_name = seen.path;
-            if (!m_throttle.step(m_done, m_total, m_name))
-                return false;
-            const Outcome<ContentSums> sums = sumContent(seen.path, false, true, m_insideFile);
-            if (sums.isCancelled())
-                return false;
-            if (!sums.done())
-                continue; // not to be read now: it stays new
+            std::optional<ContentHash> hash = seen.hash;
+            if (!hash) {
+                m_name = seen.path;
+                if (!m_throttle.step(m_done, m_total, m_name))
+                    return false;
+                const Outcome<FileSums> sums = SumsOfFile(seen.path, m_insideFile);
+                if (sums.isCancelled())
+                    return false;
+                if (!sums.done() || !(*sums).hash)
+                    continue; // not to be read now: it stays new
+                hash = (*sums).hash;
+            }
             for (auto it = first; it != last; ++it) {
-                if (*m_facts.record(it->second)->hash != (*sums).hash)
+                if (*m_facts.record(it->second)->hash != *hash)
                     continue;
                 VerifyEntry &newEntry = (*seen.tail)[seen.at];
                 VerifyEntry &record = m_result.entries[it->second];
@@ -686,6 +648,7 @@ private:
     struct NewFileSeen {
         std::int64_t size = 0;
         QString path;
+        std::optional<ContentHash> hash; ///< when it was read with its CRC
         std::vector<VerifyEntry> *tail = nullptr;
         std::size_t at = 0;
     };
