@@ -98,7 +98,7 @@ QString childText(const QString &folder, const QString &name, QChar separator)
 
 /// The list file and the files the program writes beside it: its damage log
 /// (its path less its last four characters, then ".log", or its whole path
-/// then ".log") and its renames' undo file. None of them is a file the list
+/// then ".log"), its renames' undo file and its facts file. None of them is a file the list
 /// should have named.
 class OwnFiles {
 public:
@@ -110,7 +110,7 @@ public:
         m_folder = list.absoluteDir().canonicalPath();
         const QString path = list.absoluteFilePath();
         for (const QString &own : {path, path.left(lengthLessLast(path, 4).value_or(0)) + QStringLiteral(".log"),
-                                   path + QStringLiteral(".log"), undoFilePath(path)})
+                                   path + QStringLiteral(".log"), undoFilePath(path), factsPathFor(path)})
             m_names.insert(QFileInfo(own).fileName());
     }
 

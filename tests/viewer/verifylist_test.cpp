@@ -372,9 +372,10 @@ TEST(VerifyList, LeavesOutWhatTheWriteOutLeavesOutAndWalksTheFoldersBelowAListOf
         {"a first folder that is not the top of the others: no walk", Listed::SubFirst,
          [](Disc &d) { d.temp.write(QStringLiteral("disc/new/x.txt"), "x"); },
          {"表記のみ一致 disc/sub/c.txt", "表記のみ一致 disc/sub/d.txt", "表記のみ一致 disc/a.txt", "表記のみ一致 disc/b.txt"}, 0},
-        {"the list, its log and its undo file beside it are no new files; another list is", Listed::Tree,
+        {"the list, its log, undo and facts files beside it are no new files; another list is", Listed::Tree,
          [](Disc &d) {
-             for (const char *name : {"disc/l.csv", "disc/l.log", "disc/l.undo", "disc/l2.csv", "disc/sub/l.csv"})
+             for (const char *name : {"disc/l.csv", "disc/l.log", "disc/l.undo", "disc/l.csv.facts", "disc/l2.csv",
+                                      "disc/sub/l.csv"})
                  d.temp.write(QLatin1String(name), "x");
          },
          tree + QStringList{"新規 disc/l2.csv", "新規 disc/sub/l.csv"}, 0},
