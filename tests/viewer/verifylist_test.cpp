@@ -1,4 +1,5 @@
 #include "discfiles.h"
+#include "factsfiles.h"
 #include "listfile/listfiletexts.h"
 #include "listfile/sizetext.h"
 #include "platform/crc16.h"
@@ -531,6 +532,48 @@ TEST(VerifyLoadedList, NamesWhatItCouldNotReadWithTheSystemsReason)
     EXPECT_EQ(v.dialogs.messages()[1].text,
               QStringLiteral("次のファイルやフォルダは読めませんでした\r%1/a.txt: Permission denied\r%2/c.txt: Permission denied")
                   .arg(disc.top, disc.sub));
+}
+
+TEST(VerifyLoadedList, ShowsDamagedAndMovedFilesApartAndSaysWhenTheFactsFileIsNotTheLists)
+{
+    Disc disc;
+    const std::vector<ListRecord> records = disc.records(true);
+    const QString path = disc.temp.file(QStringLiteral("l.csv"));
+    writeListAndFacts(path, records, true);
+    const QString a = disc.temp.file(QStringLiteral("disc/a.txt"));
+    const std::int64_t was = modifiedNsOf(a);
+    disc.temp.write(QStringLiteral("disc/a.txt"), "alphA");
+    setModifiedNs(a, was);
+    disc.temp.write(QStringLiteral("disc/b.txt"), "bravo, edited");
+    ASSERT_TRUE(QFile::rename(disc.temp.file(QStringLiteral("disc/sub/c.txt")), disc.temp.file(QStringLiteral("disc/c.txt"))));
+
+    Viewer v;
+    v.load(path);
+    v.dialogs.clearRecords();
+    v.dialogs.answerMessage(MessageAnswer::Yes);
+    EXPECT_TRUE(v.verify());
+    EXPECT_EQ(v.column(0), (QStringList{"破損（内容のみ相違）", "変更（サイズ・日付・CRC）", "移動", "一致"}));
+    EXPECT_EQ(v.grid.text(2, columnIndex(VerifyColumn::Folder)), disc.sub + QStringLiteral("→") + disc.top);
+    const QColor damaged = v.grid.background(0, 0);
+    const QColor changed = v.grid.background(1, 0);
+    EXPECT_NE(damaged, changed) << "damage is told apart from a change";
+    EXPECT_NE(damaged, v.grid.background(0, 1));
+    EXPECT_NE(v.grid.background(2, 0), v.grid.background(2, 1)) << "a moved file stands out";
+    EXPECT_EQ(v.surface.countText, QStringLiteral("4 個のオブジェクト　一致 1・変更 1・欠落 0・新規 0・破損 1・移動 1"));
+    ASSERT_EQ(v.dialogs.messages().size(), 1) << "only the question";
+
+    // The list edited afterwards: its facts are not used, and the window says why.
+    std::vector<ListRecord> edited = records;
+    edited[3].DriveLabel = QStringLiteral("DVD");
+    disc.temp.write(QStringLiteral("l.csv"), listLines(edited));
+    v.load(path);
+    v.dialogs.clearRecords();
+    v.dialogs.answerMessage(MessageAnswer::Yes);
+    EXPECT_TRUE(v.verify());
+    EXPECT_EQ(v.column(0), (QStringList{"変更（CRC）", "変更（サイズ・日付・CRC）", "欠落", "表記のみ一致", "新規"}));
+    ASSERT_EQ(v.dialogs.messages().size(), 2);
+    EXPECT_EQ(v.dialogs.messages()[1].title, QStringLiteral("照合"));
+    EXPECT_TRUE(v.dialogs.messages()[1].text.contains(QStringLiteral("l.csv.facts"))) << v.dialogs.messages()[1].text.toStdString();
 }
 
 TEST(Form2, TheVerifyButtonVerifiesTheLoadedList)
