@@ -36,7 +36,8 @@ write_out() { "$CLI" write --recursive "$WORK/tree" -o "$WORK/timed.CSV"; }
 find_listing() {
   TZ=:/etc/localtime find "$WORK/tree" -type f -printf '%s %TY/%Tm/%Td %h %f\n' >"$WORK/find.txt"
 }
-verify_list() { "$CLI" verify "$WORK/list.CSV" >"$WORK/verify.txt"; }
+VERIFIED="$WORK/list.CSV"
+verify_list() { "$CLI" verify "$VERIFIED" >"$WORK/verify.txt"; }
 
 "$CLI" write --recursive "$WORK/tree" -o "$WORK/list.CSV" >/dev/null 2>&1 # the list, and warm caches
 records=$(grep -c $'\r$' "$WORK/list.CSV" || true)
@@ -85,6 +86,12 @@ echo "  zorvik-cli write --recursive:      ${t_write}s"
 echo "  zorvik-cli verify:                 ${t_verify}s"
 echo "  ratio verify / write-out:          $(ratio "$t_verify" "$t_write") (target <= 1.2)"
 echo "  ratio verify / find:               $(ratio "$t_verify" "$t_find")"
+# The same list without its facts file: verified by its texts, as a list of an older write-out is.
+cp "$WORK/list.CSV" "$WORK/texts.CSV"
+VERIFIED="$WORK/texts.CSV"
+read -r n_write n_verify < <(paired)
+echo "  without the facts file: write-out ${n_write}s, verify ${n_verify}s, ratio $(ratio "$n_verify" "$n_write") (target <= 1.2)"
+VERIFIED="$WORK/list.CSV"
 if command -v taskset >/dev/null 2>&1; then
   # The subshell pins itself, so every command it runs stays on that core.
   read -r p_write p_verify < <(taskset -pc 0 "$BASHPID" >/dev/null && paired)
