@@ -34,5 +34,9 @@ Command &renamePairsCommand();
 Command &undoRenameCommand();
 /// Each record's file looked at: its status and fields, then the files the list does not name.
 Command &verifyCommand();
+/// The content hashes of a list's files, in the form xxh128sum -c checks.
+Command &sumsCommand();
+/// The list scanned again in place, reading only new and changed files.
+Command &updateCommand();
 
 } // namespace zorvik::cli
