@@ -23,6 +23,9 @@ enum ExitStatus : int {
     /// write: the list is in place, but files in it could not be read (listed
     /// without their CRC) or its damaged-archive log could not be written
     ExitIncomplete = 4,
+    /// verify: a file's content differs while its exact size and modification
+    /// time are those its facts file holds (bit rot or tampering)
+    ExitContentDamaged = 5,
 };
 
 /// "PATH: the system's reason", naming the path once whether or not the

@@ -68,6 +68,23 @@ inline QString verifyCounts(std::size_t unchanged, std::size_t changed, std::siz
         .arg(added)
         .arg(unreadable);
 }
+/// Follows verifyCounts: the statuses only a list with facts, or one without, can have.
+inline QString verifyFactsCounts(std::size_t textsMatch, std::size_t damaged, std::size_t moved)
+{
+    QString text;
+    if (textsMatch > 0)
+        text += QStringLiteral(", %1 texts-match").arg(textsMatch);
+    if (damaged > 0)
+        text += QStringLiteral(", %1 damaged").arg(damaged);
+    if (moved > 0)
+        text += QStringLiteral(", %1 moved").arg(moved);
+    return text;
+}
+/// --content without hashes to compare the content with.
+inline QString verifyNoHashes()
+{
+    return QStringLiteral("--content: the list has no matching facts file with hashes; content not compared");
+}
 inline QString sumsSummary() { return QStringLiteral("print the content hashes of a list's files for xxh128sum -c"); }
 inline QString sumsDescription()
 {

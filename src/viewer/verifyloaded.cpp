@@ -18,7 +18,8 @@ QString shownCommonFolder(const ListFolders &folders, const RecordStore &list)
     return !first.empty() && first.front() == '/' ? QStringLiteral("/") : QString();
 }
 
-/// Statuses that differ stand out in their cell; unchanged ones keep the row's look.
+/// Statuses that differ stand out in their cell; unchanged ones, and those
+/// matched by their texts, keep the row's look.
 std::vector<QColor> statusBackgrounds()
 {
     std::vector<QColor> colours(verifyrows::labelCount);
@@ -27,6 +28,9 @@ std::vector<QColor> statusBackgrounds()
     colours[verifyrows::labelIndex({VerifyStatus::Missing})] = QColor(0xF8, 0xC8, 0xC8);
     colours[verifyrows::labelIndex({VerifyStatus::New})] = QColor(0xC8, 0xDC, 0xF8);
     colours[verifyrows::labelIndex({VerifyStatus::Unreadable})] = QColor(0xD8, 0xD8, 0xD8);
+    // Damage is no edit: it stands out from a change and from a missing file.
+    colours[verifyrows::labelIndex({VerifyStatus::Damaged})] = QColor(0xE8, 0x60, 0xE8);
+    colours[verifyrows::labelIndex({VerifyStatus::Moved})] = QColor(0xC8, 0xF0, 0xC8);
     return colours;
 }
 
@@ -62,6 +66,12 @@ QString verifyStatusText(VerifyStatus status, std::uint8_t changes)
         return viewertexts::verifyNew();
     case VerifyStatus::Unreadable:
         return viewertexts::verifyUnreadable();
+    case VerifyStatus::Damaged:
+        return viewertexts::verifyDamaged();
+    case VerifyStatus::Moved:
+        return viewertexts::verifyMoved();
+    case VerifyStatus::TextsMatch:
+        return viewertexts::verifyTextsMatch();
     }
     return {};
 }
@@ -70,7 +80,8 @@ QString verifyCountText(const VerifyResult &result)
 {
     const VerifyCounts &n = result.counts;
     QString text = countText(qsizetype(result.entries.size()))
-                   + viewertexts::verifyCounts(n.unchanged, n.changed, n.missing, n.added, n.unreadable);
+                   + viewertexts::verifyCounts(n.unchanged, n.changed, n.missing, n.added, n.unreadable)
+                   + viewertexts::verifyFactsCounts(n.textsMatch, n.damaged, n.moved);
     if (n.leftOut > 0)
         text += viewertexts::verifyLeftOut(n.leftOut);
     return text;
@@ -116,6 +127,9 @@ bool VerifyLoadedList(ViewerContext &c)
             notRead << result.found[entry.found].reason;
     if (!notRead.isEmpty())
         c.dialogs.message(viewertexts::verifyNotRead(namesOfUnread(notRead)), common_text::errorTitle());
+    // A facts file that no longer belongs to the list: the texts were used instead.
+    if (result.facts == FactsState::Ignored)
+        c.dialogs.message(result.factsMessage, verifytexts::verifyTitle());
     return true;
 }
 

@@ -185,6 +185,24 @@ inline QString verifyChanged(const QStringList &fields)
 inline QString verifyMissing() { return QStringLiteral("欠落"); }
 inline QString verifyNew() { return QStringLiteral("新規"); }
 inline QString verifyUnreadable() { return QStringLiteral("読取不可"); }
+/// Same exact size and time as the facts file holds, other content.
+inline QString verifyDamaged() { return QStringLiteral("破損（内容のみ相違）"); }
+/// Gone from its place, its exact content found as a new file.
+inline QString verifyMoved() { return QStringLiteral("移動"); }
+/// No facts file: only the list's rounded size, date and CRC agree.
+inline QString verifyTextsMatch() { return QStringLiteral("表記のみ一致"); }
+/// Follows the counts: the statuses only a list with facts, or one without, can have.
+inline QString verifyFactsCounts(std::size_t textsMatch, std::size_t damaged, std::size_t moved)
+{
+    QString text;
+    if (textsMatch > 0)
+        text += QStringLiteral("・表記のみ一致 %1").arg(textsMatch);
+    if (damaged > 0)
+        text += QStringLiteral("・破損 %1").arg(damaged);
+    if (moved > 0)
+        text += QStringLiteral("・移動 %1").arg(moved);
+    return text;
+}
 /// After a verification: why the files and folders it could not look at could not be read.
 inline QString verifyNotRead(const QString &reasons)
 {

@@ -292,14 +292,14 @@ TEST(CommandLine, VerifySaysOnceWhatItLeftOutAndPassesOverItsOwnList)
     disc.temp.write(QStringLiteral("disc/cd.log"), "x");
     const CliRun clean = cli({"verify", inside});
     EXPECT_EQ(clean.status, 0) << clean.out.toStdString();
-    EXPECT_EQ(clean.err, "4 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable\n");
+    EXPECT_EQ(clean.err, "0 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable, 4 texts-match\n");
 
     ASSERT_TRUE(createRawName(disc.top, "bad\xFF.txt"));
     disc.temp.write(QStringLiteral("disc/sub/q\".txt"), "q");
     const CliRun leftOut = cli({"verify", inside});
     EXPECT_EQ(leftOut.status, 0) << "no list could name them";
     EXPECT_EQ(leftOut.err,
-              "4 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable, 2 left out (names a list cannot hold)\n");
+              "0 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable, 4 texts-match, 2 left out (names a list cannot hold)\n");
     EXPECT_EQ(leftOut.out.count('\n'), 4);
 }
 
@@ -320,8 +320,8 @@ TEST(CommandLine, VerifyPrintsAStatusLinePerFileAndExitsByWhatItFound)
         int status;
         QByteArray errHas;
     } unchanged[] = {
-        {{"verify", whole}, 0, "4 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable\n"},
-        {{"verify", "--root", disc.top, moved}, 0, "4 unchanged"},
+        {{"verify", whole}, 0, "0 unchanged, 0 changed, 0 missing, 0 new, 0 unreadable, 4 texts-match\n"},
+        {{"verify", "--root", disc.top, moved}, 0, "4 texts-match"},
         {{"verify", moved}, 1, "0 unchanged, 0 changed, 4 missing, 0 new"},
         {{"verify", broken}, 3, brokenText},
         {{"verify", disc.temp.file("none.csv")}, 3, "none.csv"},
@@ -346,9 +346,9 @@ TEST(CommandLine, VerifyPrintsAStatusLinePerFileAndExitsByWhatItFound)
     const QByteArray date = records[0].DateText.toUtf8();
     const QByteArray newDate = fileFacts(disc.temp.file(QStringLiteral("disc/sub/tab\there.txt")))->dateText.toUtf8();
     EXPECT_EQ(run.out, "changed:size\tHDD\ta.txt\t5B→1KB\t" + top + "\t" + date + "\t\n"
-                       "unchanged\tHDD\tb.txt\t5B\t" + top + "\t" + date + "\t\n"
+                       "texts-match\tHDD\tb.txt\t5B\t" + top + "\t" + date + "\t\n"
                        "missing\tHDD\tc.txt\t7B\t" + sub + "\t" + date + "\t\n"
-                       "unchanged\tHDD\td.txt\t5B\t" + sub + "\t" + date + "\t\n"
+                       "texts-match\tHDD\td.txt\t5B\t" + sub + "\t" + date + "\t\n"
                        "new\t\ttab\\there.txt\t3B\t" + sub + "\t" + newDate + "\t\n");
-    EXPECT_EQ(run.err, "2 unchanged, 1 changed, 1 missing, 1 new, 0 unreadable\n");
+    EXPECT_EQ(run.err, "0 unchanged, 1 changed, 1 missing, 1 new, 0 unreadable, 2 texts-match\n");
 }

@@ -1,4 +1,5 @@
 #include "discfiles.h"
+#include "factsfiles.h"
 #include "listfile/listfiletexts.h"
 #include "listfile/sizetext.h"
 #include "platform/crc16.h"
@@ -106,7 +107,7 @@ TEST(VerifyList, ReportsEachRecordThenTheNewFilesFolderByFolder)
         QStringList lines;
     } cases[] = {
         {"untouched", true, [](Disc &) {},
-         {"一致 a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt"}},
+         {"表記のみ一致 a.txt", "表記のみ一致 b.txt", "表記のみ一致 c.txt", "表記のみ一致 d.txt"}},
         {"one changed, one missing, one new", false,
          [](Disc &d) {
              d.temp.write(QStringLiteral("disc/a.txt"), QByteArray(2000, 'x'));
@@ -114,7 +115,7 @@ TEST(VerifyList, ReportsEachRecordThenTheNewFilesFolderByFolder)
              QFile::remove(d.temp.file(QStringLiteral("disc/sub/c.txt")));
              d.temp.write(QStringLiteral("disc/sub/B.txt"), "new");
          },
-         {"変更（サイズ） a.txt", "一致 b.txt", "欠落 c.txt", "一致 d.txt", "新規 B.txt"}},
+         {"変更（サイズ） a.txt", "表記のみ一致 b.txt", "欠落 c.txt", "表記のみ一致 d.txt", "新規 B.txt"}},
         {"new files in folder order, hidden ones and folders left out", false,
          [](Disc &d) {
              d.temp.write(QStringLiteral("disc/z.txt"), "z");
@@ -123,26 +124,26 @@ TEST(VerifyList, ReportsEachRecordThenTheNewFilesFolderByFolder)
              d.temp.write(QStringLiteral("disc/sub/e.txt"), "e");
              QDir().mkpath(d.temp.file(QStringLiteral("disc/newfolder")));
          },
-         {"一致 a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt", "新規 C.txt", "新規 z.txt", "新規 e.txt"}},
+         {"表記のみ一致 a.txt", "表記のみ一致 b.txt", "表記のみ一致 c.txt", "表記のみ一致 d.txt", "新規 C.txt", "新規 z.txt", "新規 e.txt"}},
         {"a date", false, [](Disc &d) { d.temp.touch(QStringLiteral("disc/b.txt"), 1262304000); },
-         {"一致 a.txt", "変更（日付） b.txt", "一致 c.txt", "一致 d.txt"}},
+         {"表記のみ一致 a.txt", "変更（日付） b.txt", "表記のみ一致 c.txt", "表記のみ一致 d.txt"}},
         {"same size and date, other bytes, with CRCs", true,
          [](Disc &d) {
              d.temp.write(QStringLiteral("disc/sub/d.txt"), "DELTA");
              d.temp.touch(QStringLiteral("disc/sub/d.txt"), 1044403200);
          },
-         {"一致 a.txt", "一致 b.txt", "一致 c.txt", "変更（CRC） d.txt"}},
+         {"表記のみ一致 a.txt", "表記のみ一致 b.txt", "表記のみ一致 c.txt", "変更（CRC） d.txt"}},
         {"the same change without CRCs goes unseen", false,
          [](Disc &d) {
              d.temp.write(QStringLiteral("disc/sub/d.txt"), "DELTA");
              d.temp.touch(QStringLiteral("disc/sub/d.txt"), 1044403200);
          },
-         {"一致 a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt"}},
+         {"表記のみ一致 a.txt", "表記のみ一致 b.txt", "表記のみ一致 c.txt", "表記のみ一致 d.txt"}},
         {"every field", true,
          [](Disc &d) { d.temp.write(QStringLiteral("disc/a.txt"), QByteArray(3000, 'y')); },
-         {"変更（サイズ・日付・CRC） a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt"}},
+         {"変更（サイズ・日付・CRC） a.txt", "表記のみ一致 b.txt", "表記のみ一致 c.txt", "表記のみ一致 d.txt"}},
         {"a folder gone", false, [](Disc &d) { QDir(d.sub).removeRecursively(); },
-         {"一致 a.txt", "一致 b.txt", "欠落 c.txt", "欠落 d.txt"}},
+         {"表記のみ一致 a.txt", "表記のみ一致 b.txt", "欠落 c.txt", "欠落 d.txt"}},
     };
     for (const auto &c : cases) {
         Disc disc;
@@ -164,7 +165,8 @@ TEST(VerifyList, CountsAndShownRecordsOfAChangedAMissingAndANewFile)
     disc.temp.write(QStringLiteral("disc/n.txt"), "new");
     const VerifyResult result = verify(*list);
 
-    EXPECT_EQ(result.counts.unchanged, 2u);
+    EXPECT_EQ(result.counts.textsMatch, 2u);
+    EXPECT_EQ(result.counts.unchanged, 0u);
     EXPECT_EQ(result.counts.changed, 1u);
     EXPECT_EQ(result.counts.missing, 1u);
     EXPECT_EQ(result.counts.added, 1u);
@@ -182,7 +184,7 @@ TEST(VerifyList, CountsAndShownRecordsOfAChangedAMissingAndANewFile)
     ListRecord added = recordOf(disc.top, QStringLiteral("n.txt"), true);
     added.DriveLabel.clear();
     EXPECT_EQ(shown->record(4), added);
-    EXPECT_EQ(verifyCountText(result), QStringLiteral("5 個のオブジェクト　一致 2・変更 1・欠落 1・新規 1"));
+    EXPECT_EQ(verifyCountText(result), QStringLiteral("5 個のオブジェクト　一致 0・変更 1・欠落 1・新規 1・表記のみ一致 2"));
 
     const std::vector<GridRow> rows = verifyGridRows(result);
     ASSERT_EQ(rows.size(), 5u);
@@ -203,7 +205,7 @@ TEST(VerifyList, AListOfADiscMountedElsewhereIsVerifiedUnderTheRoot)
     EXPECT_EQ(linesOf(*list, inPlace), (QStringList{"欠落 a.txt", "欠落 b.txt", "欠落 c.txt", "欠落 d.txt"}));
     const VerifyResult moved = verify(*list, disc.top);
     EXPECT_EQ(linesOf(*list, moved),
-              (QStringList{"一致 a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt", "新規 n.txt"}));
+              (QStringList{"表記のみ一致 a.txt", "表記のみ一致 b.txt", "表記のみ一致 c.txt", "表記のみ一致 d.txt", "新規 n.txt"}));
     // The new file is shown in the list's own folder form.
     EXPECT_EQ(verifyrows::shownRecords(*list, moved)->text(4, ListField::Folder), QStringLiteral("/media/cdrom/sub"));
 }
@@ -226,10 +228,10 @@ TEST(VerifyList, FilesThatCannotBeLookedAtAreUnreadableOrMissing)
         return std::nullopt;
     };
     const VerifyResult result = verify(*list, {}, services);
-    EXPECT_EQ(linesOf(*list, result), (QStringList{"読取不可 a.txt", "欠落 b.txt", "読取不可 c.txt", "一致 d.txt"}));
+    EXPECT_EQ(linesOf(*list, result), (QStringList{"読取不可 a.txt", "欠落 b.txt", "読取不可 c.txt", "表記のみ一致 d.txt"}));
     EXPECT_EQ(result.counts.unreadable, 2u);
     EXPECT_TRUE(result.found[result.entries[0].found].reason.endsWith(QLatin1String("Permission denied")));
-    EXPECT_TRUE(verifyCountText(result).endsWith(QStringLiteral("・読取不可 2")));
+    EXPECT_TRUE(verifyCountText(result).endsWith(QStringLiteral("・読取不可 2・表記のみ一致 1")));
 
     // A folder that is there but cannot be listed (a link to itself): its
     // file and the folder itself are unreadable; the command line says so and fails.
@@ -325,7 +327,7 @@ TEST(VerifyList, LeavesOutWhatTheWriteOutLeavesOutAndWalksTheFoldersBelowAListOf
         TopOnly,  ///< the top folder alone
         SubFirst, ///< the sub-folder's records first: not a list of the tree below its first folder
     };
-    const QStringList tree{"一致 disc/a.txt", "一致 disc/b.txt", "一致 disc/sub/c.txt", "一致 disc/sub/d.txt"};
+    const QStringList tree{"表記のみ一致 disc/a.txt", "表記のみ一致 disc/b.txt", "表記のみ一致 disc/sub/c.txt", "表記のみ一致 disc/sub/d.txt"};
     const struct {
         const char *what;
         Listed listed;
@@ -353,9 +355,11 @@ TEST(VerifyList, LeavesOutWhatTheWriteOutLeavesOutAndWalksTheFoldersBelowAListOf
              d.temp.write(QStringLiteral("disc/sub/new/x.txt"), "x");
              d.temp.write(QStringLiteral("disc/sub/new/deeper/w.txt"), "w");
              d.temp.write(QStringLiteral("disc/Other/y.txt"), "y");
+             d.temp.write(QStringLiteral("disc/sub/z.txt"), "z");
              QDir().mkpath(d.temp.file(QStringLiteral("disc/empty")));
          },
-         tree + QStringList{"新規 disc/Other/y.txt", "新規 disc/sub/new/x.txt", "新規 disc/sub/new/deeper/w.txt"}, 0},
+         // A listed folder's new files first, whatever the walk's order.
+         tree + QStringList{"新規 disc/sub/z.txt", "新規 disc/Other/y.txt", "新規 disc/sub/new/x.txt", "新規 disc/sub/new/deeper/w.txt"}, 0},
         {"hidden folders, hidden files and links to folders are not walked", Listed::Tree,
          [](Disc &d) {
              d.temp.write(QStringLiteral("disc/.hidden/h.txt"), "h");
@@ -365,13 +369,14 @@ TEST(VerifyList, LeavesOutWhatTheWriteOutLeavesOutAndWalksTheFoldersBelowAListOf
          tree, 0},
         {"a list of one folder: the folders below are not its business", Listed::TopOnly,
          [](Disc &d) { d.temp.write(QStringLiteral("disc/new/x.txt"), "x"); },
-         {"一致 disc/a.txt", "一致 disc/b.txt"}, 0},
+         {"表記のみ一致 disc/a.txt", "表記のみ一致 disc/b.txt"}, 0},
         {"a first folder that is not the top of the others: no walk", Listed::SubFirst,
          [](Disc &d) { d.temp.write(QStringLiteral("disc/new/x.txt"), "x"); },
-         {"一致 disc/sub/c.txt", "一致 disc/sub/d.txt", "一致 disc/a.txt", "一致 disc/b.txt"}, 0},
-        {"the list, its log and its undo file beside it are no new files; another list is", Listed::Tree,
+         {"表記のみ一致 disc/sub/c.txt", "表記のみ一致 disc/sub/d.txt", "表記のみ一致 disc/a.txt", "表記のみ一致 disc/b.txt"}, 0},
+        {"the list, its log, undo and facts files beside it are no new files; another list is", Listed::Tree,
          [](Disc &d) {
-             for (const char *name : {"disc/l.csv", "disc/l.log", "disc/l.undo", "disc/l2.csv", "disc/sub/l.csv"})
+             for (const char *name : {"disc/l.csv", "disc/l.log", "disc/l.undo", "disc/l.csv.facts", "disc/l2.csv",
+                                      "disc/sub/l.csv"})
                  d.temp.write(QLatin1String(name), "x");
          },
          tree + QStringList{"新規 disc/l2.csv", "新規 disc/sub/l.csv"}, 0},
@@ -411,7 +416,7 @@ TEST(VerifyList, UnderARootNoRecordIsLookedAtWhoseFolderLeadsOutOfIt)
     disc.temp.write(QStringLiteral("disc/new/n.txt"), "n");
 
     const VerifyResult result = verify(*list, disc.top);
-    EXPECT_EQ(linesOf(*list, result), (QStringList{"一致 a.txt", "一致 b.txt", "一致 c.txt", "一致 d.txt",
+    EXPECT_EQ(linesOf(*list, result), (QStringList{"表記のみ一致 a.txt", "表記のみ一致 b.txt", "表記のみ一致 c.txt", "表記のみ一致 d.txt",
                                                    "読取不可 secret.txt", "新規 n.txt"}));
     EXPECT_EQ(result.found[result.entries[4].found].reason,
               cd + QStringLiteral("/../outside: the folder leads out of ") + disc.top + QStringLiteral(", not looked at"));
@@ -423,7 +428,7 @@ TEST(VerifyList, UnderARootNoRecordIsLookedAtWhoseFolderLeadsOutOfIt)
     EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(run.out.contains("unreadable\tHDD\tsecret.txt\t")) << run.out.toStdString();
     EXPECT_TRUE(run.err.contains("leads out of")) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("4 unchanged, 0 changed, 0 missing, 1 new, 1 unreadable")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("0 unchanged, 0 changed, 0 missing, 1 new, 1 unreadable, 4 texts-match")) << run.err.toStdString();
 }
 
 namespace {
@@ -470,13 +475,13 @@ TEST(VerifyLoadedList, AsksWhereToLookAndShowsTheStatusesInTheVerificationLayout
     disc.temp.write(QStringLiteral("disc/n.txt"), "new");
     v.dialogs.answerMessage(MessageAnswer::No).answerFolder(QStringLiteral(" ") + disc.top + QStringLiteral(" "));
     EXPECT_TRUE(v.verify());
-    EXPECT_EQ(v.column(0), (QStringList{"一致", "一致", "一致", "一致", "新規"}));
+    EXPECT_EQ(v.column(0), (QStringList{"表記のみ一致", "表記のみ一致", "表記のみ一致", "表記のみ一致", "新規"}));
     EXPECT_EQ(v.column(2), (QStringList{"a.txt", "b.txt", "c.txt", "d.txt", "n.txt"}));
     EXPECT_EQ(v.grid.text(4, columnIndex(VerifyColumn::Folder)), QStringLiteral("/media/cdrom"));
-    EXPECT_EQ(v.grid.background(1, 0), stripeColour()) << "an unchanged file keeps the row's look";
+    EXPECT_EQ(v.grid.background(1, 0), stripeColour()) << "a file matched by its texts keeps the row's look";
     EXPECT_NE(v.grid.background(4, 0), v.grid.background(4, 1)) << "a new file's status stands out";
     EXPECT_EQ(v.grid.background(4, 1), QColor(Qt::white));
-    EXPECT_EQ(v.surface.countText, QStringLiteral("5 個のオブジェクト　一致 4・変更 0・欠落 0・新規 1"));
+    EXPECT_EQ(v.surface.countText, QStringLiteral("5 個のオブジェクト　一致 0・変更 0・欠落 0・新規 1・表記のみ一致 4"));
     EXPECT_EQ(v.grid.currentRow(), 0);
     EXPECT_EQ(v.state.List1Count(), 4) << "the loaded list stays the list";
 
@@ -501,9 +506,9 @@ TEST(VerifyLoadedList, PassesOverTheLoadedListsOwnFileAndCountsWhatItLeftOut)
     v.load(path);
     v.dialogs.answerMessage(MessageAnswer::Yes);
     EXPECT_TRUE(v.verify());
-    EXPECT_EQ(v.column(0), (QStringList{"一致", "一致", "一致", "一致"}));
+    EXPECT_EQ(v.column(0), (QStringList{"表記のみ一致", "表記のみ一致", "表記のみ一致", "表記のみ一致"}));
     EXPECT_EQ(v.surface.countText,
-              QStringLiteral("4 個のオブジェクト　一致 4・変更 0・欠落 0・新規 0・リストに書けない名前のため除外 1"));
+              QStringLiteral("4 個のオブジェクト　一致 0・変更 0・欠落 0・新規 0・表記のみ一致 4・リストに書けない名前のため除外 1"));
 }
 
 TEST(VerifyLoadedList, NamesWhatItCouldNotReadWithTheSystemsReason)
@@ -522,12 +527,54 @@ TEST(VerifyLoadedList, NamesWhatItCouldNotReadWithTheSystemsReason)
     v.services = &services;
     v.dialogs.answerMessage(MessageAnswer::Yes);
     EXPECT_TRUE(v.verify());
-    EXPECT_EQ(v.column(0), (QStringList{"読取不可", "一致", "読取不可", "一致"}));
+    EXPECT_EQ(v.column(0), (QStringList{"読取不可", "表記のみ一致", "読取不可", "表記のみ一致"}));
     ASSERT_EQ(v.dialogs.messages().size(), 2);
     EXPECT_EQ(v.dialogs.messages()[1].title, QStringLiteral("エラー"));
     EXPECT_EQ(v.dialogs.messages()[1].text,
               QStringLiteral("次のファイルやフォルダは読めませんでした\r%1/a.txt: Permission denied\r%2/c.txt: Permission denied")
                   .arg(disc.top, disc.sub));
+}
+
+TEST(VerifyLoadedList, ShowsDamagedAndMovedFilesApartAndSaysWhenTheFactsFileIsNotTheLists)
+{
+    Disc disc;
+    const std::vector<ListRecord> records = disc.records(true);
+    const QString path = disc.temp.file(QStringLiteral("l.csv"));
+    writeListAndFacts(path, records, true);
+    const QString a = disc.temp.file(QStringLiteral("disc/a.txt"));
+    const std::int64_t was = modifiedNsOf(a);
+    disc.temp.write(QStringLiteral("disc/a.txt"), "alphA");
+    setModifiedNs(a, was);
+    disc.temp.write(QStringLiteral("disc/b.txt"), "bravo, edited");
+    ASSERT_TRUE(QFile::rename(disc.temp.file(QStringLiteral("disc/sub/c.txt")), disc.temp.file(QStringLiteral("disc/c.txt"))));
+
+    Viewer v;
+    v.load(path);
+    v.dialogs.clearRecords();
+    v.dialogs.answerMessage(MessageAnswer::Yes);
+    EXPECT_TRUE(v.verify());
+    EXPECT_EQ(v.column(0), (QStringList{"破損（内容のみ相違）", "変更（サイズ・日付・CRC）", "移動", "一致"}));
+    EXPECT_EQ(v.grid.text(2, columnIndex(VerifyColumn::Folder)), disc.sub + QStringLiteral("→") + disc.top);
+    const QColor damaged = v.grid.background(0, 0);
+    const QColor changed = v.grid.background(1, 0);
+    EXPECT_NE(damaged, changed) << "damage is told apart from a change";
+    EXPECT_NE(damaged, v.grid.background(0, 1));
+    EXPECT_NE(v.grid.background(2, 0), v.grid.background(2, 1)) << "a moved file stands out";
+    EXPECT_EQ(v.surface.countText, QStringLiteral("4 個のオブジェクト　一致 1・変更 1・欠落 0・新規 0・破損 1・移動 1"));
+    ASSERT_EQ(v.dialogs.messages().size(), 1) << "only the question";
+
+    // The list edited afterwards: its facts are not used, and the window says why.
+    std::vector<ListRecord> edited = records;
+    edited[3].DriveLabel = QStringLiteral("DVD");
+    disc.temp.write(QStringLiteral("l.csv"), listLines(edited));
+    v.load(path);
+    v.dialogs.clearRecords();
+    v.dialogs.answerMessage(MessageAnswer::Yes);
+    EXPECT_TRUE(v.verify());
+    EXPECT_EQ(v.column(0), (QStringList{"変更（CRC）", "変更（サイズ・日付・CRC）", "欠落", "表記のみ一致", "新規"}));
+    ASSERT_EQ(v.dialogs.messages().size(), 2);
+    EXPECT_EQ(v.dialogs.messages()[1].title, QStringLiteral("照合"));
+    EXPECT_TRUE(v.dialogs.messages()[1].text.contains(QStringLiteral("l.csv.facts"))) << v.dialogs.messages()[1].text.toStdString();
 }
 
 TEST(Form2, TheVerifyButtonVerifiesTheLoadedList)
@@ -555,6 +602,6 @@ TEST(Form2, TheVerifyButtonVerifiesTheLoadedList)
     verifyButton->click();
     EXPECT_EQ(form.grid().text(1, 0), QStringLiteral("欠落"));
     EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("Panel1"))->text(),
-              QStringLiteral("4 個のオブジェクト　一致 3・変更 0・欠落 1・新規 0"));
+              QStringLiteral("4 個のオブジェクト　一致 0・変更 0・欠落 1・新規 0・表記のみ一致 3"));
     EXPECT_FALSE(form.findChild<QWidget *>(QStringLiteral("Command9"))->isEnabled());
 }
