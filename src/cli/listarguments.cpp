@@ -48,19 +48,31 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
     forkJoin(2, [&](unsigned worker) {
         if (worker == 0) {
             lists.base = readListArgument(basePath);
+            if (lists.base.whole)
+                lists.baseFacts = loadFactsBeside(basePath, lists.base.store->count());
             return;
         }
         NoProgress progress;
         comparedRead = readListFile(comparedPath, progress);
-        if (comparedRead.end == WorkEnd::Done)
-            index.emplace(*comparedRead.store);
+        if (comparedRead.end != WorkEnd::Done)
+            return;
+        // The facts are read while the index is built.
+        forkJoin(2, [&](unsigned half) {
+            if (half == 0)
+                index.emplace(*comparedRead.store);
+            else
+                lists.comparedFacts = loadFactsBeside(comparedPath, comparedRead.store->count());
+        });
     });
     if (!lists.base.whole)
         return std::nullopt;
     lists.compared = reported(comparedPath, std::move(comparedRead));
     if (!lists.compared.whole)
         return std::nullopt;
-    lists.pairing = findPairs(*lists.base.store, *index);
+    for (const LoadedFacts *facts : {&lists.baseFacts, &lists.comparedFacts})
+        if (facts->state == FactsState::Ignored)
+            printError(cli_text::programName() + QStringLiteral(": ") + cli_text::factsIgnored(facts->message));
+    lists.pairing = findPairs(*lists.base.store, *index, maxPairRows, factsOf(lists.baseFacts), factsOf(lists.comparedFacts));
     if (lists.pairing.tooMany) {
         printError(shownLines(comparetexts::tooManyPairs(maxPairRows)));
         return std::nullopt;

@@ -84,9 +84,10 @@ TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
     EXPECT_EQ(v.state.List1Count(), 2);
     EXPECT_EQ(v.state.List2Count(), 3);
 
-    const QStringList headings{"No", "ファイル名1", "保存場所1", "ファイル名2", "保存場所2", "日付", "CRC"};
-    const int widths[] = {450, 2700, 2000, 2700, 2000, 1000, 800};
-    for (int c = 0; c < gridColumnCount; ++c) {
+    const QStringList headings{"No", "ファイル名1", "保存場所1", "ファイル名2", "保存場所2", "日付", "CRC", "内容の一致"};
+    const int widths[] = {450, 2400, 1800, 2400, 1800, 1000, 700, 1450};
+    ASSERT_EQ(v.grid.columns(), 8);
+    for (int c = 0; c < v.grid.columns(); ++c) {
         EXPECT_EQ(v.grid.text(headingRow, c), headings[c]);
         EXPECT_EQ(v.grid.columnWidthTwips(c), widths[c]);
         EXPECT_EQ(v.grid.alignment(headingRow, c), c == 0 ? CellAlignment::Right : CellAlignment::Left);
@@ -96,7 +97,7 @@ TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
     EXPECT_EQ(v.column(1), (QStringList{"a.txt", "a.txt", "b.txt"}));
     EXPECT_EQ(v.column(3), (QStringList{"a2.txt", "写真.jpg", "b2.txt"}));
     EXPECT_EQ(v.column(6), (QStringList{"A", "A", "B"}));
-    for (int c = 0; c < gridColumnCount; ++c) {
+    for (int c = 0; c < v.grid.columns(); ++c) {
         EXPECT_EQ(v.grid.background(0, c), QColor(Qt::white)) << c;
         EXPECT_EQ(v.grid.background(1, c), c == 0 ? QColor(Qt::white) : stripeColour()) << c;
         EXPECT_EQ(v.grid.background(2, c), QColor(Qt::white)) << c;
@@ -336,7 +337,15 @@ TEST(CommandLine, CompareAndSearchPrintTheRowsTheViewerShows)
     ASSERT_GT(v.state.PairCount, 10);
     const CliRun compare = cli({QStringLiteral("compare"), basePath, comparedPath});
     EXPECT_EQ(compare.status, 0) << compare.err.toStdString();
-    EXPECT_EQ(compare.out, gridLines(v.grid, 0));
+    // The command line's last column is the certainty's word where the grid shows its text.
+    QByteArray cliRows = compare.out;
+    QByteArray gridRows = gridLines(v.grid, 0);
+    EXPECT_EQ(cliRows.count("\tunconfirmed\n"), v.state.PairCount);
+    EXPECT_EQ(gridRows.count(QStringLiteral("\t未確認（CRC-16のみ）\n").toUtf8()), v.state.PairCount);
+    cliRows.replace("\tunconfirmed\n", "\n");
+    gridRows.replace(QStringLiteral("\t未確認（CRC-16のみ）\n").toUtf8(), "\n");
+    EXPECT_EQ(cliRows, gridRows);
+    EXPECT_TRUE(compare.err.contains(QStringLiteral(" unconfirmed, ")));
 
     v.dialogs.answerInput(QStringLiteral("写真"));
     ViewerContext c = v.context();
