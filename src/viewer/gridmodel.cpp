@@ -312,7 +312,15 @@ void GridModel::setColumnWidthTwips(int column, int twips)
 
 void GridModel::setLayout(const GridLayout &layout)
 {
-    const int columns = std::clamp(layout.columns, 1, gridColumnCount);
+    setColumnCount(layout.columns);
+    for (int c = 0; c < gridColumnCount; ++c)
+        setColumnWidthTwips(c, layout.widths[std::size_t(c)]);
+    setHeadings(layout);
+}
+
+void GridModel::setColumnCount(int wanted)
+{
+    const int columns = std::clamp(wanted, 1, gridColumnCount);
     if (columns > m_columnCount) {
         beginInsertColumns({}, m_columnCount, columns - 1);
         m_columnCount = columns;
@@ -325,13 +333,11 @@ void GridModel::setLayout(const GridLayout &layout)
         if (m_currentColumn >= columns)
             setCurrentCell(m_currentRow, columns - 1);
     }
-    for (int c = 0; c < gridColumnCount; ++c)
-        setColumnWidthTwips(c, layout.widths[std::size_t(c)]);
-    setHeadings(layout);
 }
 
 void GridModel::setHeadings(const GridLayout &layout)
 {
+    setColumnCount(layout.columns);
     m_headings = layout.headings;
     m_headingAlignments = layout.headingAlignments;
     emit headerDataChanged(Qt::Horizontal, 0, m_columnCount - 1);

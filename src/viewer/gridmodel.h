@@ -154,7 +154,7 @@ public:
 
     /// Headings, heading alignments and widths.
     void setLayout(const GridLayout &layout);
-    /// Headings and heading alignments only; the widths stay.
+    /// Headings, heading alignments and the columns shown; the widths stay.
     void setHeadings(const GridLayout &layout);
 
     /// Every cell loses its text and formatting, the heading row's too; the
@@ -199,6 +199,8 @@ private:
     CellOverride &overrideFor(int row, int column);
     QString sourceText(int row, int column) const;
     void cellChanged(int row, int column, int role);
+    /// Shows this many columns (at most gridColumnCount).
+    void setColumnCount(int columns);
     void setHeightTwips(int firstRow, int otherRows);
     std::vector<std::uint32_t> sortOrder(int column, Qt::SortOrder order) const;
     void forgetSort();

@@ -35,8 +35,13 @@ struct Viewer : ViewerHarness {
     /// Command9: the preview, when there are rows to show, is started.
     void renameAnswering(MessageAnswer answer)
     {
-        if (state.PairCount > 0)
-            preview.answer(true);
+        // Lists without facts pair unconfirmed: the rename's own rules are tried with every row ticked.
+        if (state.PairCount > 0) {
+            std::vector<std::size_t> every(std::size_t(state.PairCount));
+            for (std::size_t r = 0; r < every.size(); ++r)
+                every[r] = r;
+            preview.tick(std::move(every)).answer(true);
+        }
         dialogs.answerMessage(answer);
         ViewerContext c = context();
         RenameFromComparison(c, preview);
@@ -109,7 +114,8 @@ TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
     EXPECT_EQ(v.grid.currentColumn(), 6);
     EXPECT_EQ(v.surface.placed, 2);
     EXPECT_FALSE(v.surface.barVisible);
-    EXPECT_EQ(v.surface.countText, QStringLiteral("(untouched)"));
+    EXPECT_EQ(v.surface.countText, countText(3) + QStringLiteral("　ハッシュで一致 0・ディスクで一致 0・未確認 3"));
+    EXPECT_EQ(v.column(7), (QStringList{"未確認（CRC-16のみ）", "未確認（CRC-16のみ）", "未確認（CRC-16のみ）"}));
 }
 
 /// Every way a run ends early or without pairs: what it leaves behind.
@@ -173,7 +179,7 @@ TEST(CompareLists, CancelsFailuresAndEmptyResults)
 
         EXPECT_EQ(v.state.PairCount, 0) << c.what;
         EXPECT_EQ(v.grid.text(headingRow, 1), QStringLiteral("ファイル名1")) << c.what;
-        EXPECT_EQ(v.grid.columnWidthTwips(1), 2700) << c.what;
+        EXPECT_EQ(v.grid.columnWidthTwips(1), 2400) << c.what;
         EXPECT_EQ(v.grid.rows(), 5) << c.what << ": the earlier rows stay";
         EXPECT_EQ(v.grid.text(4, 2), QStringLiteral("file4.txt")) << c.what;
         EXPECT_EQ(v.state.List1Count(), c.list1Count) << c.what;
