@@ -30,9 +30,9 @@ inline QString certaintyText(PairCertainty certainty)
 {
     switch (certainty) {
     case PairCertainty::SameByHash: return QStringLiteral("同じ（ハッシュ）");
-    case PairCertainty::SameOnDisk: return QStringLiteral("同じ（ディスクで比較）");
-    case PairCertainty::Unconfirmed: return QStringLiteral("未確認（CRC-16のみ）");
-    case PairCertainty::DifferentOnDisk: return QStringLiteral("異なる（ディスクで比較）");
+    case PairCertainty::SameOnDisk: return QStringLiteral("同じ（ディスク）");
+    case PairCertainty::Unconfirmed: return QStringLiteral("未確認");
+    case PairCertainty::DifferentOnDisk: return QStringLiteral("異なる（ディスク）");
     }
     return {};
 }

@@ -38,7 +38,7 @@ const GridLayout &comparisonLayout()
     static const GridLayout layout{
         headingsOf(comparetexts::pairHeadings()),
         {A::Right, A::Left, A::Left, A::Left, A::Left, A::Left, A::Left, A::Left},
-        {450, 2400, 1800, 2400, 1800, 1000, 700, 1450},
+        {450, 2300, 1800, 2300, 1800, 1000, 700, 1600},
         gridColumnCount};
     return layout;
 }

@@ -90,7 +90,7 @@ TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
     EXPECT_EQ(v.state.List2Count(), 3);
 
     const QStringList headings{"No", "ファイル名1", "保存場所1", "ファイル名2", "保存場所2", "日付", "CRC", "内容の一致"};
-    const int widths[] = {450, 2400, 1800, 2400, 1800, 1000, 700, 1450};
+    const int widths[] = {450, 2300, 1800, 2300, 1800, 1000, 700, 1600};
     ASSERT_EQ(v.grid.columns(), 8);
     for (int c = 0; c < v.grid.columns(); ++c) {
         EXPECT_EQ(v.grid.text(headingRow, c), headings[c]);
@@ -115,7 +115,7 @@ TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
     EXPECT_EQ(v.surface.placed, 2);
     EXPECT_FALSE(v.surface.barVisible);
     EXPECT_EQ(v.surface.countText, countText(3) + QStringLiteral("　ハッシュで一致 0・ディスクで一致 0・未確認 3"));
-    EXPECT_EQ(v.column(7), (QStringList{"未確認（CRC-16のみ）", "未確認（CRC-16のみ）", "未確認（CRC-16のみ）"}));
+    EXPECT_EQ(v.column(7), (QStringList{"未確認", "未確認", "未確認"}));
 }
 
 /// Every way a run ends early or without pairs: what it leaves behind.
@@ -179,7 +179,7 @@ TEST(CompareLists, CancelsFailuresAndEmptyResults)
 
         EXPECT_EQ(v.state.PairCount, 0) << c.what;
         EXPECT_EQ(v.grid.text(headingRow, 1), QStringLiteral("ファイル名1")) << c.what;
-        EXPECT_EQ(v.grid.columnWidthTwips(1), 2400) << c.what;
+        EXPECT_EQ(v.grid.columnWidthTwips(1), 2300) << c.what;
         EXPECT_EQ(v.grid.rows(), 5) << c.what << ": the earlier rows stay";
         EXPECT_EQ(v.grid.text(4, 2), QStringLiteral("file4.txt")) << c.what;
         EXPECT_EQ(v.state.List1Count(), c.list1Count) << c.what;
@@ -347,9 +347,9 @@ TEST(CommandLine, CompareAndSearchPrintTheRowsTheViewerShows)
     QByteArray cliRows = compare.out;
     QByteArray gridRows = gridLines(v.grid, 0);
     EXPECT_EQ(cliRows.count("\tunconfirmed\n"), v.state.PairCount);
-    EXPECT_EQ(gridRows.count(QStringLiteral("\t未確認（CRC-16のみ）\n").toUtf8()), v.state.PairCount);
+    EXPECT_EQ(gridRows.count(QStringLiteral("\t未確認\n").toUtf8()), v.state.PairCount);
     cliRows.replace("\tunconfirmed\n", "\n");
-    gridRows.replace(QStringLiteral("\t未確認（CRC-16のみ）\n").toUtf8(), "\n");
+    gridRows.replace(QStringLiteral("\t未確認\n").toUtf8(), "\n");
     EXPECT_EQ(cliRows, gridRows);
     EXPECT_TRUE(compare.err.contains(QStringLiteral(" unconfirmed, ")));
 

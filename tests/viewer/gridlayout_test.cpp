@@ -49,7 +49,7 @@ TEST(GridLayouts, HeadingsWidthsAndAlignments)
     EXPECT_EQ(list.headingAlignments[3], CellAlignment::Right);
     EXPECT_EQ(list.headingAlignments[4], CellAlignment::Left);
     EXPECT_EQ(comparisonLayout().headings[2], QStringLiteral("保存場所1"));
-    EXPECT_EQ(comparisonLayout().widths, (std::array<int, gridColumnCount>{450, 2400, 1800, 2400, 1800, 1000, 700, 1450}));
+    EXPECT_EQ(comparisonLayout().widths, (std::array<int, gridColumnCount>{450, 2300, 1800, 2300, 1800, 1000, 700, 1600}));
     EXPECT_EQ(comparisonLayout().columns, 8) << "the pair's certainty is the last column";
     EXPECT_EQ(comparisonLayout().headings[7], QStringLiteral("内容の一致"));
 }

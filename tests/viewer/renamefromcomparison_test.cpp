@@ -207,7 +207,7 @@ TEST(RenameFromComparison, UnconfirmedRowsAreMarkedConfirmedOnDiskOrTickedAndDif
         << "c's partner could not be read: it stays unconfirmed, and its tick makes it ready";
     EXPECT_TRUE(plan.rows[2].content.ticked);
     EXPECT_EQ(QDir(base).entryList(QDir::Files, QDir::Name), (QStringList{"a2.txt", "b.txt", "c2.txt"}));
-    EXPECT_EQ(v.column(7), (QStringList{"同じ（ディスクで比較）", "異なる（ディスクで比較）", "未確認（CRC-16のみ）"}));
+    EXPECT_EQ(v.column(7), (QStringList{"同じ（ディスク）", "異なる（ディスク）", "未確認"}));
     EXPECT_EQ(v.surface.countText,
               countText(3) + QStringLiteral("　ハッシュで一致 0・ディスクで一致 1・未確認 1・内容が異なる 1"));
     const QList<RecordedMessage> &said = v.dialogs.messages();
@@ -246,7 +246,7 @@ TEST(RenameFromComparison, APairTheFactsVouchForIsReadyAndAFactsFileOfAnotherLis
     v.dialogs.clearRecords();
     v.dialogs.answerOpenFile(a).answerOpenFile(b);
     ASSERT_TRUE(CompareLists(context));
-    EXPECT_EQ(v.column(7), QStringList{QStringLiteral("未確認（CRC-16のみ）")});
+    EXPECT_EQ(v.column(7), QStringList{QStringLiteral("未確認")});
     QStringList errors;
     for (const RecordedMessage &m : v.dialogs.messages())
         if (m.title == QStringLiteral("エラー"))
