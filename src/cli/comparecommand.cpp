@@ -59,6 +59,8 @@ int CompareCommand::run(const CommandLine &line)
     if (line.isSet(m_onlyBase) && line.isSet(m_onlyOther))
         return line.usageError(QStringLiteral("--only-base and --only-other exclude each other"));
 
+    if ((line.isSet(m_onlyBase) || line.isSet(m_onlyOther)) && line.isSet(m_confirm))
+        return line.usageError(QStringLiteral("--confirm goes with the pair rows, not with --only-base or --only-other"));
     if (line.isSet(m_onlyBase) || line.isSet(m_onlyOther)) {
         // No pair rows are made, so no count of pairs can refuse the lists.
         const ListArgument base = readListArgument(line.positional().at(0));

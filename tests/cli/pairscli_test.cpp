@@ -119,6 +119,8 @@ TEST(ComparePairs, ATrueCopyIsSameByHashAndRenamedAndAFactsFileOfAnotherListIsSa
     EXPECT_EQ(lastColumns(away.out), QStringList{"unconfirmed"});
     EXPECT_TRUE(away.err.contains("row 1: unreachable, stays unconfirmed")) << away.err.toStdString();
     EXPECT_EQ(cli({"compare", "--other-root", dir.file("moved"), a, b}).status, 2) << "a root goes with --confirm";
+    EXPECT_EQ(cli({"compare", "--confirm", "--only-base", a, b}).status, 2);
+    EXPECT_EQ(cli({"compare", "--confirm", "--base-root", dir.file("nothing"), a, b}).status, 3) << "no such folder";
     const CliRun reRooted = cli({"rename-pairs", "--confirm", "--other-root", dir.file("moved"), "--yes", a, b});
     EXPECT_EQ(reRooted.status, 0) << reRooted.err.toStdString();
     EXPECT_EQ(lastColumns(reRooted.out), QStringList{"same-on-disk"});
