@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -45,8 +46,13 @@ LoadedFacts loadFactsAhead(const QString &listPath)
     const std::optional<std::size_t> count = announcedRecords(factsPathFor(listPath), present);
     if (!present)
         return {};
+    // The reader's bound on the file's size follows the count it is given: a
+    // heading may not claim more records than the list's bytes can hold
+    // (a record is at least six empty quoted fields and a line end).
+    constexpr std::size_t shortestRecord = 19;
+    const std::size_t most = std::size_t(QFileInfo(listPath).size()) / shortestRecord + 1;
     // A heading that says no count is read in full all the same, for the reader's own reason.
-    return loadFactsBeside(listPath, count.value_or(0));
+    return loadFactsBeside(listPath, std::min(count.value_or(0), most));
 }
 
 LoadedFacts settleFactsAhead(LoadedFacts facts, const QString &listPath, std::size_t recordCount)

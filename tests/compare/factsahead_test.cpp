@@ -30,6 +30,13 @@ TEST(FactsAhead, ReadBeforeTheListAndKeptOnlyWhenTheCountsAgree)
     EXPECT_TRUE(settled.message.contains(QStringLiteral("l.CSV.facts"))) << settled.message.toStdString();
     EXPECT_FALSE(settled.record(0));
 
+    // A heading that claims more records than the list can hold is held to what the list can.
+    QByteArray claims = readAll(factsPathFor(list));
+    ASSERT_TRUE(claims.contains("records=2 "));
+    claims.replace("records=2 ", "records=99999999999 ");
+    dir.write(QStringLiteral("l.CSV.facts"), claims);
+    EXPECT_EQ(loadFactsAhead(list).state, FactsState::Ignored);
+
     // A heading that gives no count is read all the same, and refused for the reader's own reason.
     dir.write(QStringLiteral("l.CSV.facts"), "garbage\n1 2\n");
     const LoadedFacts garbage = loadFactsAhead(list);
