@@ -11,8 +11,8 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
 DEBIAN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools \
 	libgl-dev libzip-dev libxxhash-dev xxhash zlib1g-dev libgtest-dev libgmock-dev zip fonts-noto-cjk libicu-dev qt6-translations-l10n
 # The benchmarks also run these reference tools (cksum, find and grep come with
-# every system); GNU time reads peak memory.
-BENCH_PACKAGES := python3 time unzip
+# every system); GNU time reads peak memory; cmp comes from diffutils.
+BENCH_PACKAGES := python3 time unzip diffutils
 
 .PHONY: all deps bench-deps configure build run test test-tsan test-asan fuzz bench install clean
 

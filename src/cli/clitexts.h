@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compare/comparetexts.h"
+#include "platform/dialogs.h"
 #include "listfile/listlayout.h"
 #include "tools/toolstexts.h"
 
@@ -147,11 +148,41 @@ inline QString mergeDescription()
 }
 inline QString compareDescription()
 {
-    const std::array<QString, 7> headings = comparetexts::pairHeadings();
+    const std::array<QString, 8> headings = comparetexts::pairHeadings();
     return QStringLiteral("Prints the pair rows of two lists as the viewer's comparison shows them, "
                           "tab-separated and escaped as show prints fields: ")
         + QStringList(headings.begin(), headings.end()).join(QStringLiteral(", "))
-        + QStringLiteral(". --only-base and --only-other print instead the records of one list that "
-                         "pair with none of the other, in the list's field order.");
+        + QStringLiteral(", the last one how sure the pair is: same-by-hash (the facts files beside both "
+                         "lists give the same exact size and hash), same-on-disk or different-on-disk "
+                         "(--confirm read both files), unconfirmed (only the CRC-16 and the rounded size "
+                         "agree). The counts follow on standard error. --only-base and --only-other print "
+                         "instead the records of one list that pair with none of the other, in the list's "
+                         "field order.");
+}
+/// A facts file beside a list that is not used.
+inline QString factsIgnored(const QString &reason)
+{
+    return shownLines(reason) + QStringLiteral("; pairing by the list texts alone");
+}
+/// The last column of a pair line.
+inline const char *certaintyWord(PairCertainty certainty)
+{
+    switch (certainty) {
+    case PairCertainty::SameByHash: return "same-by-hash";
+    case PairCertainty::SameOnDisk: return "same-on-disk";
+    case PairCertainty::Unconfirmed: return "unconfirmed";
+    case PairCertainty::DifferentOnDisk: return "different-on-disk";
+    }
+    return "";
+}
+/// The summary of a comparison, after its lines.
+inline QString pairCounts(std::size_t total, const PairCounts &n)
+{
+    return QStringLiteral("%1 pairs: %2 same-by-hash, %3 same-on-disk, %4 unconfirmed, %5 different-on-disk")
+        .arg(total)
+        .arg(n[PairCertainty::SameByHash])
+        .arg(n[PairCertainty::SameOnDisk])
+        .arg(n[PairCertainty::Unconfirmed])
+        .arg(n[PairCertainty::DifferentOnDisk]);
 }
 } // namespace zorvik::cli_text

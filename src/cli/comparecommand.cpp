@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/listarguments.h"
 #include "cli/printer.h"
+#include "cli/renamerun.h"
 #include "compare/onlyin.h"
 
 namespace zorvik::cli {
@@ -20,6 +21,9 @@ public:
         addArgument(QStringLiteral("OTHER"), QStringLiteral("the compared list"));
         addOption(m_onlyBase);
         addOption(m_onlyOther);
+        addOption(m_confirm);
+        addOption(m_baseRoot);
+        addOption(m_otherRoot);
     }
 
 private:
@@ -29,6 +33,19 @@ private:
                                         QStringLiteral("Print the records of BASE without a partner in OTHER.")};
     const QCommandLineOption m_onlyOther{QStringLiteral("only-other"),
                                          QStringLiteral("Print the records of OTHER without a partner in BASE.")};
+    const QCommandLineOption m_confirm{QStringLiteral("confirm"),
+                                       QStringLiteral("Read both files of every unconfirmed pair and compare them "
+                                                      "byte for byte: same-on-disk or different-on-disk; a pair "
+                                                      "whose files cannot be read stays unconfirmed and is named "
+                                                      "on standard error.")};
+    const QCommandLineOption m_baseRoot{QStringLiteral("base-root"),
+                                        QStringLiteral("With --confirm, look for BASE's files under DIR, re-rooted "
+                                                       "as verify --root does."),
+                                        QStringLiteral("DIR")};
+    const QCommandLineOption m_otherRoot{QStringLiteral("other-root"),
+                                         QStringLiteral("With --confirm, look for OTHER's files under DIR, re-rooted "
+                                                        "as verify --root does."),
+                                         QStringLiteral("DIR")};
 };
 
 CompareCommand command;
@@ -42,6 +59,8 @@ int CompareCommand::run(const CommandLine &line)
     if (line.isSet(m_onlyBase) && line.isSet(m_onlyOther))
         return line.usageError(QStringLiteral("--only-base and --only-other exclude each other"));
 
+    if ((line.isSet(m_onlyBase) || line.isSet(m_onlyOther)) && line.isSet(m_confirm))
+        return line.usageError(QStringLiteral("--confirm goes with the pair rows, not with --only-base or --only-other"));
     if (line.isSet(m_onlyBase) || line.isSet(m_onlyOther)) {
         // No pair rows are made, so no count of pairs can refuse the lists.
         const ListArgument base = readListArgument(line.positional().at(0));
@@ -58,10 +77,17 @@ int CompareCommand::run(const CommandLine &line)
         return ExitOk;
     }
 
-    const std::optional<PairedLists> lists = readAndPair(line.positional().at(0), line.positional().at(1));
+    if (!line.isSet(m_confirm) && (line.isSet(m_baseRoot) || line.isSet(m_otherRoot)))
+        return line.usageError(QStringLiteral("--base-root and --other-root go with --confirm"));
+    std::optional<PairedLists> lists = readAndPair(line.positional().at(0), line.positional().at(1));
     if (!lists)
         return ExitFailed;
+    if (line.isSet(m_confirm) && !confirmShown(line, *lists, line.value(m_baseRoot), line.value(m_otherRoot)))
+        return ExitFailed;
     printer().pairLines(*lists->base.store, *lists->compared.store, lists->pairing.pairs);
+    printer().flush();
+    const std::vector<ListPair> &pairs = lists->pairing.pairs;
+    printError(cli_text::pairCounts(pairs.size(), countPairs(pairs)));
     return ExitOk;
 }
 

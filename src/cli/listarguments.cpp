@@ -9,6 +9,7 @@
 #include "platform/progress.h"
 #include "listfile/listreader.h"
 #include "compare/comparetexts.h"
+#include "compare/factsahead.h"
 
 namespace zorvik::cli {
 
@@ -42,25 +43,41 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
     // Both lists are read at once, and the compared one indexed while the base
     // one may still be read; the compared one is spoken of only when the base
     // one was read whole.
+    // The facts files are read while the lists are read and the index built.
     ListRead comparedRead;
     std::optional<PairingIndex> index;
     PairedLists lists;
-    forkJoin(2, [&](unsigned worker) {
-        if (worker == 0) {
+    forkJoin(4, [&](unsigned worker) {
+        switch (worker) {
+        case 0:
             lists.base = readListArgument(basePath);
             return;
+        case 1: {
+            NoProgress progress;
+            comparedRead = readListFile(comparedPath, progress);
+            if (comparedRead.end == WorkEnd::Done)
+                index.emplace(*comparedRead.store);
+            return;
         }
-        NoProgress progress;
-        comparedRead = readListFile(comparedPath, progress);
-        if (comparedRead.end == WorkEnd::Done)
-            index.emplace(*comparedRead.store);
+        case 2:
+            lists.baseFacts = loadFactsAhead(basePath);
+            return;
+        default:
+            lists.comparedFacts = loadFactsAhead(comparedPath);
+            return;
+        }
     });
     if (!lists.base.whole)
         return std::nullopt;
     lists.compared = reported(comparedPath, std::move(comparedRead));
     if (!lists.compared.whole)
         return std::nullopt;
-    lists.pairing = findPairs(*lists.base.store, *index);
+    lists.baseFacts = settleFactsAhead(std::move(lists.baseFacts), basePath, lists.base.store->count());
+    lists.comparedFacts = settleFactsAhead(std::move(lists.comparedFacts), comparedPath, lists.compared.store->count());
+    for (const LoadedFacts *facts : {&lists.baseFacts, &lists.comparedFacts})
+        if (facts->state == FactsState::Ignored)
+            printError(cli_text::programName() + QStringLiteral(": ") + cli_text::factsIgnored(facts->message));
+    lists.pairing = findPairs(*lists.base.store, *index, maxPairRows, factsOf(lists.baseFacts), factsOf(lists.comparedFacts));
     if (lists.pairing.tooMany) {
         printError(shownLines(comparetexts::tooManyPairs(maxPairRows)));
         return std::nullopt;

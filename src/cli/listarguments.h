@@ -25,14 +25,18 @@ struct ListArgument {
 };
 ListArgument readListArgument(const QString &path);
 
-/// Two lists read whole and their pair rows.
+/// Two lists read whole, the facts beside each, and their pair rows.
 struct PairedLists {
     ListArgument base;
     ListArgument compared;
+    LoadedFacts baseFacts;
+    LoadedFacts comparedFacts;
     Pairing pairing;
 };
-/// Reads both lists and pairs them; nothing, after its message on standard
-/// error, when a list cannot be read whole or the pairs are too many.
+/// Reads both lists and the facts beside them, and pairs them; nothing,
+/// after its message on standard error, when a list cannot be read whole or
+/// the pairs are too many. A facts file that does not belong to its list is
+/// said on standard error and left unused.
 std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath);
 
 class CommandLine;

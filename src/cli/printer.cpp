@@ -59,6 +59,9 @@ void Printer::appendPairLine(std::string &line, const RecordStore &base, const R
         line += '\t';
         appendEscaped(line, cell);
     }
+    // Last, so that scripts cutting the earlier columns keep working.
+    line += '\t';
+    line += cli_text::certaintyWord(pair.certainty);
     line += '\n';
 }
 

@@ -29,7 +29,7 @@ public:
 
     /// One pair row: its number, the base record's name and folder, the
     /// compared record's name and folder, the base record's date and CRC,
-    /// each escaped, tab-separated, then a line end.
+    /// each escaped, then the pair's certainty word, tab-separated, then a line end.
     static void appendPairLine(std::string &line, const RecordStore &base, const RecordStore &compared,
                                const ListPair &pair, std::size_t number);
 

@@ -1,8 +1,13 @@
 #include "cli/renamerun.h"
 
 #include "cli/cliparse.h"
+#include "cli/clitexts.h"
 #include "cli/printer.h"
+#include "cli/terminalprogress.h"
 #include "platform/fileinfo.h"
+#include "verify/verifylist.h"
+
+#include <QFileInfo>
 
 #include <string>
 
@@ -11,7 +16,7 @@ namespace zorvik::cli {
 namespace {
 
 /// Each row of the plan: the old and the new path and the row's mark, tab-separated, the paths escaped.
-void printPlan(const RenamePlan &plan)
+void printPlan(const RenamePlan &plan, bool withCertainty)
 {
     std::string text;
     for (const PlannedRename &p : plan.rows) {
@@ -21,6 +26,11 @@ void printPlan(const RenamePlan &plan)
         Printer::appendEscaped(text, joinPath(r.folder, r.newName));
         text += '\t';
         text += markWord(p.mark);
+        // A comparison's rows say how sure their pair is; an undo's rows have no pair.
+        if (withCertainty) {
+            text += '\t';
+            text += cli_text::certaintyWord(p.content.certainty);
+        }
         text += '\n';
     }
     printer().write(text);
@@ -29,9 +39,40 @@ void printPlan(const RenamePlan &plan)
 
 } // namespace
 
-int runPlanned(const CommandLine &line, const RenamePlan &plan, bool making, const QString &baseListPath)
+FolderOnDisk placesUnder(const RecordStore &list, const QString &root)
 {
-    printPlan(plan);
+    if (root.isEmpty())
+        return {};
+    return [folders = listFoldersOf(list), root](const QString &listed) -> std::optional<QString> {
+        if (leavesRoot(listed, folders))
+            return std::nullopt;
+        return reRooted(listed, folders, root);
+    };
+}
+
+bool confirmShown(const CommandLine &line, PairedLists &lists, const QString &baseRoot, const QString &otherRoot)
+{
+    for (const QString &root : {baseRoot, otherRoot}) {
+        if (!root.isEmpty() && !QFileInfo(root).isDir()) {
+            printError(line.prefix() + QStringLiteral(": ") + root + QStringLiteral(": not a folder"));
+            return false;
+        }
+    }
+    const PairPlaces places{placesUnder(*lists.base.store, baseRoot), placesUnder(*lists.compared.store, otherRoot)};
+    TerminalWorkRunner runner;
+    const PairConfirmation confirmed = runner.run(QStringLiteral("confirm"), [&](Progress &progress) {
+        return confirmPairs(lists.pairing.pairs, *lists.base.store, *lists.compared.store, places, systemServices(),
+                            progress);
+    });
+    for (const auto &[pair, reason] : confirmed.unreachable)
+        printError(line.prefix() + QStringLiteral(": row %1: unreachable, stays unconfirmed: ").arg(pair + 1) + reason);
+    return true;
+}
+
+int runPlanned(const CommandLine &line, const RenamePlan &plan, bool making, const QString &baseListPath,
+               bool withCertainty)
+{
+    printPlan(plan, withCertainty);
     if (!making) {
         printError(line.prefix() + QStringLiteral(": %1 renames can be made, %2 cannot; none made")
                                        .arg(plan.readyCount())

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 #include <utility>
 
 namespace zorvik {
@@ -196,13 +197,48 @@ std::span<const std::uint32_t> PairingIndex::matches(std::uint64_t hash, std::st
         .subspan(part.groupStart[g], part.groupStart[g + 1] - part.groupStart[g]);
 }
 
+PairCounts countPairs(std::span<const ListPair> pairs)
+{
+    PairCounts counts;
+    for (const ListPair &p : pairs)
+        ++counts.of[std::size_t(p.certainty)];
+    return counts;
+}
+
+namespace {
+
+/// Whether the facts of two records with equal texts let them pair, and how sure the pair is.
+struct FactsCheck {
+    ListFacts base;
+    ListFacts compared;
+
+    bool any() const { return !base.empty() || !compared.empty(); }
+    /// Nothing when the facts keep the two records apart.
+    std::optional<PairCertainty> operator()(std::size_t i, std::uint32_t j) const
+    {
+        const RecordFacts *b = i < base.size() ? &base[i] : nullptr;
+        const RecordFacts *c = j < compared.size() ? &compared[j] : nullptr;
+        if (!b || !c)
+            return PairCertainty::Unconfirmed;
+        if (b->size != c->size)
+            return std::nullopt;
+        if (b->hash && c->hash)
+            return *b->hash == *c->hash ? std::optional(PairCertainty::SameByHash) : std::nullopt;
+        return PairCertainty::Unconfirmed;
+    }
+};
+
+} // namespace
+
 Pairing findPairs(const RecordStore &base, const RecordStore &compared, std::size_t limit)
 {
     return findPairs(base, PairingIndex(compared), limit);
 }
 
-Pairing findPairs(const RecordStore &base, const PairingIndex &index, std::size_t limit)
+Pairing findPairs(const RecordStore &base, const PairingIndex &index, std::size_t limit, ListFacts baseFacts,
+                  ListFacts comparedFacts)
 {
+    const FactsCheck check{baseFacts.size() == base.count() ? baseFacts : ListFacts(), comparedFacts};
     const std::size_t n = base.count();
     std::vector<std::span<const std::uint32_t>> found(n);
     const unsigned workers = workerCount(n, lightItemsPerWorker);
@@ -223,7 +259,12 @@ Pairing findPairs(const RecordStore &base, const PairingIndex &index, std::size_
             }
             for (std::size_t i = start; i < end; ++i) {
                 found[i] = index.matches(hashes[i - start], keys[i - start].crc, keys[i - start].size);
-                total += found[i].size();
+                if (!check.any()) {
+                    total += found[i].size();
+                    continue;
+                }
+                for (const std::uint32_t j : found[i])
+                    total += check(i, j).has_value();
             }
         }
         pieceTotals[piece] = total;
@@ -244,7 +285,10 @@ Pairing findPairs(const RecordStore &base, const PairingIndex &index, std::size_
         ListPair *out = result.pairs.data() + pieceStart[piece];
         for (std::size_t i = from; i < to; ++i)
             for (const std::uint32_t j : found[i])
-                *out++ = {std::uint32_t(i), j};
+                if (!check.any())
+                    *out++ = {std::uint32_t(i), j};
+                else if (const std::optional<PairCertainty> certainty = check(i, j))
+                    *out++ = {std::uint32_t(i), j, *certainty};
     });
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listfile/factsfile.h"
 #include "listfile/recordstore.h"
 
 #include <array>
@@ -11,12 +12,38 @@
 
 namespace zorvik {
 
+/// How sure a pair row is that its two files hold the same content.
+enum class PairCertainty : std::uint8_t {
+    SameByHash,      ///< both records' facts give the same exact size and 128-bit hash
+    SameOnDisk,      ///< both files were read and compared byte for byte
+    Unconfirmed,     ///< only the list texts (CRC-16 and rounded size) agree
+    DifferentOnDisk, ///< both files were read and differ
+};
+inline constexpr std::size_t pairCertaintyCount = 4;
+
 /// One pair row: a base record and a compared record taken as the same content.
 struct ListPair {
     std::uint32_t base = 0;
     std::uint32_t compared = 0;
+    PairCertainty certainty = PairCertainty::Unconfirmed;
     bool operator==(const ListPair &) const = default;
 };
+
+/// Pairs of each certainty, indexed by PairCertainty.
+struct PairCounts {
+    std::array<std::size_t, pairCertaintyCount> of{};
+    std::size_t operator[](PairCertainty c) const { return of[std::size_t(c)]; }
+};
+PairCounts countPairs(std::span<const ListPair> pairs);
+
+/// The exact facts of a list's records, one per record in list order, or
+/// none at all (no facts file, or one that does not belong to the list).
+using ListFacts = std::span<const RecordFacts>;
+/// The records of a loaded list's facts, none unless they match.
+inline ListFacts factsOf(const LoadedFacts &facts)
+{
+    return facts.matching() ? ListFacts(facts.table->records) : ListFacts();
+}
 
 /// The most pair rows a comparison shows; a larger result is refused whole.
 inline constexpr std::size_t maxPairRows = 10'000'000;
@@ -93,8 +120,14 @@ struct Pairing {
     std::size_t total = 0;
     bool tooMany = false;
 };
+///
+/// Facts narrow the pairs the texts make: two records whose exact sizes are
+/// both known and differ never pair; two that both have a hash pair only
+/// when the hashes are equal too (same by hash), so a CRC-16 that agrees by
+/// chance makes no pair. Every other pair is unconfirmed.
 Pairing findPairs(const RecordStore &base, const RecordStore &compared, std::size_t limit = maxPairRows);
-/// The same with the compared list's index built beforehand.
-Pairing findPairs(const RecordStore &base, const PairingIndex &compared, std::size_t limit = maxPairRows);
+/// The same with the compared list's index built beforehand, and each list's facts (either may be none).
+Pairing findPairs(const RecordStore &base, const PairingIndex &compared, std::size_t limit = maxPairRows,
+                  ListFacts baseFacts = {}, ListFacts comparedFacts = {});
 
 } // namespace zorvik

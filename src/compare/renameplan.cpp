@@ -67,7 +67,8 @@ std::vector<std::size_t> markSameSources(std::vector<PlannedRename> &rows)
     std::vector<std::size_t> duplicateOf(n, none);
     QHash<QString, std::vector<std::size_t>> bySource;
     for (std::size_t i = 0; i < n; ++i)
-        if (rows[i].mark != RenameMark::RefusedName)
+        if (rows[i].mark != RenameMark::RefusedName && rows[i].mark != RenameMark::ContentDiffers
+            && rows[i].mark != RenameMark::Unconfirmed)
             bySource[keyOf(rows[i].rename.folder, rows[i].rename.oldName)].push_back(i);
     for (const std::vector<std::size_t> &group : std::as_const(bySource)) {
         if (group.size() < 2)
@@ -196,16 +197,27 @@ std::vector<std::size_t> orderOfReadyRows(const std::vector<PlannedRename> &rows
 
 } // namespace
 
-RenamePlan planRenames(std::vector<PairRename> renames, PlatformServices &services)
+RenamePlan planRenames(std::vector<PairRename> renames, PlatformServices &services, std::span<const RowContent> content)
 {
     RenamePlan plan;
     plan.rows.reserve(renames.size());
     for (PairRename &r : renames)
-        plan.rows.push_back({std::move(r), RenameMark::Ready});
+        plan.rows.push_back({std::move(r), RenameMark::Ready, PlannedRename::noRow, {}});
     std::vector<PlannedRename> &rows = plan.rows;
     const std::size_t n = rows.size();
 
     markRefusedNames(rows);
+    // A pair whose files differ, or one only CRC-16 vouches for, renames a
+    // file after another file: never the first, the second only when asked.
+    for (std::size_t i = 0; i < n && i < content.size(); ++i) {
+        rows[i].content = content[i];
+        if (rows[i].mark != RenameMark::Ready)
+            continue;
+        if (content[i].certainty == PairCertainty::DifferentOnDisk)
+            rows[i].mark = RenameMark::ContentDiffers;
+        else if (content[i].unconfirmed() && !content[i].ticked)
+            rows[i].mark = RenameMark::Unconfirmed;
+    }
     const std::vector<std::size_t> duplicateOf = markSameSources(rows);
     markSameTargetsAndMissingSources(rows, services);
     const std::vector<std::size_t> waitsFor = findWaits(rows, services);
@@ -270,7 +282,7 @@ RenamePlan planUndo(std::vector<PairRename> renames, PlatformServices &services)
     plan.rows.resize(renames.size());
     for (std::size_t i = 0; i < renames.size(); ++i)
         if (notMade[i])
-            plan.rows[i] = {std::move(renames[i]), RenameMark::Unchanged};
+            plan.rows[i] = {std::move(renames[i]), RenameMark::Unchanged, PlannedRename::noRow, {}};
     for (std::size_t k = 0; k < planned.rows.size(); ++k) {
         PlannedRename &p = planned.rows[k];
         if (p.after != none)
@@ -288,6 +300,8 @@ const char *markWord(RenameMark mark)
     case RenameMark::Ready: return "ready";
     case RenameMark::RefusedName: return "refused-name";
     case RenameMark::Unchanged: return "unchanged";
+    case RenameMark::ContentDiffers: return "content-differs";
+    case RenameMark::Unconfirmed: return "unconfirmed";
     case RenameMark::SameSource: return "same-source";
     case RenameMark::SameTarget: return "same-target";
     case RenameMark::SourceMissing: return "source-missing";

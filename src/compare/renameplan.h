@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compare/pairing.h"
 #include "platform/failure.h"
 #include "platform/platformservices.h"
 
@@ -39,6 +40,8 @@ enum class RenameMark : unsigned char {
     RefusedName,   ///< a name that would lead out of the folder, a folder cut short by a NUL or
                    ///< not a whole path, or a text the undo file could not hold
     Unchanged,     ///< the file has that name already (in an undo: the rename was never made)
+    ContentDiffers, ///< the two files were read and differ: never renamed
+    Unconfirmed,   ///< only the list texts say the files are the same, and the row was not ticked
     SameSource,    ///< another row renames the same file to another name
     SameTarget,    ///< another row renames another file to the same name
     SourceMissing, ///< no file has the old name
@@ -47,11 +50,22 @@ enum class RenameMark : unsigned char {
     Duplicate,     ///< the same rename as an earlier Ready row, made by that row
 };
 
+/// How sure a row's pair is of its content, and for an unconfirmed one
+/// whether the user took it all the same.
+struct RowContent {
+    PairCertainty certainty = PairCertainty::SameByHash;
+    bool ticked = false;
+    bool operator==(const RowContent &) const = default;
+
+    bool unconfirmed() const { return certainty == PairCertainty::Unconfirmed; }
+};
+
 struct PlannedRename {
     static constexpr std::size_t noRow = std::size_t(-1);
     PairRename rename;
     RenameMark mark = RenameMark::Ready;
     std::size_t after = noRow; ///< a Ready row whose new name this row's rename frees first
+    RowContent content{};
 };
 
 /// Every row with its mark, in row order, and the order to make the Ready
@@ -83,7 +97,11 @@ constexpr bool isRefusedMark(RenameMark mark)
 /// order of RenameMark. A file named by several rows that all give it the
 /// same new name is renamed once, by the first of them; the others are
 /// Duplicate while it is Ready, and take its mark when it is not.
-RenamePlan planRenames(std::vector<PairRename> rows, PlatformServices &services);
+/// `content` gives each row's pair certainty (none: every row the same
+/// content): a row found different is ContentDiffers, an unconfirmed one not
+/// ticked is Unconfirmed, and neither stands in another row's way.
+RenamePlan planRenames(std::vector<PairRename> rows, PlatformServices &services,
+                       std::span<const RowContent> content = {});
 
 /// planRenames for the rows an undo file gives (readUndoFile: last done
 /// first). The file may hold renames that were never made (a run killed, or
@@ -118,12 +136,31 @@ RenameRun runRenamePlan(const RenamePlan &plan, PlatformServices &services, cons
 /// A short word for each mark, as the command line prints it.
 const char *markWord(RenameMark mark);
 
+/// A comparison's plan while its preview is open: the user may tick
+/// unconfirmed rows, or have the unconfirmed pairs' files compared, and each
+/// makes the plan anew.
+class RenameChoices {
+public:
+    virtual ~RenameChoices() = default;
+    virtual const RenamePlan &plan() const = 0;
+    /// Takes an unconfirmed row (numbered from 0) or leaves it again.
+    virtual void tick(std::size_t row, bool ticked) = 0;
+    /// Whether some row's pair is still unconfirmed, so a comparison on disk can tell more.
+    virtual bool canConfirm() const = 0;
+    /// Reads and compares the files of the unconfirmed pairs (asking where
+    /// they lie, with progress and cancel), then plans again.
+    virtual void confirmOnDisk() = 0;
+};
+
 /// Shows a plan before it runs and lets the user start or cancel it.
 class RenamePreview {
 public:
     virtual ~RenamePreview() = default;
     /// True to start the Ready renames.
     virtual bool confirm(const RenamePlan &plan, const QString &title) = 0;
+    /// The same for a comparison's plan, whose unconfirmed rows the user may
+    /// tick or have confirmed; true to start the Ready renames of the plan as it then is.
+    virtual bool choose(RenameChoices &choices, const QString &title) { return confirm(choices.plan(), title); }
 };
 
 /// The undo file of a rename run from the list at `baseListPath`: beside it,

@@ -31,6 +31,15 @@ bool readInto(ViewerContext &c, const QString &path, std::shared_ptr<const Recor
     return false;
 }
 
+/// The facts beside a list just read; one that is there but not used is said.
+LoadedFacts factsBeside(ViewerContext &c, const QString &path, const RecordStore &list)
+{
+    LoadedFacts facts = loadFactsBeside(path, list.count());
+    if (facts.state == FactsState::Ignored)
+        c.dialogs.message(comparetexts::factsIgnored(facts.message), common_text::errorTitle());
+    return facts;
+}
+
 /// Asks for both lists, reads them and pairs them; nothing, after any
 /// message, when one was not chosen or not read whole or the pairs are too many.
 std::optional<Pairing> readAndPair(ViewerContext &c)
@@ -43,14 +52,17 @@ std::optional<Pairing> readAndPair(ViewerContext &c)
         return std::nullopt;
     c.state.BaseListPath = basePath;
     c.state.List1Path = basePath;
+    const LoadedFacts baseFacts = factsBeside(c, basePath, *c.state.List1);
 
     const QString comparedPath = askForList(c, viewertexts::chooseComparedList());
     if (comparedPath.isEmpty())
         return std::nullopt;
     if (!readInto(c, comparedPath, c.state.List2))
         return std::nullopt;
+    const LoadedFacts comparedFacts = factsBeside(c, comparedPath, *c.state.List2);
 
-    Pairing pairing = findPairs(*c.state.List1, *c.state.List2);
+    Pairing pairing = findPairs(*c.state.List1, PairingIndex(*c.state.List2), maxPairRows, factsOf(baseFacts),
+                                factsOf(comparedFacts));
     if (pairing.tooMany) {
         c.dialogs.message(comparetexts::tooManyPairs(maxPairRows), common_text::errorTitle());
         return std::nullopt;
@@ -59,16 +71,46 @@ std::optional<Pairing> readAndPair(ViewerContext &c)
 }
 
 /// Shows the pair rows in the comparison layout, the last one's CRC current.
-void showPairs(ViewerContext &c, std::span<const ListPair> pairs)
+void showPairs(ViewerContext &c, std::vector<ListPair> pairs)
 {
     if (!pairs.empty()) {
-        c.grid.writeRows(RowWriting::pairRows(c.state.List1, c.state.List2), pairGridRows(pairs));
+        c.grid.writeRows(RowWriting::pairRows(c.state.List1, c.state.List2, certaintyLabels(), certaintiesOf(pairs)),
+                         pairGridRows(pairs));
         c.grid.setCurrentCell(int(pairs.size()) - 1, columnIndex(PairColumn::CrcText));
     }
     c.state.PairCount = qsizetype(pairs.size());
+    c.surface.setCountText(pairCountText(pairs));
+    c.state.Pairs = std::make_shared<const std::vector<ListPair>>(std::move(pairs));
 }
 
 } // namespace
+
+std::shared_ptr<const std::vector<std::string>> certaintyLabels()
+{
+    static const auto labels = [] {
+        auto all = std::make_shared<std::vector<std::string>>();
+        for (std::size_t k = 0; k < pairCertaintyCount; ++k)
+            all->push_back(comparetexts::certaintyText(PairCertainty(k)).toStdString());
+        return all;
+    }();
+    return labels;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> certaintiesOf(std::span<const ListPair> pairs)
+{
+    auto certainties = std::make_shared<std::vector<std::uint8_t>>(pairs.size());
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+        (*certainties)[k] = std::uint8_t(pairs[k].certainty);
+    return certainties;
+}
+
+QString pairCountText(std::span<const ListPair> pairs)
+{
+    const PairCounts n = countPairs(pairs);
+    return countText(qsizetype(pairs.size()))
+           + viewertexts::pairCounts(n[PairCertainty::SameByHash], n[PairCertainty::SameOnDisk],
+                                     n[PairCertainty::Unconfirmed], n[PairCertainty::DifferentOnDisk]);
+}
 
 std::vector<GridRow> pairGridRows(std::span<const ListPair> pairs)
 {
@@ -81,13 +123,14 @@ std::vector<GridRow> pairGridRows(std::span<const ListPair> pairs)
 bool CompareLists(ViewerContext &c)
 {
     c.state.PairCount = 0;
+    c.state.Pairs.reset();
     // The comparison layout shows while the lists are asked for, and stays after a cancel.
     c.grid.setCurrentCell(headingRow, c.grid.currentColumn());
     c.grid.setLayout(comparisonLayout());
-    const std::optional<Pairing> pairing = readAndPair(c);
+    std::optional<Pairing> pairing = readAndPair(c);
     if (!pairing)
         return false;
-    showPairs(c, pairing->pairs);
+    showPairs(c, std::move(pairing->pairs));
     return true;
 }
 

@@ -8,11 +8,25 @@
 
 namespace zorvik {
 
+namespace {
+
+/// Headings of fewer columns than the grid may have, the rest empty.
+template <std::size_t N>
+std::array<QString, gridColumnCount> headingsOf(const std::array<QString, N> &given)
+{
+    static_assert(N <= std::size_t(gridColumnCount));
+    std::array<QString, gridColumnCount> all;
+    std::copy(given.begin(), given.end(), all.begin());
+    return all;
+}
+
+} // namespace
+
 const GridLayout &listLayout()
 {
     using A = CellAlignment;
     static const GridLayout layout{
-        viewertexts::recordHeadings(QStringLiteral("No")),
+        headingsOf(viewertexts::recordHeadings(QStringLiteral("No"))),
         {A::Right, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},
         {450, 1800, 5200, 800, 2800, 1200, 800}};
     return layout;
@@ -22,9 +36,10 @@ const GridLayout &comparisonLayout()
 {
     using A = CellAlignment;
     static const GridLayout layout{
-        comparetexts::pairHeadings(),
-        {A::Right, A::Left, A::Left, A::Left, A::Left, A::Left, A::Left},
-        {450, 2700, 2000, 2700, 2000, 1000, 800}};
+        headingsOf(comparetexts::pairHeadings()),
+        {A::Right, A::Left, A::Left, A::Left, A::Left, A::Left, A::Left, A::Left},
+        {450, 2300, 1800, 2300, 1800, 1000, 700, 1600},
+        gridColumnCount};
     return layout;
 }
 
@@ -32,7 +47,7 @@ const GridLayout &foundLayout()
 {
     using A = CellAlignment;
     static const GridLayout layout{
-        viewertexts::recordHeadings(viewertexts::listHeading()),
+        headingsOf(viewertexts::recordHeadings(viewertexts::listHeading())),
         {A::Left, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},
         {1800, 1500, 5200, 800, 2800, 1200, 800}};
     return layout;
@@ -43,7 +58,7 @@ const GridLayout &verifyLayout()
     using A = CellAlignment;
     // A changed cell holds both texts, the list's and the disk's; the seven fit the designed grid.
     static const GridLayout layout{
-        viewertexts::recordHeadings(viewertexts::statusHeading()),
+        headingsOf(viewertexts::recordHeadings(viewertexts::statusHeading())),
         {A::Left, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},
         {1500, 1300, 2400, 1100, 2100, 2300, 1200}};
     return layout;

@@ -9,7 +9,9 @@
 
 namespace zorvik {
 
-inline constexpr int gridColumnCount = 7;
+/// The most columns a layout has: a comparison's eight. Every other layout has seven.
+inline constexpr int gridColumnCount = 8;
+inline constexpr int recordColumnCount = 7;
 
 /// The row of the headings, above data row 0.
 inline constexpr int headingRow = -1;
@@ -17,7 +19,7 @@ inline constexpr int headingRow = -1;
 /// The grid's columns in the list layout.
 enum class ListColumn : int { No, DriveLabel, FileName, SizeText, Folder, DateText, CrcText };
 /// The grid's columns in the comparison layout.
-enum class PairColumn : int { No, FileName1, Folder1, FileName2, Folder2, DateText, CrcText };
+enum class PairColumn : int { No, FileName1, Folder1, FileName2, Folder2, DateText, CrcText, Certainty };
 /// The grid's columns showing a find in every list: the list, then the hit's fields.
 enum class FoundColumn : int { List, DriveLabel, FileName, SizeText, Folder, DateText, CrcText };
 /// The grid's columns in the verification layout: the status where the list has its number.
@@ -35,11 +37,12 @@ enum class CellAlignment : unsigned char { General, Left, Right };
 /// The background of every second row a load or a comparison writes.
 inline QColor stripeColour() { return QColor(0xDB, 0xF0, 0xE0); }
 
-/// Headings, heading alignments and widths (twips) of the grid's seven columns.
+/// Headings, heading alignments and widths (twips) of the grid's columns, and how many it shows.
 struct GridLayout {
     std::array<QString, gridColumnCount> headings;
     std::array<CellAlignment, gridColumnCount> headingAlignments;
     std::array<int, gridColumnCount> widths;
+    int columns = recordColumnCount;
 };
 
 /// The layout of a loaded list.

@@ -45,6 +45,10 @@ std::string_view RowWriting::bytes(const GridRow &row, const ColumnSource &sourc
         return (*found)[row.second].name;
     case ColumnSource::Label:
         return (*labels)[row.second];
+    case ColumnSource::NumberLabel:
+        if (!rowLabels || row.number == 0 || row.number > rowLabels->size())
+            return {};
+        return (*labels)[(*rowLabels)[row.number - 1]];
     case ColumnSource::Number:
         break;
     }
@@ -69,17 +73,21 @@ RowWriting RowWriting::listRows(std::shared_ptr<const RecordStore> store, bool s
     return w;
 }
 
-RowWriting RowWriting::pairRows(std::shared_ptr<const RecordStore> base, std::shared_ptr<const RecordStore> compared)
+RowWriting RowWriting::pairRows(std::shared_ptr<const RecordStore> base, std::shared_ptr<const RecordStore> compared,
+                                 std::shared_ptr<const std::vector<std::string>> certaintyLabels,
+                                 std::shared_ptr<const std::vector<std::uint8_t>> certainties)
 {
     using C = ColumnSource;
     using A = CellAlignment;
     RowWriting w;
     w.first = std::move(base);
     w.second = std::move(compared);
+    w.labels = std::move(certaintyLabels);
+    w.rowLabels = std::move(certainties);
     w.columns = {C{C::Number}, C{C::First, ListField::FileName}, C{C::First, ListField::Folder},
                  C{C::Second, ListField::FileName}, C{C::Second, ListField::Folder}, C{C::First, ListField::DateText},
-                 C{C::First, ListField::CrcText}};
-    w.style.alignments = {A::General, A::Left, A::Left, A::General, A::Left, A::Left, A::Left};
+                 C{C::First, ListField::CrcText}, C{w.labels ? C::NumberLabel : C::Number}};
+    w.style.alignments = {A::General, A::Left, A::Left, A::General, A::Left, A::Left, A::Left, A::Left};
     w.style.striped = true;
     w.style.stripeFromColumn = 1;
     w.style.rowHeightTwips = 350;
@@ -117,7 +125,7 @@ GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent), m_rows(empt
 
 int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
-int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : gridColumnCount; }
+int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_columnCount; }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 {
@@ -149,7 +157,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= gridColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columnCount)
         return {};
     if (role == Qt::DisplayRole)
         return m_headings[std::size_t(section)];
@@ -177,7 +185,7 @@ void GridModel::setRows(int count)
 
 bool GridModel::contains(int row, int column) const
 {
-    return row >= headingRow && row < rows() && column >= 0 && column < gridColumnCount;
+    return row >= headingRow && row < rows() && column >= 0 && column < m_columnCount;
 }
 
 bool GridModel::setCurrentCell(int row, int column)
@@ -304,16 +312,35 @@ void GridModel::setColumnWidthTwips(int column, int twips)
 
 void GridModel::setLayout(const GridLayout &layout)
 {
+    setColumnCount(layout.columns);
     for (int c = 0; c < gridColumnCount; ++c)
         setColumnWidthTwips(c, layout.widths[std::size_t(c)]);
     setHeadings(layout);
 }
 
+void GridModel::setColumnCount(int wanted)
+{
+    const int columns = std::clamp(wanted, 1, gridColumnCount);
+    if (columns > m_columnCount) {
+        beginInsertColumns({}, m_columnCount, columns - 1);
+        m_columnCount = columns;
+        endInsertColumns();
+    } else if (columns < m_columnCount) {
+        beginRemoveColumns({}, columns, m_columnCount - 1);
+        m_columnCount = columns;
+        m_overrides.removeIf([columns](const auto &entry) { return int(entry.key() & 0xFF) >= columns; });
+        endRemoveColumns();
+        if (m_currentColumn >= columns)
+            setCurrentCell(m_currentRow, columns - 1);
+    }
+}
+
 void GridModel::setHeadings(const GridLayout &layout)
 {
+    setColumnCount(layout.columns);
     m_headings = layout.headings;
     m_headingAlignments = layout.headingAlignments;
-    emit headerDataChanged(Qt::Horizontal, 0, gridColumnCount - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, m_columnCount - 1);
 }
 
 void GridModel::clear()
@@ -325,7 +352,7 @@ void GridModel::clear()
     m_headings = {};
     m_headingAlignments = {};
     endResetModel();
-    emit headerDataChanged(Qt::Horizontal, 0, gridColumnCount - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, m_columnCount - 1);
     forgetSort();
 }
 
@@ -418,7 +445,7 @@ std::vector<std::uint32_t> GridModel::sortOrder(int column, Qt::SortOrder order)
         return zorvik::sortedOrderByNumber(numbers, order);
     }
     const bool fromField = source.kind != ColumnSource::Number && source.kind != ColumnSource::ListName
-                           && source.kind != ColumnSource::Label;
+                           && source.kind != ColumnSource::Label && source.kind != ColumnSource::NumberLabel;
     const SortKind kind = fromField ? sortKindOf(source.field) : SortKind::Generic;
     std::vector<std::string> numberTexts(source.kind == ColumnSource::Number ? n : 0);
     for (std::size_t i = 0; i < numberTexts.size(); ++i)
@@ -439,9 +466,16 @@ std::vector<std::uint32_t> GridModel::sortOrder(int column, Qt::SortOrder order)
         order);
 }
 
+void GridModel::setRowLabels(std::shared_ptr<const std::vector<std::uint8_t>> rowLabels)
+{
+    m_writing.rowLabels = std::move(rowLabels);
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(rows() - 1, m_columnCount - 1), {Qt::DisplayRole});
+}
+
 void GridModel::sortRows(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= gridColumnCount)
+    if (column < 0 || column >= m_columnCount)
         return;
     if (m_rows.size() >= 2) {
         const std::vector<std::uint32_t> placed = sortOrder(column, order);

@@ -23,9 +23,10 @@ namespace zorvik {
 /// Where a column of written rows takes its text from. Found and ListName
 /// columns read a find's rows: the row's `second` names its list, `first`
 /// the hit in that list's store. Label: the writing's label that the row's
-/// `second` picks.
+/// `second` picks. NumberLabel: the label that the writing's rowLabels give
+/// the row's number (a pair row's certainty, which a sort keeps with it).
 struct ColumnSource {
-    enum Kind : unsigned char { Number, First, Second, Found, ListName, Label };
+    enum Kind : unsigned char { Number, First, Second, Found, ListName, Label, NumberLabel };
     Kind kind = Number;
     ListField field = ListField::DriveLabel;
 };
@@ -73,13 +74,18 @@ struct RowWriting {
     std::shared_ptr<const FoundLists> found;
     /// A few texts that many rows share (a verification's statuses), UTF-8.
     std::shared_ptr<const std::vector<std::string>> labels;
+    /// The label of each row by its number less one, for NumberLabel columns.
+    std::shared_ptr<const std::vector<std::uint8_t>> rowLabels;
     std::array<ColumnSource, gridColumnCount> columns{};
     RowStyle style;
 
     /// Loaded-list rows: number, then the six fields in order; striped when asked.
     static RowWriting listRows(std::shared_ptr<const RecordStore> store, bool striped);
-    /// Comparison rows: base name and folder, compared name and folder, base date and CRC.
-    static RowWriting pairRows(std::shared_ptr<const RecordStore> base, std::shared_ptr<const RecordStore> compared);
+    /// Comparison rows: base name and folder, compared name and folder, base
+    /// date and CRC, then the label `certainties` gives each pair (by its number).
+    static RowWriting pairRows(std::shared_ptr<const RecordStore> base, std::shared_ptr<const RecordStore> compared,
+                               std::shared_ptr<const std::vector<std::string>> certaintyLabels = {},
+                               std::shared_ptr<const std::vector<std::uint8_t>> certainties = {});
     /// A find's rows: the list, then the hit's six fields in order.
     static RowWriting foundRows(std::shared_ptr<const FoundLists> lists);
 
@@ -113,6 +119,17 @@ public:
 
     /// Data rows, the heading row not counted.
     int rows() const { return int(m_rows.size()); }
+    /// The columns the present layout shows.
+    int columns() const { return m_columnCount; }
+    /// The number a data row was written with (0 for a blank row).
+    std::uint32_t rowNumber(int row) const
+    {
+        return row >= 0 && row < rows() && m_rows[std::size_t(row)].first != GridRow::blank
+                   ? m_rows[std::size_t(row)].number
+                   : 0;
+    }
+    /// Replaces the labels of the NumberLabel columns (a confirmation changed some).
+    void setRowLabels(std::shared_ptr<const std::vector<std::uint8_t>> rowLabels);
     /// Growing adds blank rows at the end; shrinking drops rows from the end.
     void setRows(int count);
 
@@ -137,7 +154,7 @@ public:
 
     /// Headings, heading alignments and widths.
     void setLayout(const GridLayout &layout);
-    /// Headings and heading alignments only; the widths stay.
+    /// Headings, heading alignments and the columns shown; the widths stay.
     void setHeadings(const GridLayout &layout);
 
     /// Every cell loses its text and formatting, the heading row's too; the
@@ -182,6 +199,8 @@ private:
     CellOverride &overrideFor(int row, int column);
     QString sourceText(int row, int column) const;
     void cellChanged(int row, int column, int role);
+    /// Shows this many columns (at most gridColumnCount).
+    void setColumnCount(int columns);
     void setHeightTwips(int firstRow, int otherRows);
     std::vector<std::uint32_t> sortOrder(int column, Qt::SortOrder order) const;
     void forgetSort();
@@ -198,6 +217,7 @@ private:
     Qt::SortOrder m_sortedOrder = Qt::AscendingOrder;
     int m_currentRow = headingRow;
     int m_currentColumn = 0;
+    int m_columnCount = recordColumnCount;
 };
 
 } // namespace zorvik

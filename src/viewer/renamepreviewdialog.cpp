@@ -13,10 +13,12 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace zorvik {
 
@@ -25,11 +27,36 @@ namespace {
 /// The plan's rows as a table: No, old name, new name, folder, mark.
 class PlanModel final : public QAbstractTableModel {
 public:
-    PlanModel(const RenamePlan &plan, QObject *parent) : QAbstractTableModel(parent), m_plan(plan) {}
+    PlanModel(const RenamePlan &plan, RenameChoices *choices, QObject *parent)
+        : QAbstractTableModel(parent), m_fixed(plan), m_choices(choices)
+    {
+    }
+
+    /// After a tick or a confirmation made the plan anew.
+    void replanned()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.column() == 0 && m_choices && plan().rows[std::size_t(index.row())].content.unconfirmed())
+            f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != Qt::CheckStateRole || index.column() != 0 || !m_choices)
+            return false;
+        m_choices->tick(std::size_t(index.row()), value.toInt() == Qt::Checked);
+        replanned();
+        return true;
+    }
 
     int rowCount(const QModelIndex &parent) const override
     {
-        return parent.isValid() ? 0 : int(m_plan.rows.size());
+        return parent.isValid() ? 0 : int(plan().rows.size());
     }
     int columnCount(const QModelIndex &parent) const override
     {
@@ -43,9 +70,13 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        const PlannedRename &p = m_plan.rows[std::size_t(index.row())];
+        const PlannedRename &p = plan().rows[std::size_t(index.row())];
         const bool marked = isRefusedMark(p.mark);
         switch (role) {
+        case Qt::CheckStateRole:
+            if (index.column() == 0 && m_choices && p.content.unconfirmed())
+                return p.content.ticked ? Qt::Checked : Qt::Unchecked;
+            return {};
         case Qt::DisplayRole:
             switch (index.column()) {
             case 0: return index.row() + 1;
@@ -67,6 +98,8 @@ public:
 
     static QString statusText(const PlannedRename &p)
     {
+        if (p.mark == RenameMark::Ready && p.content.unconfirmed())
+            return viewertexts::tickedUnconfirmed();
         if (p.after != PlannedRename::noRow)
             return viewertexts::readyAfter(p.after + 1);
         // Unchanged with two names: an undo row whose rename was never made.
@@ -76,14 +109,19 @@ public:
     }
 
 private:
-    const RenamePlan &m_plan;
+    const RenamePlan &plan() const { return m_choices ? m_choices->plan() : m_fixed; }
+    const RenamePlan &m_fixed;
+    RenameChoices *m_choices;
 };
 
 /// The rows in the order of the heading last clicked, and on request only
 /// the rows that will be renamed.
 class PlanFilter final : public QSortFilterProxyModel {
 public:
-    PlanFilter(const RenamePlan &plan, QObject *parent) : QSortFilterProxyModel(parent), m_plan(plan) {}
+    PlanFilter(std::function<const RenamePlan &()> plan, QObject *parent)
+        : QSortFilterProxyModel(parent), m_plan(std::move(plan))
+    {
+    }
     void showReadyOnly(bool only)
     {
         m_readyOnly = only;
@@ -93,11 +131,11 @@ public:
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
     {
-        return !m_readyOnly || m_plan.rows[std::size_t(sourceRow)].mark == RenameMark::Ready;
+        return !m_readyOnly || m_plan().rows[std::size_t(sourceRow)].mark == RenameMark::Ready;
     }
 
 private:
-    const RenamePlan &m_plan;
+    std::function<const RenamePlan &()> m_plan;
     bool m_readyOnly = false;
 };
 
@@ -128,6 +166,12 @@ void fitColumns(QTableView &view, const RenamePlan &plan)
     // The longest row number gives the widest "after row n".
     if (std::any_of(plan.rows.begin(), plan.rows.end(), [](const PlannedRename &p) { return p.after != PlannedRename::noRow; }))
         statuses.insert(viewertexts::readyAfter(plan.rows.size()));
+    // An unconfirmed row may be ticked later: its tick box and its ticked status must fit too.
+    if (std::any_of(plan.rows.begin(), plan.rows.end(), [](const PlannedRename &p) { return p.content.unconfirmed(); })) {
+        statuses.insert(viewertexts::tickedUnconfirmed());
+        statuses.insert(viewertexts::unconfirmedMark());
+        widths[0] += view.style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8;
+    }
     for (const QString &status : std::as_const(statuses))
         widths[4] = std::max(widths[4], metrics.horizontalAdvance(status));
     for (int c = 0; c < viewertexts::previewColumnCount; ++c)
@@ -138,13 +182,28 @@ void fitColumns(QTableView &view, const RenamePlan &plan)
 
 bool RenamePreviewDialog::confirm(const RenamePlan &plan, const QString &title)
 {
+    return show(plan, nullptr, title);
+}
+
+bool RenamePreviewDialog::choose(RenameChoices &choices, const QString &title)
+{
+    return show(choices.plan(), &choices, title);
+}
+
+bool RenamePreviewDialog::show(const RenamePlan &fixedPlan, RenameChoices *choices, const QString &title)
+{
+    const auto plan = [&]() -> const RenamePlan & { return choices ? choices->plan() : fixedPlan; };
     QDialog dialog(m_owner);
     dialog.setObjectName(QStringLiteral("RenamePreview"));
     dialog.setWindowTitle(title);
     auto *layout = new QVBoxLayout(&dialog);
-    auto *summary = new QLabel(viewertexts::previewSummary(plan.readyCount(), plan.markedCount(), plan.unchangedCount(),
-                                                           plan.count(RenameMark::Duplicate)),
-                               &dialog);
+    auto *summary = new QLabel(&dialog);
+    const auto summarise = [&] {
+        const RenamePlan &p = plan();
+        summary->setText(viewertexts::previewSummary(p.readyCount(), p.markedCount(), p.unchangedCount(),
+                                                     p.count(RenameMark::Duplicate)));
+    };
+    summarise();
     layout->addWidget(summary);
 
     auto *readyOnly = new QCheckBox(viewertexts::previewReadyOnly(), &dialog);
@@ -152,7 +211,8 @@ bool RenamePreviewDialog::confirm(const RenamePlan &plan, const QString &title)
 
     auto *view = new QTableView(&dialog);
     auto *rows = new PlanFilter(plan, view);
-    rows->setSourceModel(new PlanModel(plan, rows));
+    auto *model = new PlanModel(fixedPlan, choices, rows);
+    rows->setSourceModel(model);
     rows->setSortCaseSensitivity(Qt::CaseInsensitive);
     view->setModel(rows);
     view->setSortingEnabled(true);
@@ -165,14 +225,33 @@ bool RenamePreviewDialog::confirm(const RenamePlan &plan, const QString &title)
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->horizontalHeader()->setStretchLastSection(false);
-    fitColumns(*view, plan);
+    fitColumns(*view, plan());
     layout->addWidget(view);
 
     auto *buttons = new QDialogButtonBox(&dialog);
     QPushButton *start = buttons->addButton(viewertexts::previewStart(), QDialogButtonBox::AcceptRole);
     QPushButton *cancel = buttons->addButton(viewertexts::previewCancel(), QDialogButtonBox::RejectRole);
-    start->setEnabled(plan.readyCount() > 0);
+    QPushButton *confirmButton = nullptr;
+    if (choices) {
+        confirmButton = buttons->addButton(viewertexts::previewConfirm(), QDialogButtonBox::ActionRole);
+        confirmButton->setObjectName(QStringLiteral("ConfirmOnDisk"));
+        confirmButton->setEnabled(choices->canConfirm());
+    }
+    start->setEnabled(plan().readyCount() > 0);
     cancel->setDefault(true);
+    const auto refresh = [&] {
+        summarise();
+        start->setEnabled(plan().readyCount() > 0);
+        if (confirmButton)
+            confirmButton->setEnabled(choices->canConfirm());
+        rows->invalidate();
+    };
+    QObject::connect(model, &QAbstractItemModel::modelReset, &dialog, refresh);
+    if (confirmButton)
+        QObject::connect(confirmButton, &QPushButton::clicked, &dialog, [&] {
+            choices->confirmOnDisk();
+            model->replanned();
+        });
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

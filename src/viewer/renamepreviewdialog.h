@@ -14,8 +14,11 @@ class RenamePreviewDialog final : public RenamePreview {
 public:
     explicit RenamePreviewDialog(QWidget *owner = nullptr) : m_owner(owner) {}
     bool confirm(const RenamePlan &plan, const QString &title) override;
+    /// The same, with a tick box on each unconfirmed row and a button that confirms them on disk.
+    bool choose(RenameChoices &choices, const QString &title) override;
 
 private:
+    bool show(const RenamePlan &fixedPlan, RenameChoices *choices, const QString &title);
     QPointer<QWidget> m_owner;
 };
 

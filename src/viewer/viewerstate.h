@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compare/pairing.h"
 #include "listfile/recordstore.h"
 #include "viewer/gridlayout.h"
 #include "search/searchmatcher.h"
@@ -21,6 +22,8 @@ struct ViewerState {
     QString List1Path; ///< the file the loaded list was read from
     std::shared_ptr<const RecordStore> List2 = RecordStore::empty(); ///< a comparison's compared list
     qsizetype PairCount = 0; ///< the pair rows the last comparison shows (0 when the grid shows no pairs)
+    /// The last comparison's pairs, by their row numbers less one, with their certainties as last confirmed.
+    std::shared_ptr<const std::vector<ListPair>> Pairs;
     QString BaseListPath; ///< the last comparison's base list, beside which its renames' undo file goes
     /// How Command2 and the find in every list match names; all off is the plain search.
     SearchOptions searchOptions;

@@ -143,6 +143,24 @@ inline constexpr int previewColumnCount = 5;
 inline QString readyAfter(std::size_t rowNumber) { return QStringLiteral("変更します（%1 行目の後）").arg(rowNumber); }
 /// An undo row whose file never took the later name: nothing to put back.
 inline QString neverRenamed() { return QStringLiteral("元の名前のままです（変更されていません）"); }
+inline QString confirmTitle() { return QStringLiteral("内容の確認"); }
+/// Asked before the unconfirmed pairs' files are compared: Yes reads the compared files at the list's folders.
+inline QString confirmInPlaceQuestion(const QString &commonFolder)
+{
+    return QStringLiteral("比較するリストのファイルを保存場所「%1」で読みますか？\r「いいえ」を選ぶと、読むフォルダを選べます")
+        .arg(commonFolder);
+}
+/// Pairs whose files could not be read stay unconfirmed.
+inline QString pairsUnreachable(std::size_t count, const QString &names)
+{
+    return QStringLiteral("%1 組のファイルを読めないため、内容未確認のままです\r%2").arg(count).arg(names);
+}
+/// The preview's button that compares the unconfirmed pairs' files.
+inline QString previewConfirm() { return QStringLiteral("ディスクで内容を確認"); }
+/// An unconfirmed row, ticked or not.
+inline QString unconfirmedMark() { return QStringLiteral("内容未確認（CRC-16のみ一致）"); }
+/// An unconfirmed row the user ticked: renamed all the same.
+inline QString tickedUnconfirmed() { return QStringLiteral("変更します（内容未確認、チェックあり）"); }
 /// What the preview says of each row.
 inline QString markText(RenameMark mark)
 {
@@ -150,6 +168,8 @@ inline QString markText(RenameMark mark)
     case RenameMark::Ready: return QStringLiteral("変更します");
     case RenameMark::RefusedName: return QStringLiteral("使えない名前です");
     case RenameMark::Unchanged: return QStringLiteral("名前が同じです");
+    case RenameMark::ContentDiffers: return QStringLiteral("内容が異なります（ディスクで比較）");
+    case RenameMark::Unconfirmed: return unconfirmedMark();
     case RenameMark::SameSource: return QStringLiteral("同じファイルを変更する行がほかにあります");
     case RenameMark::SameTarget: return QStringLiteral("同じ名前に変更する行がほかにあります");
     case RenameMark::SourceMissing: return QStringLiteral("ファイルがありません");
@@ -158,6 +178,15 @@ inline QString markText(RenameMark mark)
     case RenameMark::Duplicate: return QStringLiteral("ほかの行と同じ変更です（その行で変更します）");
     }
     return {};
+}
+
+/// The status bar's counts of a comparison's certainties, after the count of pairs.
+inline QString pairCounts(std::size_t byHash, std::size_t onDisk, std::size_t unconfirmed, std::size_t different)
+{
+    QString text = QStringLiteral("　ハッシュで一致 %1・ディスクで一致 %2・未確認 %3").arg(byHash).arg(onDisk).arg(unconfirmed);
+    if (different > 0)
+        text += QStringLiteral("・内容が異なる %1").arg(different);
+    return text;
 }
 
 inline QString compareMenu() { return QStringLiteral("比較(&C)"); }

@@ -532,14 +532,14 @@ TEST(Cli, EveryCommandPrintsNamesAndRecordsEscapedAsShowDoes)
         QString out;
     } cases[] = {
         {{"compare", base, other},
-         QStringLiteral("1\tt\\tab\t%1\tT\\tAB\t/o\t2003/02/05\t2200\n"
-                        "2\tn\\nl\\\\b\t%1\tback\\\\slash\t/o\t2003/02/05\t72E2\n")
+         QStringLiteral("1\tt\\tab\t%1\tT\\tAB\t/o\t2003/02/05\t2200\tunconfirmed\n"
+                        "2\tn\\nl\\\\b\t%1\tback\\\\slash\t/o\t2003/02/05\t72E2\tunconfirmed\n")
              .arg(f)},
         // Six fields, as search prints them, however many tabs a name holds.
         {{"compare", "--only-base", base, other}, QStringLiteral("HDD\tonly\\\\base\\r\t3B\t/x\\ty\t2003/02/05\t1\n")},
         {{"compare", "--only-other", base, other}, QStringLiteral("HDD\tonly\\nother\t4B\t/o\t2003/02/06\t2\n")},
-        {{"rename-pairs", base, other},
-         QStringLiteral("%1/t\\tab\t%1/T\\tAB\tready\n%1/n\\nl\\\\b\t%1/back\\\\slash\tready\n").arg(f)},
+        {{"rename-pairs", "--unconfirmed", base, other},
+         QStringLiteral("%1/t\\tab\t%1/T\\tAB\tready\tunconfirmed\n%1/n\\nl\\\\b\t%1/back\\\\slash\tready\tunconfirmed\n").arg(f)},
         {{"crc", f + "/t\tab", f + "/n\nl\\b"}, QStringLiteral("2200 %1/t\\tab\n72E2 %1/n\\nl\\\\b\n").arg(f)},
         {{"zipcheck", f + "/t\tab"}, QStringLiteral("damaged %1/t\\tab\n").arg(f)},
     };
@@ -549,7 +549,7 @@ TEST(Cli, EveryCommandPrintsNamesAndRecordsEscapedAsShowDoes)
     }
 
     // Undoing prints its rows the same way, last rename first.
-    ASSERT_EQ(cli({"rename-pairs", base, other, "--yes"}).status, 0);
+    ASSERT_EQ(cli({"rename-pairs", base, other, "--unconfirmed", "--yes"}).status, 0);
     const CliRun undo = cli({"undo-rename", "--dry-run", dir.file(QStringLiteral("base.undo"))});
     EXPECT_EQ(undo.status, 0) << undo.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(undo.out),

@@ -168,9 +168,9 @@ TEST(CommandLine, RenamePairsPlansNoRenameForEmptyFiles)
                                 setup.at(QStringLiteral("C"), QStringLiteral("d.txt"), QStringLiteral("/x")),
                                 emptyAt(QStringLiteral("z.txt"), QStringLiteral("/x"))}));
 
-    const CliRun shown = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath});
+    const CliRun shown = cli({QStringLiteral("rename-pairs"), QStringLiteral("--unconfirmed"), setup.basePath, setup.comparedPath});
     EXPECT_EQ(shown.status, 0) << shown.err.toStdString();
-    EXPECT_EQ(shown.out, (setup.files + "/c.txt\t" + setup.files + "/d.txt\tready\n").toUtf8());
+    EXPECT_EQ(shown.out, (setup.files + "/c.txt\t" + setup.files + "/d.txt\tready\tunconfirmed\n").toUtf8());
     const CliRun compared = cli({QStringLiteral("compare"), setup.basePath, setup.comparedPath});
     EXPECT_EQ(compared.out.count('\n'), 1) << compared.out.toStdString();
     const CliRun onlyBase = cli({QStringLiteral("compare"), QStringLiteral("--only-base"), setup.basePath, setup.comparedPath});
@@ -187,22 +187,27 @@ TEST(CommandLine, RenamePairsShowsTheRenamesAndMakesThemOnlyWithYes)
                        linesOf({setup.at(QStringLiteral("C"), QStringLiteral("d.txt"), QStringLiteral("/x")),
                                 setup.at(QStringLiteral("A"), QStringLiteral("b.txt"), QStringLiteral("/x"))}));
     auto plan = [&](const char *mark) {
-        return (setup.files + "/a.txt\t" + setup.files + "/b.txt\t" + mark + "\n" + setup.files + "/c.txt\t"
-                + setup.files + "/d.txt\t" + mark + "\n")
+        return (setup.files + "/a.txt\t" + setup.files + "/b.txt\t" + mark + "\tunconfirmed\n" + setup.files
+                + "/c.txt\t" + setup.files + "/d.txt\t" + mark + "\tunconfirmed\n")
             .toUtf8();
     };
 
-    const CliRun shown = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath});
+    const CliRun blind = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath, QStringLiteral("--yes")});
+    EXPECT_EQ(blind.status, 3) << "without facts every pair is unconfirmed, and not renamed unless asked";
+    EXPECT_EQ(blind.out, plan("unconfirmed"));
+    EXPECT_EQ(setup.onDisk(), (QStringList{"a.txt", "c.txt"}));
+
+    const CliRun shown = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath, QStringLiteral("--unconfirmed")});
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(shown.out, plan("ready"));
     EXPECT_EQ(setup.onDisk(), (QStringList{"a.txt", "c.txt"}));
 
-    const CliRun made = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath, QStringLiteral("--yes")});
+    const CliRun made = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath, QStringLiteral("--unconfirmed"), QStringLiteral("--yes")});
     EXPECT_EQ(made.status, 0) << made.err.toStdString();
     EXPECT_EQ(made.out, plan("ready"));
     EXPECT_EQ(setup.onDisk(), (QStringList{"b.txt", "d.txt"}));
 
-    const CliRun again = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath, QStringLiteral("--yes")});
+    const CliRun again = cli({QStringLiteral("rename-pairs"), setup.basePath, setup.comparedPath, QStringLiteral("--unconfirmed"), QStringLiteral("--yes")});
     EXPECT_EQ(again.status, 3) << "rows that could not be made";
     EXPECT_EQ(again.out, plan("source-missing"));
     EXPECT_TRUE(again.err.contains("0 renamed, 2 not")) << again.err.toStdString();
@@ -213,16 +218,16 @@ TEST(CommandLine, RenamePairsPrintsThePlanAndUndoRenamePutsTheNamesBack)
     RenameBench bench({"a", "b", "s", "t"}, {{"a", "b"}, {"b", "c"}, {"s", "t"}});
     const QString f = bench.files;
     const QString other = bench.folder.file(QStringLiteral("other.csv"));
-    const QByteArray plan = (f + "/a\t" + f + "/b\tready\n" + f + "/b\t" + f + "/c\tready\n" + f + "/s\t" + f
-                             + "/t\ttarget-exists\n")
+    const QByteArray plan = (f + "/a\t" + f + "/b\tready\tunconfirmed\n" + f + "/b\t" + f + "/c\tready\tunconfirmed\n" + f
+                             + "/s\t" + f + "/t\ttarget-exists\tunconfirmed\n")
                                 .toUtf8();
-    const CliRun shown = cli({QStringLiteral("rename-pairs"), bench.basePath, other});
+    const CliRun shown = cli({QStringLiteral("rename-pairs"), bench.basePath, other, QStringLiteral("--unconfirmed")});
     EXPECT_EQ(shown.status, 0) << shown.err.toStdString();
     EXPECT_EQ(shown.out, plan);
     EXPECT_EQ(bench.onDisk(), (QStringList{"a", "b", "s", "t"}));
     EXPECT_FALSE(QFile::exists(bench.undoPath()));
 
-    const CliRun made = cli({QStringLiteral("rename-pairs"), bench.basePath, other, QStringLiteral("--yes")});
+    const CliRun made = cli({QStringLiteral("rename-pairs"), bench.basePath, other, QStringLiteral("--unconfirmed"), QStringLiteral("--yes")});
     EXPECT_EQ(made.status, 3) << "one row was not made";
     EXPECT_EQ(made.out, plan);
     EXPECT_TRUE(made.err.contains("2 renamed, 1 not")) << made.err.toStdString();
@@ -269,15 +274,15 @@ TEST(CommandLine, RenamePairsCountsADuplicateOfAMadeRenameAsDone)
     t.FileName = QStringLiteral("taken");
     const QString base = folder.write(QStringLiteral("disc.csv"), listLines({a}));
     const QString other = folder.write(QStringLiteral("other.csv"), listLines({b1, b2}));
-    const CliRun made = cli({QStringLiteral("rename-pairs"), base, other, QStringLiteral("--yes")});
+    const CliRun made = cli({QStringLiteral("rename-pairs"), base, other, QStringLiteral("--unconfirmed"), QStringLiteral("--yes")});
     EXPECT_EQ(made.status, 0) << made.err.toStdString();
-    EXPECT_EQ(made.out, (files + "/a\t" + files + "/b\tready\n" + files + "/a\t" + files + "/b\tduplicate\n").toUtf8());
+    EXPECT_EQ(made.out, (files + "/a\t" + files + "/b\tready\tunconfirmed\n" + files + "/a\t" + files + "/b\tduplicate\tunconfirmed\n").toUtf8());
     EXPECT_TRUE(made.err.contains("1 renamed, 0 not")) << made.err.toStdString();
 
     // A rename refused at the system call names the name that was taken.
     const QString base2 = folder.write(QStringLiteral("disc2.csv"), listLines({c}));
     const QString other2 = folder.write(QStringLiteral("other2.csv"), listLines({t}));
-    EXPECT_EQ(cli({QStringLiteral("rename-pairs"), base2, other2, QStringLiteral("--yes")}).status, 3);
+    EXPECT_EQ(cli({QStringLiteral("rename-pairs"), base2, other2, QStringLiteral("--unconfirmed"), QStringLiteral("--yes")}).status, 3);
     const Status taken = renameNoReplace(files + QStringLiteral("/c"), files + QStringLiteral("/taken"));
     ASSERT_FALSE(taken);
     EXPECT_TRUE(taken.failure().reason.startsWith(files + QStringLiteral("/taken"))) << taken.failure().reason.toStdString();

@@ -107,3 +107,66 @@ TEST(Pairing, AResultPastTheLimitIsCountedButNotMade)
     EXPECT_EQ(over.total, 6u);
     EXPECT_TRUE(over.pairs.empty());
 }
+
+namespace {
+
+RecordFacts factsOfSize(std::int64_t size, std::optional<std::uint64_t> hash = std::nullopt)
+{
+    RecordFacts f;
+    f.size = size;
+    if (hash)
+        f.hash = ContentHash{*hash, ~*hash};
+    return f;
+}
+
+} // namespace
+
+TEST(Pairing, FactsKeepApartWhatTheTextsPairAndSayHowSureEachPairIs)
+{
+    // Every case's records have the same CRC and size texts, so the texts alone pair them all.
+    const QString A = QStringLiteral("A1B2");
+    using C = PairCertainty;
+    const struct {
+        const char *what;
+        std::vector<RecordFacts> base;     ///< empty: no facts
+        std::vector<RecordFacts> compared; ///< empty: no facts
+        std::vector<ListPair> pairs;
+    } cases[] = {
+        {"no facts at all", {}, {}, {{0, 0, C::Unconfirmed}}},
+        {"facts on one side only", {factsOfSize(1000, 7)}, {}, {{0, 0, C::Unconfirmed}}},
+        {"equal hashes and sizes", {factsOfSize(1000, 7)}, {factsOfSize(1000, 7)}, {{0, 0, C::SameByHash}}},
+        {"a CRC-16 that agrees by chance", {factsOfSize(1000, 7)}, {factsOfSize(1000, 8)}, {}},
+        {"equal hashes, exact sizes that differ", {factsOfSize(1000, 7)}, {factsOfSize(1001, 7)}, {}},
+        {"exact sizes that differ, no hashes", {factsOfSize(1000)}, {factsOfSize(1010)}, {}},
+        {"one hash, equal exact sizes", {factsOfSize(1000, 7)}, {factsOfSize(1000)}, {{0, 0, C::Unconfirmed}}},
+        {"of two compared records only the one with the same hash",
+         {factsOfSize(1000, 7)},
+         {factsOfSize(1000, 9), factsOfSize(1000, 7), factsOfSize(1000)},
+         {{0, 1, C::SameByHash}, {0, 2, C::Unconfirmed}}},
+    };
+    for (const auto &c : cases) {
+        const auto base = storeOf(std::vector<ListRecord>(std::max<std::size_t>(1, c.base.size()), keyedNamed(A)));
+        const auto compared = storeOf(std::vector<ListRecord>(std::max<std::size_t>(1, c.compared.size()), keyedNamed(A)));
+        const Pairing found = findPairs(*base, PairingIndex(*compared), maxPairRows, c.base, c.compared);
+        EXPECT_EQ(found.pairs, c.pairs) << c.what;
+        EXPECT_EQ(found.total, c.pairs.size()) << c.what;
+    }
+}
+
+TEST(Pairing, TheLimitCountsOnlyThePairsTheFactsLeave)
+{
+    // 100 × 100 records of one text key: 10,000 pairs by texts, none by their hashes.
+    const auto store = storeOf(std::vector<ListRecord>(100, keyedNamed(QStringLiteral("BEEF"))));
+    std::vector<RecordFacts> base, compared;
+    for (std::uint64_t k = 0; k < 100; ++k) {
+        base.push_back(factsOfSize(900, k));
+        compared.push_back(factsOfSize(900, k + 1000));
+    }
+    compared[42] = base[7];
+    const Pairing found = findPairs(*store, PairingIndex(*store), 1, base, compared);
+    EXPECT_FALSE(found.tooMany);
+    EXPECT_EQ(found.pairs, (std::vector<ListPair>{{7, 42, PairCertainty::SameByHash}}));
+    const PairCounts n = countPairs(found.pairs);
+    EXPECT_EQ(n[PairCertainty::SameByHash], 1u);
+    EXPECT_EQ(n[PairCertainty::Unconfirmed], 0u);
+}

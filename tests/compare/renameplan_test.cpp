@@ -148,6 +148,51 @@ TEST(RenamePlan, MarksEachRowThatCannotBeMade)
     EXPECT_TRUE(plan.order.empty());
 }
 
+TEST(RenamePlan, APairNotKnownToBeTheSameIsRenamedOnlyWhenTicked)
+{
+    using M = RenameMark;
+    using C = PairCertainty;
+    const RowContent sure{C::SameByHash}, onDisk{C::SameOnDisk}, unsure{C::Unconfirmed}, taken{C::Unconfirmed, true},
+        differs{C::DifferentOnDisk}, differsTicked{C::DifferentOnDisk, true};
+    const struct {
+        const char *what;
+        std::vector<PairRename> rows;
+        std::vector<RowContent> content;
+        QStringList onDisk;
+        std::vector<RenameMark> marks;
+        std::vector<std::size_t> order;
+    } cases[] = {
+        {"same by hash and on disk are ready", {row("a>b"), row("c>d")}, {sure, onDisk}, disk({"a", "c"}),
+         {M::Ready, M::Ready}, {0, 1}},
+        {"unconfirmed waits for a tick", {row("a>b"), row("c>d")}, {unsure, taken}, disk({"a", "c"}),
+         {M::Unconfirmed, M::Ready}, {1}},
+        {"found different, never, ticked or not", {row("a>b"), row("c>d")}, {differs, differsTicked}, disk({"a", "c"}),
+         {M::ContentDiffers, M::ContentDiffers}, {}},
+        // One base file paired with its true copy and with a file whose CRC-16 agrees by chance.
+        {"a row left out stands in no other's way", {row("a>b"), row("a>c")}, {sure, unsure}, disk({"a"}),
+         {M::Ready, M::Unconfirmed}, {0}},
+        {"ticked, it is an open question again", {row("a>b"), row("a>c")}, {sure, taken}, disk({"a"}),
+         {M::SameSource, M::SameSource}, {}},
+        {"a chain through a row left out is blocked", {row("a>b"), row("b>c")}, {sure, unsure}, disk({"a", "b"}),
+         {M::TargetExists, M::Unconfirmed}, {}},
+        {"a chain through a ticked row is made from its end", {row("a>b"), row("b>c")}, {sure, taken},
+         disk({"a", "b"}), {M::Ready, M::Ready}, {1, 0}},
+    };
+    for (const auto &c : cases) {
+        NameDisk names(c.onDisk);
+        const RenamePlan plan = planRenames(c.rows, names, c.content);
+        std::vector<RenameMark> marks;
+        for (const PlannedRename &p : plan.rows)
+            marks.push_back(p.mark);
+        EXPECT_EQ(marks, c.marks) << c.what;
+        EXPECT_EQ(plan.order, c.order) << c.what;
+        for (std::size_t i = 0; i < plan.rows.size(); ++i)
+            EXPECT_EQ(plan.rows[i].content, c.content[i]) << c.what << ": the preview shows each row's content";
+    }
+    EXPECT_STREQ(markWord(RenameMark::Unconfirmed), "unconfirmed");
+    EXPECT_STREQ(markWord(RenameMark::ContentDiffers), "content-differs");
+}
+
 TEST(RenamePlan, ARunMakesTheReadyRowsInOrderAndGoesOnPastAFailure)
 {
     // The disk changes between the plan and the run: c goes away.

@@ -35,8 +35,13 @@ struct Viewer : ViewerHarness {
     /// Command9: the preview, when there are rows to show, is started.
     void renameAnswering(MessageAnswer answer)
     {
-        if (state.PairCount > 0)
-            preview.answer(true);
+        // Lists without facts pair unconfirmed: the rename's own rules are tried with every row ticked.
+        if (state.PairCount > 0) {
+            std::vector<std::size_t> every(std::size_t(state.PairCount));
+            for (std::size_t r = 0; r < every.size(); ++r)
+                every[r] = r;
+            preview.tick(std::move(every)).answer(true);
+        }
         dialogs.answerMessage(answer);
         ViewerContext c = context();
         RenameFromComparison(c, preview);
@@ -84,9 +89,10 @@ TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
     EXPECT_EQ(v.state.List1Count(), 2);
     EXPECT_EQ(v.state.List2Count(), 3);
 
-    const QStringList headings{"No", "ファイル名1", "保存場所1", "ファイル名2", "保存場所2", "日付", "CRC"};
-    const int widths[] = {450, 2700, 2000, 2700, 2000, 1000, 800};
-    for (int c = 0; c < gridColumnCount; ++c) {
+    const QStringList headings{"No", "ファイル名1", "保存場所1", "ファイル名2", "保存場所2", "日付", "CRC", "内容の一致"};
+    const int widths[] = {450, 2300, 1800, 2300, 1800, 1000, 700, 1600};
+    ASSERT_EQ(v.grid.columns(), 8);
+    for (int c = 0; c < v.grid.columns(); ++c) {
         EXPECT_EQ(v.grid.text(headingRow, c), headings[c]);
         EXPECT_EQ(v.grid.columnWidthTwips(c), widths[c]);
         EXPECT_EQ(v.grid.alignment(headingRow, c), c == 0 ? CellAlignment::Right : CellAlignment::Left);
@@ -96,7 +102,7 @@ TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
     EXPECT_EQ(v.column(1), (QStringList{"a.txt", "a.txt", "b.txt"}));
     EXPECT_EQ(v.column(3), (QStringList{"a2.txt", "写真.jpg", "b2.txt"}));
     EXPECT_EQ(v.column(6), (QStringList{"A", "A", "B"}));
-    for (int c = 0; c < gridColumnCount; ++c) {
+    for (int c = 0; c < v.grid.columns(); ++c) {
         EXPECT_EQ(v.grid.background(0, c), QColor(Qt::white)) << c;
         EXPECT_EQ(v.grid.background(1, c), c == 0 ? QColor(Qt::white) : stripeColour()) << c;
         EXPECT_EQ(v.grid.background(2, c), QColor(Qt::white)) << c;
@@ -108,7 +114,8 @@ TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
     EXPECT_EQ(v.grid.currentColumn(), 6);
     EXPECT_EQ(v.surface.placed, 2);
     EXPECT_FALSE(v.surface.barVisible);
-    EXPECT_EQ(v.surface.countText, QStringLiteral("(untouched)"));
+    EXPECT_EQ(v.surface.countText, countText(3) + QStringLiteral("　ハッシュで一致 0・ディスクで一致 0・未確認 3"));
+    EXPECT_EQ(v.column(7), (QStringList{"未確認", "未確認", "未確認"}));
 }
 
 /// Every way a run ends early or without pairs: what it leaves behind.
@@ -172,7 +179,7 @@ TEST(CompareLists, CancelsFailuresAndEmptyResults)
 
         EXPECT_EQ(v.state.PairCount, 0) << c.what;
         EXPECT_EQ(v.grid.text(headingRow, 1), QStringLiteral("ファイル名1")) << c.what;
-        EXPECT_EQ(v.grid.columnWidthTwips(1), 2700) << c.what;
+        EXPECT_EQ(v.grid.columnWidthTwips(1), 2300) << c.what;
         EXPECT_EQ(v.grid.rows(), 5) << c.what << ": the earlier rows stay";
         EXPECT_EQ(v.grid.text(4, 2), QStringLiteral("file4.txt")) << c.what;
         EXPECT_EQ(v.state.List1Count(), c.list1Count) << c.what;
@@ -336,7 +343,15 @@ TEST(CommandLine, CompareAndSearchPrintTheRowsTheViewerShows)
     ASSERT_GT(v.state.PairCount, 10);
     const CliRun compare = cli({QStringLiteral("compare"), basePath, comparedPath});
     EXPECT_EQ(compare.status, 0) << compare.err.toStdString();
-    EXPECT_EQ(compare.out, gridLines(v.grid, 0));
+    // The command line's last column is the certainty's word where the grid shows its text.
+    QByteArray cliRows = compare.out;
+    QByteArray gridRows = gridLines(v.grid, 0);
+    EXPECT_EQ(cliRows.count("\tunconfirmed\n"), v.state.PairCount);
+    EXPECT_EQ(gridRows.count(QStringLiteral("\t未確認\n").toUtf8()), v.state.PairCount);
+    cliRows.replace("\tunconfirmed\n", "\n");
+    gridRows.replace(QStringLiteral("\t未確認\n").toUtf8(), "\n");
+    EXPECT_EQ(cliRows, gridRows);
+    EXPECT_TRUE(compare.err.contains(QStringLiteral(" unconfirmed, ")));
 
     v.dialogs.answerInput(QStringLiteral("写真"));
     ViewerContext c = v.context();

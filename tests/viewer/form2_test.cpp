@@ -370,11 +370,14 @@ TEST(Form2, CompareEnablesCommand9WhichRenamesFromThePairRows)
     EXPECT_TRUE(command9->isEnabled());
     EXPECT_EQ(w.form.grid().rows(), 1);
     EXPECT_EQ(w.form.state().PairCount, 1);
-    EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(1), pixelsFromTwips(2700));
-    EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(2), pixelsFromTwips(2000));
+    EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(1), pixelsFromTwips(2300));
+    EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(2), pixelsFromTwips(1800));
+    ASSERT_EQ(w.view()->model()->columnCount(), 8);
+    EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(7), pixelsFromTwips(1600)) << "the certainty column";
+    EXPECT_EQ(w.form.grid().text(0, 7), QStringLiteral("未確認"));
 
     w.services.taken = {QStringLiteral("/data/a.txt")};
-    w.preview.answer(true);
+    w.preview.tick({0}).answer(true);
     w.dialogs.answerMessage(MessageAnswer::Yes);
     w.press("Command9");
     ASSERT_EQ(w.services.calls.size(), 1);

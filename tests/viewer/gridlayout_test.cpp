@@ -43,10 +43,13 @@ TEST(GridLayouts, HeadingsWidthsAndAlignments)
     EXPECT_EQ(list.headings[1], QStringLiteral("Drive/ラベル名"));
     EXPECT_EQ(list.headings[2], QStringLiteral("ファイル名"));
     EXPECT_EQ(list.headings[6], QStringLiteral("CRC"));
-    EXPECT_EQ(list.widths, (std::array<int, 7>{450, 1800, 5200, 800, 2800, 1200, 800}));
+    EXPECT_EQ(list.widths, (std::array<int, gridColumnCount>{450, 1800, 5200, 800, 2800, 1200, 800}));
+    EXPECT_EQ(list.columns, 7);
     EXPECT_EQ(list.headingAlignments[0], CellAlignment::Right);
     EXPECT_EQ(list.headingAlignments[3], CellAlignment::Right);
     EXPECT_EQ(list.headingAlignments[4], CellAlignment::Left);
     EXPECT_EQ(comparisonLayout().headings[2], QStringLiteral("保存場所1"));
-    EXPECT_EQ(comparisonLayout().widths, (std::array<int, 7>{450, 2700, 2000, 2700, 2000, 1000, 800}));
+    EXPECT_EQ(comparisonLayout().widths, (std::array<int, gridColumnCount>{450, 2300, 1800, 2300, 1800, 1000, 700, 1600}));
+    EXPECT_EQ(comparisonLayout().columns, 8) << "the pair's certainty is the last column";
+    EXPECT_EQ(comparisonLayout().headings[7], QStringLiteral("内容の一致"));
 }

@@ -245,7 +245,7 @@ TEST(GridModel, FoundRowsShowTheListThenTheHitsFieldsAndNameTheirRecord)
     EXPECT_FALSE(grid.foundHit(headingRow));
 
     QStringList cells;
-    for (int c = 0; c < gridColumnCount; ++c)
+    for (int c = 0; c < grid.columns(); ++c)
         cells << grid.text(0, c);
     EXPECT_EQ(cells.join(QLatin1Char('\t')), QStringLiteral("disc1.csv\tHDD\tz.jpg\t0KB\t/data\t2003/02/05\t0"));
 

@@ -89,9 +89,13 @@ struct RenameBench {
     QStringList onDisk() const { return QDir(files).entryList(QDir::Files, QDir::Name); }
     QString content(const QString &name) const { return QString::fromUtf8(readAll(files + QLatin1Char('/') + name)); }
     QString undoPath() const { return folder.file(QStringLiteral("disc.undo")); }
+    /// The lists have no facts, so every pair is unconfirmed: the rename's rules are tried with each row ticked.
     void rename(bool start, MessageAnswer answer = MessageAnswer::Yes)
     {
-        preview.answer(start);
+        std::vector<std::size_t> every(std::size_t(state.PairCount));
+        for (std::size_t r = 0; r < every.size(); ++r)
+            every[r] = r;
+        preview.tick(std::move(every)).answer(start);
         if (start)
             dialogs.answerMessage(answer);
         ViewerContext c = context();

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QTableView>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace zorvik;
@@ -157,4 +159,100 @@ TEST(RenamePreviewDialog, SortsOnAHeadingShowsOnlyTheReadyRowsOnRequestAndCutsNo
     EXPECT_EQ(seen.byName, (QStringList{"3", "1", "4", "2"}));
     EXPECT_EQ(seen.readyOnly, (QStringList{"3", "1"}));
     EXPECT_EQ(seen.summary, QStringLiteral("変更する: 2 件　変更できない: 1 件（変更せずに飛ばします）　重複: 1 件"));
+}
+
+namespace {
+
+/// Two unconfirmed rows whose files are all there; a confirmation finds the second different.
+class TwoUnconfirmedRows final : public RenameChoices {
+public:
+    TwoUnconfirmedRows() { replan(); }
+    const RenamePlan &plan() const override { return m_plan; }
+    void tick(std::size_t row, bool ticked) override
+    {
+        m_content.at(row).ticked = ticked;
+        replan();
+    }
+    bool canConfirm() const override { return m_content[1].unconfirmed(); }
+    void confirmOnDisk() override
+    {
+        ++confirmed;
+        m_content[1].certainty = PairCertainty::DifferentOnDisk;
+        replan();
+    }
+    int confirmed = 0;
+
+private:
+    class EveryNameOld final : public PlatformServices {
+    public:
+        bool nameTaken(const QString &path) override { return path.endsWith(QStringLiteral("old")); }
+    };
+    void replan()
+    {
+        EveryNameOld disk;
+        m_plan = planRenames({{"/d", "a.old", "a.new"}, {"/d", "b.old", "b.new"}}, disk, m_content);
+    }
+    std::vector<RowContent> m_content{{PairCertainty::Unconfirmed}, {PairCertainty::Unconfirmed}};
+    RenamePlan m_plan;
+};
+
+} // namespace
+
+TEST(RenamePreviewDialog, AnUnconfirmedRowIsTickedInItsBoxAndTheButtonConfirmsThePairsOnDisk)
+{
+    TwoUnconfirmedRows choices;
+    RenamePreviewDialog preview;
+    QStringList before, ticked, afterConfirm;
+    bool startBefore = true, startTicked = false, confirmAfter = true;
+    struct Watch final : QObject {
+        std::function<void(QDialog *)> act;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            if (event->type() == QEvent::Show && dialog && dialog->objectName() == QLatin1String("RenamePreview"))
+                QMetaObject::invokeMethod(dialog, [this, dialog] { act(dialog); }, Qt::QueuedConnection);
+            return false;
+        }
+    } watch;
+    const auto statuses = [](QDialog *dialog) {
+        const QAbstractItemModel *model = dialog->findChild<QTableView *>()->model();
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, 4).data().toString();
+        return out;
+    };
+    const auto button = [](QDialog *dialog, const QString &text) {
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+        return static_cast<QPushButton *>(nullptr);
+    };
+    watch.act = [&](QDialog *dialog) {
+        QAbstractItemModel *model = dialog->findChild<QTableView *>()->model();
+        before = statuses(dialog);
+        startBefore = button(dialog, QStringLiteral("変更を開始"))->isEnabled();
+        EXPECT_TRUE(model->index(0, 0).flags() & Qt::ItemIsUserCheckable);
+        EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_TRUE(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+        ticked = statuses(dialog);
+        startTicked = button(dialog, QStringLiteral("変更を開始"))->isEnabled();
+        QPushButton *confirm = button(dialog, QStringLiteral("ディスクで内容を確認"));
+        ASSERT_TRUE(confirm);
+        confirm->click();
+        afterConfirm = statuses(dialog);
+        confirmAfter = confirm->isEnabled();
+        button(dialog, QStringLiteral("変更を開始"))->click();
+    };
+    qApp->installEventFilter(&watch);
+    EXPECT_TRUE(preview.choose(choices, QStringLiteral("名前の変更の確認")));
+    qApp->removeEventFilter(&watch);
+
+    EXPECT_EQ(before, (QStringList{"内容未確認（CRC-16のみ一致）", "内容未確認（CRC-16のみ一致）"}));
+    EXPECT_FALSE(startBefore);
+    EXPECT_EQ(ticked, (QStringList{"変更します（内容未確認、チェックあり）", "内容未確認（CRC-16のみ一致）"}));
+    EXPECT_TRUE(startTicked);
+    EXPECT_EQ(choices.confirmed, 1);
+    EXPECT_EQ(afterConfirm, (QStringList{"変更します（内容未確認、チェックあり）", "内容が異なります（ディスクで比較）"}));
+    EXPECT_FALSE(confirmAfter) << "nothing left to confirm";
+    EXPECT_EQ(choices.plan().readyCount(), 1u);
 }

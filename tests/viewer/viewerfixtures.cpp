@@ -9,7 +9,7 @@ QByteArray gridLines(const GridModel &grid, int fromColumn)
     QByteArray out;
     for (int r = 0; r < grid.rows(); ++r) {
         QStringList cells;
-        for (int c = fromColumn; c < gridColumnCount; ++c)
+        for (int c = fromColumn; c < grid.columns(); ++c)
             cells << grid.text(r, c);
         out += cells.join(QLatin1Char('\t')).toUtf8() + '\n';
     }
@@ -26,6 +26,21 @@ bool ScriptedPreview::confirm(const RenamePlan &plan, const QString &title)
     const bool start = m_answers.front();
     m_answers.pop_front();
     return start;
+}
+
+bool ScriptedPreview::choose(RenameChoices &choices, const QString &title)
+{
+    opened.push_back(choices.plan());
+    if (!m_confirms.empty()) {
+        m_confirms.pop_front();
+        choices.confirmOnDisk();
+    }
+    if (!m_ticks.empty()) {
+        for (const std::size_t row : m_ticks.front())
+            choices.tick(row, true);
+        m_ticks.pop_front();
+    }
+    return confirm(choices.plan(), title);
 }
 
 } // namespace zorvik::test

@@ -80,6 +80,7 @@ QByteArray gridLines(const GridModel &grid, int fromColumn);
 
 /// A preview that answers start or cancel as scripted and keeps every plan it was shown.
 /// A preview with no answer queued fails the running test and cancels.
+/// Before a comparison's preview answers, it confirms on disk and ticks rows as scripted.
 class ScriptedPreview final : public RenamePreview {
 public:
     ScriptedPreview &answer(bool start)
@@ -87,16 +88,34 @@ public:
         m_answers.push_back(start);
         return *this;
     }
+    /// The next comparison's preview first presses the confirm button.
+    ScriptedPreview &confirmOnDisk()
+    {
+        m_confirms.push_back(true);
+        return *this;
+    }
+    /// The next comparison's preview ticks these rows (numbered from 0) before it answers.
+    ScriptedPreview &tick(std::vector<std::size_t> rows)
+    {
+        m_ticks.push_back(std::move(rows));
+        return *this;
+    }
     bool confirm(const RenamePlan &plan, const QString &title) override;
+    bool choose(RenameChoices &choices, const QString &title) override;
 
     struct Shown {
         RenamePlan plan;
         QString title;
     };
+    /// Each plan as shown; a comparison's as it was when the preview answered.
     std::vector<Shown> shown;
+    /// A comparison's plan as it first opened, before any confirm or tick.
+    std::vector<RenamePlan> opened;
 
 private:
     std::deque<bool> m_answers;
+    std::deque<bool> m_confirms;
+    std::deque<std::vector<std::size_t>> m_ticks;
 };
 
 /// A viewer without its window: scripted dialogs, the work run in place.
