@@ -34,5 +34,7 @@ Command &renamePairsCommand();
 Command &undoRenameCommand();
 /// Each record's file looked at: its status and fields, then the files the list does not name.
 Command &verifyCommand();
+/// The groups of records of one content across every list of a folder, or the records no other list holds.
+Command &copiesCommand();
 
 } // namespace zorvik::cli
