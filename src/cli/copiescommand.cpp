@@ -241,7 +241,7 @@ void printSingles(const CopiesResult &result, std::optional<std::uint32_t> in)
     }
     qint64 bytes = 0;
     for (const SingleCopy &s : singles)
-        bytes += s.size >= 0 ? s.size
+        bytes += s.size() >= 0 ? s.size()
                              : std::max<qint64>(0, bytesOfSizeText(result.lists[s.list].store->field(
                                                       s.record, ListField::SizeText)));
     writeLines(singles.size(), [&](std::string &out, std::size_t i) {
@@ -252,9 +252,9 @@ void printSingles(const CopiesResult &result, std::optional<std::uint32_t> in)
         out += '\t';
         shown.field(out, s.list, s.record, ListField::FileName);
         out += '\t';
-        shown.size(out, s.size, s.list, s.record);
+        shown.size(out, s.size(), s.list, s.record);
         out += '\t';
-        appendNumber(out, s.copiesInList);
+        appendNumber(out, s.copiesInList());
         out += '\n';
     });
     printer().flush();

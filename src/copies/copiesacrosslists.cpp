@@ -14,6 +14,11 @@
 #include <mutex>
 #include <numeric>
 #include <unordered_map>
+#include <utility>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace zorvik {
 
@@ -53,41 +58,11 @@ struct TextEntry {
     std::uint32_t record = 0;
 };
 
-/// The hashes spread the records over this many bins, sorted each on its own.
+/// The hashes' first bits cut the records into this many bins, so that the
+/// lists' sorted records can be merged bin range by bin range on several threads.
 constexpr int binBits = 8;
 constexpr std::size_t binCount = std::size_t(1) << binBits;
 std::size_t binOf(const ContentHash &hash) { return std::size_t(hash.high >> (64 - binBits)); }
-
-/// Entries kept in fixed chunks, so that many bins growing side by side never
-/// hold twice their entries the way a growing vector may.
-class ChunkedEntries {
-public:
-    void push(const HashEntry &entry)
-    {
-        if (m_chunks.empty() || m_last == chunkSize) {
-            m_chunks.push_back(std::make_unique<HashEntry[]>(chunkSize));
-            m_last = 0;
-        }
-        m_chunks.back()[m_last++] = entry;
-    }
-    std::size_t size() const { return m_chunks.empty() ? 0 : (m_chunks.size() - 1) * chunkSize + m_last; }
-    /// Appends every entry to `out` and lets the chunks go.
-    void moveTo(std::vector<HashEntry> &out)
-    {
-        for (std::size_t c = 0; c < m_chunks.size(); ++c) {
-            const std::size_t n = c + 1 == m_chunks.size() ? m_last : chunkSize;
-            out.insert(out.end(), m_chunks[c].get(), m_chunks[c].get() + n);
-            m_chunks[c].reset();
-        }
-        m_chunks.clear();
-        m_last = 0;
-    }
-
-private:
-    static constexpr std::size_t chunkSize = 512;
-    std::vector<std::unique_ptr<HashEntry[]>> m_chunks;
-    std::size_t m_last = 0;
-};
 
 /// A folder of one list: its first record, and what its records say of their content.
 struct FolderInfo {
@@ -101,11 +76,14 @@ struct FolderInfo {
 struct ListPart {
     std::vector<std::uint32_t> folderOf; ///< each record's folder, numbered in order of first record
     std::vector<FolderInfo> folders;
+    /// Its records with hashes, sorted by hashOrder: each list's on its own,
+    /// merged afterwards, so no second copy of them all is ever made.
+    std::vector<HashEntry> byHash;
 };
 
 /// What one reading thread gathers over the lists it reads.
 struct WorkerGather {
-    std::array<ChunkedEntries, binCount> bins;
+    std::vector<HashEntry> byHash; ///< of the list being read, before they are kept at their size
     std::vector<TextEntry> texts;
     std::size_t emptyFiles = 0;
 };
@@ -137,6 +115,7 @@ void gatherList(std::uint32_t list, const RecordStore &store, const LoadedFacts 
 {
     const std::size_t n = store.count();
     part.folderOf.resize(n);
+    gather.byHash.clear();
     FolderNumbers numbers;
     std::array<std::string_view, listRecordFieldCount> fields;
     for (std::size_t r = 0; r < n; ++r) {
@@ -152,7 +131,7 @@ void gatherList(std::uint32_t list, const RecordStore &store, const LoadedFacts 
             continue;
         }
         if (known && known->hash) {
-            gather.bins[binOf(*known->hash)].push(HashEntry{*known->hash, known->size, list, std::uint32_t(r)});
+            gather.byHash.push_back(HashEntry{*known->hash, known->size, list, std::uint32_t(r)});
             ++info.contentFiles;
             continue;
         }
@@ -165,6 +144,50 @@ void gatherList(std::uint32_t list, const RecordStore &store, const LoadedFacts 
                                          std::uint32_t(r)});
         ++info.contentFiles;
     }
+    std::sort(gather.byHash.begin(), gather.byHash.end(), hashOrder);
+    part.byHash.assign(gather.byHash.begin(), gather.byHash.end());
+}
+
+/// Calls `onRun(records)` for every run of records of one content (equal
+/// hash and size) whose hash lies in bins [binFrom, binTo), in hash order,
+/// each run's records in list then record order: a merge of the lists'
+/// sorted records.
+template <typename OnRun>
+void forEachHashRun(const std::vector<ListPart> &parts, std::size_t binFrom, std::size_t binTo, const OnRun &onRun)
+{
+    struct Cursor {
+        const HashEntry *at;
+        const HashEntry *end;
+    };
+    std::vector<Cursor> heap;
+    const auto binStart = [](const std::vector<HashEntry> &entries, std::size_t bin) {
+        return std::partition_point(entries.begin(), entries.end(),
+                                    [bin](const HashEntry &e) { return binOf(e.hash) < bin; });
+    };
+    for (const ListPart &part : parts) {
+        const auto from = binStart(part.byHash, binFrom);
+        const auto to = binStart(part.byHash, binTo);
+        if (from != to)
+            heap.push_back(Cursor{&*from, &*from + (to - from)});
+    }
+    const auto later = [](const Cursor &a, const Cursor &b) { return hashOrder(*b.at, *a.at); };
+    std::make_heap(heap.begin(), heap.end(), later);
+    std::vector<HashEntry> run;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        Cursor &next = heap.back();
+        if (!run.empty() && !sameContent(run.front(), *next.at)) {
+            onRun(std::span<const HashEntry>(run));
+            run.clear();
+        }
+        run.push_back(*next.at);
+        if (++next.at == next.end)
+            heap.pop_back();
+        else
+            std::push_heap(heap.begin(), heap.end(), later);
+    }
+    if (!run.empty())
+        onRun(std::span<const HashEntry>(run));
 }
 
 /// What the reading threads share with the thread that reports progress.
@@ -322,7 +345,7 @@ void settle(std::span<const HashEntry> byHash, std::span<const TextEntry> byText
     const bool oneList = members.front().list == members.back().list;
     if (oneList)
         for (const CopyMember &m : members)
-            found.singles.push_back(SingleCopy{m.list, m.record, size, std::uint32_t(members.size())});
+            found.singles.push_back(SingleCopy::of(m.list, m.record, size, members.size()));
     if (members.size() < 2)
         return;
     CopyGroup group;
@@ -335,25 +358,58 @@ void settle(std::span<const HashEntry> byHash, std::span<const TextEntry> byText
     found.members.insert(found.members.end(), members.begin(), members.end());
 }
 
-/// Puts items of several bins in (list, record) order: counted by list, then sorted by record within each list.
-template <typename Item, typename Key>
-std::vector<Item> inRecordOrder(std::vector<Item> items, std::size_t listCount, WorkerPool &pool, const Key &key)
+/// Lets a vector's memory go (`v = {}` would keep it: it assigns an empty list).
+template <typename Vector>
+void letGo(Vector &v)
 {
+    Vector().swap(v);
+}
+
+/// Puts the items of several pieces in (list, record) order, each piece let
+/// go once placed: counted by list, placed, then sorted by record within
+/// each list, each step on the pool.
+template <typename Item, typename Key>
+std::vector<Item> inRecordOrder(std::vector<std::vector<Item>> &pieces, std::size_t listCount, WorkerPool &pool,
+                                const Key &key)
+{
+    const std::size_t n = pieces.size();
+    std::vector<std::vector<std::size_t>> at(n, std::vector<std::size_t>(listCount, 0));
+    forEachPiece(pool, n, pool.workers(), [&](unsigned, std::size_t from, std::size_t to) {
+        for (std::size_t p = from; p < to; ++p)
+            for (const Item &item : pieces[p])
+                ++at[p][key(item).first];
+    });
     std::vector<std::size_t> start(listCount + 1, 0);
-    for (const Item &item : items)
-        ++start[key(item).first + 1];
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<Item> ordered(items.size());
-    std::vector<std::size_t> at(start.begin(), start.end() - 1);
-    for (const Item &item : items)
-        ordered[at[key(item).first]++] = item;
-    items = {};
+    std::size_t total = 0;
+    for (std::size_t l = 0; l < listCount; ++l) {
+        start[l] = total;
+        for (std::size_t p = 0; p < n; ++p)
+            total += std::exchange(at[p][l], total);
+    }
+    start[listCount] = total;
+    std::vector<Item> ordered(total);
+    forEachPiece(pool, n, pool.workers(), [&](unsigned, std::size_t from, std::size_t to) {
+        for (std::size_t p = from; p < to; ++p) {
+            for (const Item &item : pieces[p])
+                ordered[at[p][key(item).first]++] = item;
+            letGo(pieces[p]);
+        }
+    });
     forEachPiece(pool, listCount, pool.workers(), [&](unsigned, std::size_t from, std::size_t to) {
         for (std::size_t l = from; l < to; ++l)
             std::sort(ordered.begin() + std::ptrdiff_t(start[l]), ordered.begin() + std::ptrdiff_t(start[l + 1]),
                       [&](const Item &a, const Item &b) { return key(a).second < key(b).second; });
     });
     return ordered;
+}
+
+/// Gives the memory of a large structure just let go back to the system, so
+/// that what follows does not add to it (the allocator keeps freed blocks).
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -418,34 +474,11 @@ CopiesResult findCopiesInFiles(const QStringList &paths, Progress &progress)
 
     WorkerPool pool(workerCount());
 
-    // Each bin's records by hash, sorted, cut into runs of one content.
-    std::vector<std::vector<HashEntry>> bins(binCount);
-    std::vector<std::vector<Run>> runs(binCount);
-    forEachPiece(pool, binCount, pool.workers(), [&](unsigned, std::size_t from, std::size_t to) {
-        for (std::size_t b = from; b < to; ++b) {
-            std::size_t n = 0;
-            for (const WorkerGather &g : gathers)
-                n += g.bins[b].size();
-            std::vector<HashEntry> &bin = bins[b];
-            bin.reserve(n);
-            for (WorkerGather &g : gathers)
-                g.bins[b].moveTo(bin);
-            std::sort(bin.begin(), bin.end(), hashOrder);
-            for (std::size_t i = 0; i < bin.size();) {
-                std::size_t j = i + 1;
-                while (j < bin.size() && sameContent(bin[i], bin[j]))
-                    ++j;
-                runs[b].push_back(Run{std::uint32_t(i), std::uint32_t(j - i)});
-                i = j;
-            }
-        }
-    });
-
     // Records by texts: sorted, cut into runs of one key, exact size and texts.
     std::vector<TextEntry> texts;
     for (WorkerGather &g : gathers) {
         texts.insert(texts.end(), g.texts.begin(), g.texts.end());
-        g.texts = {};
+        letGo(g.texts);
     }
     gathers.clear();
     std::sort(texts.begin(), texts.end(), [](const TextEntry &a, const TextEntry &b) {
@@ -474,81 +507,83 @@ CopiesResult findCopiesInFiles(const QStringList &paths, Progress &progress)
         i = j;
     }
 
-    // A text run joins the one run by hash with its texts (and its exact size, when it knows one).
-    std::vector<std::unordered_map<std::uint32_t, std::vector<std::uint32_t>>> joined(binCount);
+    // A text run joins the one run by hash with its texts (and its exact size,
+    // when it knows one). Runs by hash are named by their first record.
+    const auto runName = [](const HashEntry &first) { return (std::uint64_t(first.list) << 32) | first.record; };
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> joined;
     std::vector<std::uint8_t> textRunJoined(textRuns.size(), 0);
     if (!textRuns.empty()) {
-        std::unordered_map<std::uint64_t, std::vector<std::pair<std::uint32_t, std::uint32_t>>> byKey;
+        struct HashRun {
+            std::uint64_t name;
+            std::int64_t size;
+            RecordKey texts;
+        };
+        std::unordered_map<std::uint64_t, std::vector<HashRun>> byKey;
         for (std::size_t t = 0; t < textRuns.size(); ++t)
             byKey.try_emplace(texts[textRuns[t].start].key);
-        for (std::size_t b = 0; b < binCount; ++b)
-            for (std::size_t r = 0; r < runs[b].size(); ++r) {
-                const HashEntry &e = bins[b][runs[b][r].start];
-                const RecordKey key = textsOf(result.lists, e.list, e.record);
-                if (!saysContent(key.crc, key.size))
-                    continue;
-                const auto at = byKey.find(PairingIndex::keyHash(key.crc, key.size));
-                if (at != byKey.end())
-                    at->second.emplace_back(std::uint32_t(b), std::uint32_t(r));
-            }
+        forEachHashRun(parts, 0, binCount, [&](std::span<const HashEntry> run) {
+            const RecordKey key = textsOf(result.lists, run.front().list, run.front().record);
+            if (!saysContent(key.crc, key.size))
+                return;
+            const auto at = byKey.find(PairingIndex::keyHash(key.crc, key.size));
+            if (at != byKey.end())
+                at->second.push_back(HashRun{runName(run.front()), run.front().size, key});
+        });
         for (std::size_t t = 0; t < textRuns.size(); ++t) {
             const TextEntry &e = texts[textRuns[t].start];
             const RecordKey key = textsOf(result.lists, e.list, e.record);
-            std::optional<std::pair<std::uint32_t, std::uint32_t>> only;
+            std::uint64_t only = 0;
             int matching = 0;
-            for (const auto &[b, r] : byKey[e.key]) {
-                const HashEntry &h = bins[b][runs[b][r].start];
-                if ((e.size < 0 || e.size == h.size) && sameTexts(textsOf(result.lists, h.list, h.record), key)) {
-                    only = std::pair{b, r};
+            for (const HashRun &h : byKey[e.key])
+                if ((e.size < 0 || e.size == h.size) && sameTexts(h.texts, key)) {
+                    only = h.name;
                     ++matching;
                 }
-            }
             if (matching == 1) {
-                joined[only->first][only->second].push_back(std::uint32_t(t));
+                joined[only].push_back(std::uint32_t(t));
                 textRunJoined[t] = 1;
             }
         }
     }
 
-    // Each bin's runs (with the text runs they took in) made into groups and singles.
-    std::vector<BinFound> found(binCount + 1);
-    forEachPiece(pool, binCount, pool.workers(), [&](unsigned, std::size_t from, std::size_t to) {
+    // The runs by hash (with the text runs they took in), bin range by bin
+    // range on the pool, and the text runs left, made into groups and singles.
+    const unsigned pieces = pool.workers();
+    std::vector<BinFound> found(pieces + 1);
+    forEachPiece(pool, binCount, pieces, [&](unsigned piece, std::size_t from, std::size_t to) {
         std::vector<TextEntry> taken;
-        for (std::size_t b = from; b < to; ++b) {
-            const std::span<const HashEntry> bin(bins[b]);
-            for (std::size_t r = 0; r < runs[b].size(); ++r) {
-                const Run run = runs[b][r];
-                taken.clear();
-                if (const auto at = joined[b].find(std::uint32_t(r)); at != joined[b].end())
+        forEachHashRun(parts, from, to, [&](std::span<const HashEntry> run) {
+            taken.clear();
+            if (!joined.empty())
+                if (const auto at = joined.find(runName(run.front())); at != joined.end())
                     for (const std::uint32_t t : at->second)
                         taken.insert(taken.end(), texts.begin() + textRuns[t].start,
                                      texts.begin() + textRuns[t].start + textRuns[t].count);
-                settle(bin.subspan(run.start, run.count), taken, bin[run.start].size, found[b]);
-            }
-            bins[b] = {};
-            runs[b] = {};
-        }
+            settle(run, taken, run.front().size, found[piece]);
+        });
     });
+    for (ListPart &part : parts)
+        letGo(part.byHash);
+    returnFreedMemory();
     for (std::size_t t = 0; t < textRuns.size(); ++t)
         if (!textRunJoined[t])
             settle({}, std::span<const TextEntry>(texts).subspan(textRuns[t].start, textRuns[t].count),
-                   texts[textRuns[t].start].size, found[binCount]);
-    texts = {};
+                   texts[textRuns[t].start].size, found[pieces]);
+    letGo(texts);
 
     // Groups in the order of their first member, members laid out in that order.
-    std::vector<GroupRef> refs;
-    std::vector<SingleCopy> singles;
+    std::vector<std::vector<GroupRef>> pieceRefs(found.size());
+    std::vector<std::vector<SingleCopy>> pieceSingles(found.size());
     for (std::size_t b = 0; b < found.size(); ++b) {
         for (std::size_t g = 0; g < found[b].groups.size(); ++g) {
             const CopyMember &first = found[b].members[found[b].groups[g].firstMember];
-            refs.push_back(GroupRef{first.list, first.record, std::uint32_t(b), std::uint32_t(g)});
+            pieceRefs[b].push_back(GroupRef{first.list, first.record, std::uint32_t(b), std::uint32_t(g)});
         }
-        singles.insert(singles.end(), found[b].singles.begin(), found[b].singles.end());
-        found[b].singles = {};
+        pieceSingles[b] = std::move(found[b].singles);
     }
-    refs = inRecordOrder(std::move(refs), listCount, pool,
-                         [](const GroupRef &r) { return std::pair{r.list, r.record}; });
-    result.singles = inRecordOrder(std::move(singles), listCount, pool,
+    const std::vector<GroupRef> refs =
+        inRecordOrder(pieceRefs, listCount, pool, [](const GroupRef &r) { return std::pair{r.list, r.record}; });
+    result.singles = inRecordOrder(pieceSingles, listCount, pool,
                                    [](const SingleCopy &s) { return std::pair{s.list, s.record}; });
     result.groups.resize(refs.size());
     std::size_t memberTotal = 0;
@@ -567,8 +602,7 @@ CopiesResult findCopiesInFiles(const QStringList &paths, Progress &progress)
                         result.members.begin() + result.groups[g].firstMember);
         }
     });
-    found = {};
-    refs = {};
+    letGo(found);
 
     // Copied folders: each folder numbered across the lists; a group's folders sorted to be looked up.
     std::vector<std::uint32_t> folderBase(listCount + 1, 0);

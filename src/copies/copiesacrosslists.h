@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -69,13 +71,28 @@ struct CopiedFolder {
     CopyCertainty certainty = CopyCertainty::ByHash;
 };
 
-/// A record whose content no other list holds.
+/// A record whose content no other list holds. Ten million of them are
+/// kept at once, so its two figures share one word.
 struct SingleCopy {
+    static constexpr std::int64_t largestSize = (std::int64_t(1) << 43) - 2;
+    static constexpr std::uint32_t mostCopies = (1u << 20) - 1;
+
     std::uint32_t list = 0;
     std::uint32_t record = 0;
-    std::int64_t size = -1; ///< exact bytes, or -1 when only the size text says it
+    std::uint64_t figures = 0; ///< size + 1 in the low 44 bits (0: not known), copies in list above
+
+    /// `size` -1 (or past largestSize): only the size text says it; `copies`
+    /// beyond mostCopies are counted as mostCopies.
+    static SingleCopy of(std::uint32_t list, std::uint32_t record, std::int64_t size, std::size_t copies)
+    {
+        const std::uint64_t shownSize = size >= 0 && size <= largestSize ? std::uint64_t(size) + 1 : 0;
+        const std::uint64_t shownCopies = std::min<std::uint64_t>(copies, mostCopies);
+        return SingleCopy{list, record, shownSize | (shownCopies << 44)};
+    }
+    /// Exact bytes, or -1 when only the size text says it.
+    std::int64_t size() const { return std::int64_t(figures & ((std::uint64_t(1) << 44) - 1)) - 1; }
     /// Copies of it in its own list (1 when it is there once).
-    std::uint32_t copiesInList = 1;
+    std::uint32_t copiesInList() const { return std::uint32_t(figures >> 44); }
 
     friend bool operator==(const SingleCopy &, const SingleCopy &) = default;
 };

@@ -217,8 +217,8 @@ TEST(Copies, RecordsByTextsJoinOnlyTheOneGroupByHashWithTheirTexts)
     for (const SingleCopy &s : result.singles)
         singles << nameOf(result, s.list, s.record);
     EXPECT_EQ(singles, (QStringList{"a.csv:y1", "a.csv:z1", "b.csv:y2", "c.csv:y3"}));
-    EXPECT_EQ(result.singles.front().size, 3000);
-    EXPECT_EQ(result.singles.back().size, -1);
+    EXPECT_EQ(result.singles.front().size(), 3000);
+    EXPECT_EQ(result.singles.back().size(), -1);
 }
 
 TEST(Copies, AFolderOfCopiesOfAnotherFolderIsToldOnceAsACopiedFolder)
