@@ -67,6 +67,8 @@ struct CatalogueOutcome {
     QString logPath; ///< empty unless a log was written
     /// Why the log is missing although the list was written (Done only).
     std::optional<Failure> logFailure;
+    /// Why no facts file lies beside the list although the list was written (Done only).
+    std::optional<Failure> factsFailure;
 };
 
 /// The texts the write-out shows and writes, in one place for the window, the CLI and tests.
@@ -104,6 +106,20 @@ inline QString listKeptForTheLog() { return QStringLiteral("LOGを書き込め�
 inline QString unreadableFolderCount() { return QStringLiteral("読み込めないフォルダ%1個は除きました"); }
 inline QString unreadFileCount() { return QStringLiteral("読み込めないファイル%1個は中身を読まずに書きました"); }
 inline QString foundSoFarLine() { return QStringLiteral("%1　%2"); }
+/// Why a list cannot be updated: it has no facts file of its own.
+inline QString updateNeedsFacts(const QString &list)
+{
+    return QStringLiteral("%1 には詳細情報ファイル（.facts）が無いため更新できません。リストを書き出し直してください").arg(list);
+}
+/// Why a list cannot be updated: its facts name no folder (a merged list).
+inline QString updateNoFolder(const QString &list)
+{
+    return QStringLiteral("%1 は一つのフォルダから書き出したリストではないため更新できません").arg(list);
+}
+/// The title of the update's work and the name of its action.
+inline QString updateTask() { return QStringLiteral("更新"); }
+/// The list is in place but its facts file could not be written beside it.
+inline QString factsNotWritten() { return QStringLiteral("詳細情報ファイル（.facts）を書き込めませんでした（リストは書き込みました）"); }
 } // namespace catalogue_text
 
 /// Combo1's text as the write-out's flag: only the exact text "拡張子なし" cuts the names.

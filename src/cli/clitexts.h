@@ -68,6 +68,57 @@ inline QString verifyCounts(std::size_t unchanged, std::size_t changed, std::siz
         .arg(added)
         .arg(unreadable);
 }
+inline QString sumsSummary() { return QStringLiteral("print the content hashes of a list's files for xxh128sum -c"); }
+inline QString sumsDescription()
+{
+    return QStringLiteral("Prints one line for each record whose facts file holds a content hash "
+                          "(the list was written with CRC): the 32-digit XXH3-128 hash, two spaces and "
+                          "the file's path (its folder and name as the list holds them), the form "
+                          "xxh128sum prints, so `xxh128sum -c` checks the files against it. Records "
+                          "without a hash are counted on standard error. Exit status 0 when every "
+                          "record is printed, 4 when some are not, 3 when the list or its facts "
+                          "file cannot be used.");
+}
+inline QString sumsNeedFacts(const QString &list)
+{
+    return QStringLiteral("%1 has no facts file of its own (%1.facts): write the list again with CRC").arg(list);
+}
+inline QString sumsNamesWithoutExtensions(const QString &list)
+{
+    return QStringLiteral("%1 holds names without their extensions: no path to a file can be printed").arg(list);
+}
+inline QString sumsWithoutHash(std::size_t count)
+{
+    return QStringLiteral("%1 records have no hash (written without CRC, or unreadable) and are not printed").arg(count);
+}
+inline QString sumsUnprintable(std::size_t count)
+{
+    return QStringLiteral("%1 records name a file with a line break, which xxh128sum cannot read, and are not printed")
+        .arg(count);
+}
+inline QString updateSummary() { return QStringLiteral("update a list in place, reading only new and changed files"); }
+inline QString updateDescription()
+{
+    return QStringLiteral("Scans the folder the list was written from again, with the options its facts "
+                          "file records (sub-folders, CRC, ZIP test, label, names with or without "
+                          "extensions), reuses the CRC and hash of every file whose exact size and "
+                          "modification time are unchanged, reads only new and changed files (archives "
+                          "are tested again), and replaces the list and its facts file whole. Prints one "
+                          "tab-separated line for each added, changed or removed file: the word, then the "
+                          "record's six fields (the new record, the old one for a removed file); the "
+                          "counts follow on standard error. A list without a facts file of its own is "
+                          "refused: write it again. Exit statuses as write's.");
+}
+inline QString updateCounts(std::size_t added, std::size_t removed, std::size_t changed, std::size_t unchanged,
+                            std::size_t read)
+{
+    return QStringLiteral("%1 added, %2 removed, %3 changed, %4 unchanged, %5 files read")
+        .arg(added)
+        .arg(removed)
+        .arg(changed)
+        .arg(unchanged)
+        .arg(read);
+}
 inline QString mergeSummary()
 {
     return QStringLiteral("merge every list of a folder into ") + tools_text::mergedListName();

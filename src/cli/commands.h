@@ -34,6 +34,10 @@ Command &renamePairsCommand();
 Command &undoRenameCommand();
 /// Each record's file looked at: its status and fields, then the files the list does not name.
 Command &verifyCommand();
+/// The content hashes of a list's files, in the form xxh128sum -c checks.
+Command &sumsCommand();
+/// The list scanned again in place, reading only new and changed files.
+Command &updateCommand();
 /// The groups of records of one content across every list of a folder, or the records no other list holds.
 Command &copiesCommand();
 

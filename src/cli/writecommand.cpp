@@ -89,7 +89,10 @@ int WriteCommand::run(const CommandLine &line)
         if (outcome.logFailure)
             printError(line.prefix() + QStringLiteral(": list written, log not written: ") + outcome.logFailure->reason);
         // Incomplete before damaged: a list with holes in it is the thing to be told.
-        if (outcome.logFailure || !outcome.unreadableFiles.isEmpty())
+        if (outcome.factsFailure)
+            printError(line.prefix() + QStringLiteral(": list written, facts file not written: ")
+                       + outcome.factsFailure->reason);
+        if (outcome.logFailure || outcome.factsFailure || !outcome.unreadableFiles.isEmpty())
             return ExitIncomplete;
         return outcome.damagedCount > 0 ? ExitDamaged : ExitOk;
     case ActionEnd::NothingChosen:

@@ -1,5 +1,6 @@
 #include "tools/convertoldlist.h"
 
+#include "listfile/factsfile.h"
 #include "listfile/listlayout.h"
 #include "listfile/listreader.h"
 #include "listfile/listrecord.h"
@@ -86,6 +87,8 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
         outcome.leftOut.clear();
         return fail(committed.failure());
     }
+    // The converted list has no facts; an earlier file's beside it would only be ignored.
+    (void)removeFactsBeside(outcome.listPath);
     dialogs.message(closingMessage(tools_text::convertDone(), outcome.leftOut.size()), common_text::endTitle());
     outcome.end = ActionEnd::Done;
     return outcome;

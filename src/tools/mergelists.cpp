@@ -1,5 +1,6 @@
 #include "tools/mergelists.h"
 
+#include "listfile/factsfile.h"
 #include "listfile/listlayout.h"
 #include "listfile/listreader.h"
 #include "listfile/listrecord.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 
+#include <set>
 #include <vector>
 
 namespace zorvik {
@@ -44,6 +46,7 @@ struct MergeLoop {
     qint64 written = 0;
     QList<LeftOutRecord> leftOut = {};
     bool writeFailed = false; ///< the failure, if any, came from the merged list, not from a list read
+    std::vector<qint64> writtenBefore = {}; ///< per list, the records written before it was started
 
     Outcome<void> run(Progress &progress)
     {
@@ -60,6 +63,8 @@ struct MergeLoop {
         const ListStart starting = [&](qsizetype i) {
             listsRead = int(i); // every list before it was handed on whole
             lastSelected = int(i);
+            writtenBefore.resize(std::size_t(i) + 1, written);
+            writtenBefore[std::size_t(i)] = written;
             shownDone = i;
             shownName = entries.at(i);
             return throttle.force(i, total, entries.at(i));
@@ -85,6 +90,61 @@ struct MergeLoop {
         return {};
     }
 };
+
+/// The facts of every merged record, in the merged list's order, when every
+/// list read has its own; the count of those without them.
+struct MergedFacts {
+    std::vector<RecordFacts> records;
+    int listsWithout = 0;
+};
+
+MergedFacts mergedFacts(const QStringList &paths, const MergeLoop &loop)
+{
+    MergedFacts merged;
+    if (loop.writtenBefore.size() != std::size_t(paths.size())) {
+        merged.listsWithout = int(paths.size());
+        return merged;
+    }
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const qint64 end = i + 1 < paths.size() ? loop.writtenBefore[std::size_t(i) + 1] : loop.written;
+        std::set<qint64> refused; // from 0
+        for (const LeftOutRecord &left : loop.leftOut)
+            if (left.list == paths.at(i))
+                refused.insert(left.record - 1);
+        const qint64 records = end - loop.writtenBefore[std::size_t(i)] + qint64(refused.size());
+        const LoadedFacts facts = loadFactsBeside(paths.at(i), std::size_t(records));
+        if (!facts.matching()) {
+            ++merged.listsWithout;
+            continue;
+        }
+        for (std::size_t r = 0; r < facts.table->records.size(); ++r)
+            if (!refused.count(qint64(r)))
+                merged.records.push_back(facts.table->records[r]);
+    }
+    return merged;
+}
+
+/// The merged list's facts beside it, or none at all. Its records come from
+/// many folders: the options name none, so no update can take it for a write-out's.
+Status putMergedFacts(const QString &mergedPath, MergedFacts merged, MergeOutcome &outcome)
+{
+    outcome.listsWithoutFacts = merged.listsWithout;
+    if (merged.listsWithout != 0)
+        return removeFactsBeside(mergedPath);
+    Result<ListIdentity> identity = identifyList(mergedPath);
+    if (!identity)
+        return identity.failure();
+    FactsTable table;
+    table.options.pattern = tools_text::mergePattern();
+    table.list = *identity;
+    table.records = std::move(merged.records);
+    if (Status written = writeFactsBeside(mergedPath, table); !written) {
+        (void)removeFactsBeside(mergedPath);
+        return written;
+    }
+    outcome.factsWritten = true;
+    return {};
+}
 
 } // namespace
 
@@ -152,13 +212,24 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
         return fail(merged.failure());
     }
 
-    // 5. In place, then the message.
+    // 5. In place, then its facts and the message. The lists' facts are
+    // looked at before an earlier merged list among them is replaced.
+    QStringList paths;
+    for (const QString &name : entries)
+        paths.push_back(joinPath(outcome.folder, name));
+    MergedFacts listFacts = mergedFacts(paths, loop);
     if (Status committed = writer.close(); !committed)
         return fail(committed.failure());
     outcome.recordsWritten = loop.written;
+    const Status facts = putMergedFacts(outcome.mergedPath, std::move(listFacts), outcome);
     outcome.leftOut = std::move(loop.leftOut);
-    dialogs.message(closingMessage(tools_text::mergeDone(), outcome.leftOut.size(), outcome.brokenLinks),
-                    common_text::endTitle());
+    QString closing = closingMessage(tools_text::mergeDone(), outcome.leftOut.size(), outcome.brokenLinks);
+    // Lists that never had facts merge as they always did; only a mix is worth a word.
+    if (outcome.listsWithoutFacts != 0 && outcome.listsWithoutFacts < paths.size())
+        closing += QLatin1Char('\r') + tools_text::listsWithoutFacts(outcome.listsWithoutFacts);
+    else if (!facts)
+        closing += QLatin1Char('\r') + tools_text::factsNotWritten(facts.failure().reason);
+    dialogs.message(closing, common_text::endTitle());
     outcome.end = ActionEnd::Done;
     return outcome;
 }

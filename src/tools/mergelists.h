@@ -52,6 +52,10 @@ struct MergeOutcome {
     QStringList brokenLinks;
     /// The list whose reading stopped the merge (its failure in `failure`), empty for any other end.
     QString failedList;
+    /// Lists read whose facts file is missing or not theirs; with none, the
+    /// merged list gets a facts file of all their records.
+    int listsWithoutFacts = 0;
+    bool factsWritten = false;
 };
 
 /// Merges every list of a chosen folder into "結合.csv" there: folder dialog,

@@ -18,6 +18,19 @@ inline QString recordsLeftOut(qsizetype count)
 {
     return common_text::unnamableLeftOut(count);
 }
+/// Added to the merge's closing message when some lists have facts files and
+/// `count` have none of their own (none, or one that no longer belongs to
+/// them), so the merged list has none.
+inline QString listsWithoutFacts(qsizetype count)
+{
+    return QStringLiteral("詳細情報ファイル（.facts）の無いリストが%1個あるため、結合したリストの詳細情報ファイルは作りませんでした")
+        .arg(count);
+}
+/// Added to the merge's closing message: the merged list is in place, its facts file could not be written.
+inline QString factsNotWritten(const QString &reason)
+{
+    return QStringLiteral("結合したリストの詳細情報ファイル（.facts）は書き込めませんでした\r%1").arg(reason);
+}
 /// Added to the merge's closing message: "*.csv" links that lead to no file.
 inline QString brokenLinksLeftOut(qsizetype count)
 {

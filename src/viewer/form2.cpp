@@ -12,6 +12,7 @@
 #include "viewer/renameselectedfile.h"
 #include "viewer/searchalllists.h"
 #include "viewer/searchlist.h"
+#include "viewer/updateloaded.h"
 #include "viewer/verifyloaded.h"
 #include "viewer/viewertexts.h"
 
@@ -233,6 +234,13 @@ void Form2::buildToolbar()
     m_text1 = new QLineEdit(m_frame);
     m_text1->setObjectName(QStringLiteral("Text1"));
     m_text1->setGeometry(twipsRect(6960, 480, 4935, 270));
+    // The update has a word for a face, under the label's end, where the new name's box is shortened for it.
+    m_update = new QToolButton(m_frame);
+    m_update->setObjectName(QStringLiteral("UpdateButton"));
+    m_update->setText(viewertexts::updateButton());
+    m_update->setToolTip(viewertexts::updateTip());
+    m_text1->setGeometry(twipsRect(6960, 480, 4035, 270));
+    m_update->setGeometry(twipsRect(11055, 450, 900, 330));
 }
 
 void Form2::buildGrid()
@@ -327,6 +335,12 @@ void Form2::connectToolbar()
         // The verification's own widths stand until the window is next resized, as a comparison's do;
         // no pair rows are left to rename from.
         if (VerifyLoadedList(c))
+            m_command9->setEnabled(false);
+    });
+    connect(m_update, &QToolButton::clicked, this, [this] {
+        ViewerContext c = context();
+        // Shown as a verification is: no pair rows are left to rename from.
+        if (UpdateLoadedList(c))
             m_command9->setEnabled(false);
     });
     connect(m_command6, &QToolButton::clicked, this, [this] { SortOnFileNames(*m_grid, Qt::AscendingOrder); });

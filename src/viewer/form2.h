@@ -136,6 +136,7 @@ private:
     QToolButton *m_command8 = nullptr;   ///< compares two lists by CRC
     QToolButton *m_command9 = nullptr;   ///< renames the compared pairs' files to their partners' names
     QToolButton *m_command10 = nullptr;  ///< verifies the loaded list against its files
+    QToolButton *m_update = nullptr;     ///< updates the loaded list, reading only what changed
     QLabel *m_label1 = nullptr;          ///< the caption of Text1
     QLineEdit *m_text1 = nullptr;        ///< the new name for Command5
     QTableView *m_view = nullptr;        ///< the grid over m_grid

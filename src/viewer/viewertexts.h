@@ -199,6 +199,22 @@ inline QString verifyLeftOut(std::size_t leftOut)
     return QStringLiteral("・リストに書けない名前のため除外 %1").arg(leftOut);
 }
 /// Follows the row count in panel 1; an unreadable count only when there is one.
+inline QString updateTip() { return QStringLiteral("リストを更新（変わったファイルだけ読み直す）"); }
+inline QString updateButton() { return QStringLiteral("更新"); }
+inline QString updateNoList() { return QStringLiteral("更新するリストを読み込んでください"); }
+inline QString updateAdded() { return QStringLiteral("追加"); }
+inline QString updateChanged() { return QStringLiteral("変更"); }
+inline QString updateRemoved() { return QStringLiteral("削除"); }
+inline QString updateCounts(std::size_t added, std::size_t changed, std::size_t removed, std::size_t unchanged,
+                            std::size_t read)
+{
+    return QStringLiteral("　追加 %1・変更 %2・削除 %3・そのまま %4（読んだファイル %5）")
+        .arg(added)
+        .arg(changed)
+        .arg(removed)
+        .arg(unchanged)
+        .arg(read);
+}
 inline QString verifyCounts(std::size_t unchanged, std::size_t changed, std::size_t missing, std::size_t added,
                             std::size_t unreadable)
 {

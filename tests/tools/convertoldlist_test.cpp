@@ -186,6 +186,8 @@ TEST(ConvertOldList, A108ListThroughBothConversionsReadsAsSixFieldsTheLastTwoEmp
 {
     TempFolder folder;
     const QString path = folder.write(QLatin1String(listName), old108);
+    // A facts file left beside the old list describes no converted one: it goes.
+    folder.write(QLatin1String(listName) + QStringLiteral(".facts"), "stale");
     InlineWorkRunner runner;
     for (int n : {oldLayout108Fields, oldLayout110Fields}) {
         ScriptedDialogs dialogs;
@@ -202,6 +204,7 @@ TEST(ConvertOldList, A108ListThroughBothConversionsReadsAsSixFieldsTheLastTwoEmp
     }
     const QString e;
     EXPECT_EQ(read, (QList<ListRecord>{{"a", "b", "c", "d", e, e}, {"e", "f", "g", "h", e, e}}));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".facts")));
 }
 
 TEST(ConvertOldList, ARecordItCannotWriteIsLeftOutCountedAndNamed)

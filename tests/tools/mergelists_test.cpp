@@ -4,6 +4,7 @@
 #include "listfile/listrecord.h"
 #include "tools/listcopy.h"
 #include "tools/mergelists.h"
+#include "listfile/factsfile.h"
 
 #include <QFileInfo>
 
@@ -181,6 +182,61 @@ TEST(MergeLists, RecordsItCannotWriteAndLinksToNothingAreLeftOutAndNamed)
                                                                  "\rリンク先の無いリスト2個は除きました\r")
                             + links.join(QLatin1Char('\r')),
                         common_text::endTitle(), MessageButtons::Ok}}));
+}
+
+/// Facts for every record of the list at `path`, the n-th record's size n + `base`.
+void writeFactsFor(const QString &path, int records, std::int64_t base)
+{
+    FactsTable table;
+    table.options.folder = QStringLiteral("/d");
+    table.list = *identifyList(path);
+    for (int i = 0; i < records; ++i)
+        table.records.push_back({base + i, 1000 + i, ContentHash{std::uint64_t(base), std::uint64_t(i)}});
+    ASSERT_TRUE(writeFactsBeside(path, table).ok());
+}
+
+TEST(MergeLists, ListsWithTheirOwnFactsGiveTheMergedListFactsOfEveryRecordMerged)
+{
+    TempFolder folder;
+    const QByteArray quoted = "HDD,ab\"c,1KB,/d,2003/02/05,AAAA\r\n";
+    writeFactsFor(folder.write(QStringLiteral("a.csv"), a), 2, 100);
+    writeFactsFor(folder.write(QStringLiteral("b.csv"), records("b", 1) + quoted + records("c", 1)), 3, 200);
+    ScriptedDialogs dialogs;
+    dialogs.answerFolder(folder.path());
+    InlineWorkRunner runner;
+    MergeOutcome outcome = MergeLists(MergeRequest{}, dialogs, runner);
+    ASSERT_EQ(outcome.end, ActionEnd::Done);
+    EXPECT_TRUE(outcome.factsWritten);
+    EXPECT_EQ(outcome.listsWithoutFacts, 0);
+    const LoadedFacts facts = loadFactsBeside(folder.file(merged()), 4);
+    ASSERT_TRUE(facts.matching()) << facts.message.toStdString();
+    std::vector<std::int64_t> sizes;
+    for (const RecordFacts &r : facts.table->records)
+        sizes.push_back(r.size);
+    // b.csv's second record could not be written, nor are its facts.
+    EXPECT_EQ(sizes, (std::vector<std::int64_t>{100, 101, 200, 202}));
+    EXPECT_TRUE(facts.table->options.folder.isEmpty());
+
+    // Merged again, the earlier merged list among the lists: its facts are still its own.
+    ScriptedDialogs twice;
+    twice.answerFolder(folder.path());
+    outcome = MergeLists(MergeRequest{}, twice, runner);
+    EXPECT_TRUE(outcome.factsWritten);
+    EXPECT_TRUE(loadFactsBeside(folder.file(merged()), 8).matching());
+
+    // A list without facts among them: the merged list has none, an earlier one goes, and the user is told.
+    folder.write(QStringLiteral("c.csv"), c3);
+    ScriptedDialogs again;
+    again.answerFolder(folder.path());
+    outcome = MergeLists(MergeRequest{}, again, runner);
+    ASSERT_EQ(outcome.end, ActionEnd::Done);
+    EXPECT_FALSE(outcome.factsWritten);
+    EXPECT_FALSE(QFileInfo::exists(factsPathFor(folder.file(merged()))));
+    // The earlier merged list is merged too, with its own facts.
+    EXPECT_EQ(outcome.listsWithoutFacts, 1);
+    ASSERT_EQ(again.messages().size(), 1);
+    EXPECT_TRUE(again.messages().at(0).text.endsWith(tools_text::listsWithoutFacts(1)))
+        << again.messages().at(0).text.toStdString();
 }
 
 // A list that cannot be opened stops the merge with a message naming it and the reason.

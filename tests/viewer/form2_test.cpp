@@ -92,7 +92,8 @@ TEST(Form2, OpensWithItsLayout)
         {"Frame1", QRect(8, 8, 801, 57)},     {"Command1", QRect(8, 11, 41, 41)},
         {"Command2", QRect(56, 11, 41, 41)},  {"Command3", QRect(344, 11, 41, 41)},
         {"Command5", QRect(416, 11, 41, 41)}, {"Label1", QRect(464, 12, 305, 17)},
-        {"Text1", QRect(464, 32, 329, 18)},   {"MSFlexGrid1", QRect(8, 72, 801, 289)},
+        {"Text1", QRect(464, 32, 269, 18)},   {"UpdateButton", QRect(737, 30, 60, 22)},
+        {"MSFlexGrid1", QRect(8, 72, 801, 289)},
         {"StatusBar1", QRect(0, 361, 815, 17)},
     };
     for (const auto &c : controls)
