@@ -130,12 +130,10 @@ void printGroups(const CopiesResult &result, std::optional<std::uint32_t> in)
     std::vector<std::uint32_t> groups;
     std::size_t copies = 0;
     for (std::size_t g = 0; g < result.groups.size(); ++g) {
-        std::size_t outside = 0;
+        const std::size_t outside = result.copiesOutsideFolders(result.groups[g]);
         bool inList = !in;
-        for (const CopyMember &m : result.membersOf(result.groups[g])) {
-            outside += m.inCopiedFolder ? 0 : 1;
+        for (const CopyMember &m : result.membersOf(result.groups[g]))
             inList = inList || m.list == *in;
-        }
         if (outside >= 2 && inList) {
             groups.push_back(std::uint32_t(g));
             copies += outside;
@@ -144,9 +142,7 @@ void printGroups(const CopiesResult &result, std::optional<std::uint32_t> in)
     writeLines(groups.size(), [&](std::string &out, std::size_t i) {
         const CopyGroup &group = result.groups[groups[i]];
         const auto members = result.membersOf(group);
-        std::size_t outside = 0;
-        for (const CopyMember &m : members)
-            outside += m.inCopiedFolder ? 0 : 1;
+        const std::size_t outside = result.copiesOutsideFolders(group);
         const bool allByHash = std::all_of(members.begin(), members.end(), [](const CopyMember &m) {
             return m.inCopiedFolder || m.certainty == CopyCertainty::ByHash;
         });

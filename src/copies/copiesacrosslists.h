@@ -139,6 +139,13 @@ struct CopiesResult {
     {
         return std::span<const CopyMember>(members).subspan(group.firstMember, group.memberCount);
     }
+    /// The copies of a group that are told one by one: those outside copied
+    /// folders. A group with fewer than two of them is told by its folders alone.
+    std::size_t copiesOutsideFolders(const CopyGroup &group) const
+    {
+        const auto all = membersOf(group);
+        return std::size_t(std::count_if(all.begin(), all.end(), [](const CopyMember &m) { return !m.inCopiedFolder; }));
+    }
 };
 
 /// The bytes a size text says, roughly ("3KB" is 3 × 1024); -1 for a text that is none.

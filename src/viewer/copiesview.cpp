@@ -58,9 +58,7 @@ CopiesRows copiesRowsOf(const CopiesResult &result)
     std::uint32_t number = 0;
     for (const CopyGroup &group : result.groups) {
         const auto members = result.membersOf(group);
-        const auto outside = std::count_if(members.begin(), members.end(),
-                                           [](const CopyMember &m) { return !m.inCopiedFolder; });
-        if (outside < 2)
+        if (result.copiesOutsideFolders(group) < 2)
             continue;
         ++number;
         ++shown.groups;
