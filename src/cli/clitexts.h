@@ -185,4 +185,35 @@ inline QString pairCounts(std::size_t total, const PairCounts &n)
         .arg(n[PairCertainty::Unconfirmed])
         .arg(n[PairCertainty::DifferentOnDisk]);
 }
+/// How sure a copy is, as copies prints it.
+inline QString certaintyWord(bool byHash) { return byHash ? QStringLiteral("same-by-hash") : QStringLiteral("unconfirmed"); }
+/// The counts of copies, after its lines.
+inline QString copiesCounts(std::size_t groups, std::size_t copies, std::size_t folders, std::size_t unknown,
+                            std::size_t empty)
+{
+    return QStringLiteral("%1 groups, %2 copies, %3 copied folders; %4 records without CRC or hash, %5 empty files "
+                          "not grouped")
+        .arg(groups)
+        .arg(copies)
+        .arg(folders)
+        .arg(unknown)
+        .arg(empty);
+}
+/// The counts of copies --single, after its lines.
+inline QString singleCounts(std::size_t singles, qint64 bytes, std::size_t unknown)
+{
+    return QStringLiteral("%1 records held by one list only (%2 bytes); %3 records without CRC or hash not counted")
+        .arg(singles)
+        .arg(bytes)
+        .arg(unknown);
+}
+inline QString notAListOf(const QString &list, const QString &folder)
+{
+    return QStringLiteral("%1 is not a list of %2").arg(list, folder);
+}
+/// A facts file beside a list that is not used, and why.
+inline QString factsNotUsed(const QString &list, const QString &why)
+{
+    return QStringLiteral("%1: facts file not used: %2").arg(list, why);
+}
 } // namespace zorvik::cli_text

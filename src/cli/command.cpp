@@ -28,11 +28,11 @@ int Command::call(const QStringList &arguments)
 
 std::span<Command *const> commands()
 {
-    static const std::array<Command *, 14> table{
+    static const std::array<Command *, 15> table{
         &writeCommand(),   &showCommand(),    &crcCommand(),         &zipCheckCommand(),
         &mergeCommand(),   &convertCommand(), &compareCommand(),     &searchCommand(),
         &findCommand(),    &renamePairsCommand(), &undoRenameCommand(), &verifyCommand(),
-        &sumsCommand(),    &updateCommand(),
+        &sumsCommand(),    &updateCommand(),  &copiesCommand(),
     };
     return table;
 }

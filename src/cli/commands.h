@@ -38,5 +38,7 @@ Command &verifyCommand();
 Command &sumsCommand();
 /// The list scanned again in place, reading only new and changed files.
 Command &updateCommand();
+/// The groups of records of one content across every list of a folder, or the records no other list holds.
+Command &copiesCommand();
 
 } // namespace zorvik::cli

@@ -1,6 +1,7 @@
 #include "viewer/form2.h"
 
 #include "viewer/comparelists.h"
+#include "viewer/copiesview.h"
 #include "viewer/gridactions.h"
 #include "platform/ui/guiworkrunner.h"
 #include "viewer/loadlist.h"
@@ -125,6 +126,15 @@ void Form2::buildCompareMenu()
     m_onlyInBase->setObjectName(QStringLiteral("OnlyInBase"));
     m_onlyInOther = menu->addAction(viewertexts::onlyInOtherItem());
     m_onlyInOther->setObjectName(QStringLiteral("OnlyInOther"));
+    QAction *copies = menu->addAction(viewertexts::copiesItem());
+    copies->setObjectName(QStringLiteral("CopiesAcrossLists"));
+    connect(copies, &QAction::triggered, this, [this] {
+        ViewerContext c = context();
+        if (ShowCopies(c)) {
+            applyResizeRule();
+            m_command9->setEnabled(false);
+        }
+    });
     menu->addSeparator();
     m_undoRename = menu->addAction(viewertexts::undoRenameItem());
     m_undoRename->setObjectName(QStringLiteral("UndoRename"));

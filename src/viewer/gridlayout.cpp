@@ -53,6 +53,18 @@ const GridLayout &foundLayout()
     return layout;
 }
 
+const GridLayout &copiesLayout()
+{
+    using A = CellAlignment;
+    // The certainty column is wide enough for a copied folder's mark.
+    std::array<QString, gridColumnCount> headings = viewertexts::recordHeadings(viewertexts::listHeading());
+    headings[std::size_t(columnIndex(CopyColumn::Certainty))] = viewertexts::certaintyHeading();
+    static const GridLayout layout{headings,
+                                   {A::Left, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},
+                                   {1500, 2700, 5200, 800, 2800, 1200, 800}};
+    return layout;
+}
+
 const GridLayout &verifyLayout()
 {
     using A = CellAlignment;

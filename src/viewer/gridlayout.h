@@ -22,12 +22,15 @@ enum class ListColumn : int { No, DriveLabel, FileName, SizeText, Folder, DateTe
 enum class PairColumn : int { No, FileName1, Folder1, FileName2, Folder2, DateText, CrcText, Certainty };
 /// The grid's columns showing a find in every list: the list, then the hit's fields.
 enum class FoundColumn : int { List, DriveLabel, FileName, SizeText, Folder, DateText, CrcText };
+/// The grid's columns showing copies across lists: the list, how sure the copy is, then the record's fields.
+enum class CopyColumn : int { List, Certainty, FileName, SizeText, Folder, DateText, CrcText };
 /// The grid's columns in the verification layout: the status where the list has its number.
 enum class VerifyColumn : int { StatusText, DriveLabel, FileName, SizeText, Folder, DateText, CrcText };
 
 constexpr int columnIndex(ListColumn c) { return static_cast<int>(c); }
 constexpr int columnIndex(PairColumn c) { return static_cast<int>(c); }
 constexpr int columnIndex(FoundColumn c) { return static_cast<int>(c); }
+constexpr int columnIndex(CopyColumn c) { return static_cast<int>(c); }
 constexpr int columnIndex(VerifyColumn c) { return static_cast<int>(c); }
 
 /// How a cell's text sits in it; all of them vertically centred. General is
@@ -51,6 +54,8 @@ const GridLayout &listLayout();
 const GridLayout &comparisonLayout();
 /// The layout of a find's rows.
 const GridLayout &foundLayout();
+/// The layout of the copies across lists.
+const GridLayout &copiesLayout();
 /// The layout of a verification: each row's status, then the list's six fields.
 const GridLayout &verifyLayout();
 

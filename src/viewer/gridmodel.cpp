@@ -107,6 +107,17 @@ RowWriting RowWriting::foundRows(std::shared_ptr<const FoundLists> lists)
     return w;
 }
 
+RowWriting RowWriting::copyRows(std::shared_ptr<const FoundLists> lists,
+                                std::shared_ptr<const std::vector<std::string>> labels)
+{
+    RowWriting w = foundRows(std::move(lists));
+    w.labels = std::move(labels);
+    w.columns[std::size_t(columnIndex(CopyColumn::Certainty))] = ColumnSource{ColumnSource::Label};
+    w.style.striped = true;
+    w.style.stripeFromColumn = 0;
+    return w;
+}
+
 RowWriting RowWriting::verifyRows(std::shared_ptr<const RecordStore> shown,
                                   std::shared_ptr<const std::vector<std::string>> labels)
 {

@@ -88,6 +88,10 @@ struct RowWriting {
                                std::shared_ptr<const std::vector<std::uint8_t>> certainties = {});
     /// A find's rows: the list, then the hit's six fields in order.
     static RowWriting foundRows(std::shared_ptr<const FoundLists> lists);
+    /// Copies' rows, a find's rows whose second column is the found list's
+    /// label (how sure its copies are), striped by the row's number (its group).
+    static RowWriting copyRows(std::shared_ptr<const FoundLists> lists,
+                               std::shared_ptr<const std::vector<std::string>> labels);
 
     /// The bytes a column shows for a row that is not blank, for every source but Number.
     std::string_view bytes(const GridRow &row, const ColumnSource &source) const;

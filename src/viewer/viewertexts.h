@@ -7,6 +7,9 @@
 #include "compare/renameplan.h"
 
 #include <QString>
+
+#include <cstddef>
+#include <cstdint>
 #include <QStringList>
 
 #include <array>
@@ -283,6 +286,26 @@ inline std::array<QString, 7> recordHeadings(const QString &first)
             QStringLiteral("CRC")};
 }
 inline QString listHeading() { return QStringLiteral("リスト"); }
+/// The copies view: its item in the 比較 menu, its question and title, its column and rows' marks.
+inline QString copiesItem() { return QStringLiteral("フォルダ内の全リストの重複ファイル(&D)..."); }
+inline QString chooseCopiesFolder() { return QStringLiteral("重複を探すリストのあるフォルダを選んでください"); }
+inline QString copiesTitle() { return QStringLiteral("重複ファイル"); }
+inline QString certaintyHeading() { return QStringLiteral("確かさ"); }
+inline QString sameByHash() { return QStringLiteral("ハッシュで同一"); }
+inline QString unconfirmedCopy() { return QStringLiteral("内容未確認（CRC・サイズのみ）"); }
+/// A copied folder's row, and the row of the folder it copies.
+inline QString copiedFolderMark(std::uint32_t files) { return QStringLiteral("複製フォルダ（%1 ファイル）").arg(files); }
+inline QString originalFolderMark() { return QStringLiteral("複製元のフォルダ"); }
+/// The status bar's counts of the copies view.
+inline QString copiesCounts(std::size_t groups, std::size_t copies, std::size_t byHash, std::size_t folders)
+{
+    return QStringLiteral("%1 組・%2 個の重複（ハッシュで同一 %3・未確認 %4）・複製フォルダ %5")
+        .arg(groups)
+        .arg(copies)
+        .arg(byHash)
+        .arg(copies - byHash)
+        .arg(folders);
+}
 inline QString statusHeading() { return QStringLiteral("状態"); }
 /// The tool buttons show only pictures: each says what it does when the pointer rests on it.
 inline QString loadTip() { return QStringLiteral("リスト（CSVファイル）を読み込みます"); }
