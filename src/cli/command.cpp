@@ -28,10 +28,11 @@ int Command::call(const QStringList &arguments)
 
 std::span<Command *const> commands()
 {
-    static const std::array<Command *, 12> table{
+    static const std::array<Command *, 14> table{
         &writeCommand(),   &showCommand(),    &crcCommand(),         &zipCheckCommand(),
         &mergeCommand(),   &convertCommand(), &compareCommand(),     &searchCommand(),
         &findCommand(),    &renamePairsCommand(), &undoRenameCommand(), &verifyCommand(),
+        &statsCommand(),   &treemapCommand(),
     };
     return table;
 }

@@ -34,5 +34,9 @@ Command &renamePairsCommand();
 Command &undoRenameCommand();
 /// Each record's file looked at: its status and fields, then the files the list does not name.
 Command &verifyCommand();
+/// The totals of a list, its bytes by extension and by top folder, its largest files, newest and oldest dates.
+Command &statsCommand();
+/// The list's treemap as a PNG or SVG picture.
+Command &treemapCommand();
 
 } // namespace zorvik::cli
