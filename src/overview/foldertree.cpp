@@ -45,7 +45,8 @@ std::optional<RecordSize> sizeFromText(std::string_view text)
         return std::nullopt;
     if (divisor == 1 && decimal)
         return std::nullopt;
-    const std::uint64_t bytes = whole * divisor + tenths * divisor / 10;
+    // KB are cut down to whole ones: the middle of the kilobyte is the better guess, and gives the same text back.
+    const std::uint64_t bytes = whole * divisor + tenths * divisor / 10 + (divisor == 1024 ? 512 : 0);
     return RecordSize{std::int64_t(bytes), divisor == 1};
 }
 

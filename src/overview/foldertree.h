@@ -21,7 +21,8 @@ struct RecordSize {
 };
 
 /// The bytes a size text such as 512B, 12KB, 1.5MB or 2.1GB stands for: the
-/// number times its unit (1024, 1024000, 1024000000), exact only for B.
+/// number times its unit (1024, 1024000, 1024000000), for KB, which are cut
+/// down, half a KB more; exact only for B.
 /// Nothing for a text that is no size.
 std::optional<RecordSize> sizeFromText(std::string_view text);
 

@@ -157,7 +157,7 @@ TreemapLayout layoutTreemap(const FolderTree &tree, std::uint32_t folder, const 
         return layout;
     Layouter(tree, options, layout).folder(folder, 0, 0, options.width, options.height, 0);
 
-    // The legend names the extensions that cover the most of the picture.
+    // The legend names the extensions of the most bytes shown.
     const RecordStore &store = tree.store();
     std::unordered_map<std::string, std::uint32_t> index;
     std::vector<TreemapLegendEntry> extensions;
@@ -178,8 +178,8 @@ TreemapLayout layoutTreemap(const FolderTree &tree, std::uint32_t folder, const 
     for (std::uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return extensions[a].area != extensions[b].area ? extensions[a].area > extensions[b].area
-                                                        : extensions[a].extension < extensions[b].extension;
+        return extensions[a].bytes != extensions[b].bytes ? extensions[a].bytes > extensions[b].bytes
+                                                          : extensions[a].extension < extensions[b].extension;
     });
     const std::size_t shown = std::min({options.legendEntries, order.size(), palette.size()});
     std::vector<std::uint8_t> colourOf(extensions.size(), std::uint8_t(shown));

@@ -57,7 +57,7 @@ struct TreemapOptions {
 
 struct TreemapLayout {
     std::vector<TreemapRect> rects;
-    std::vector<TreemapLegendEntry> legend; ///< the extensions of the largest area first
+    std::vector<TreemapLegendEntry> legend; ///< the extensions of the most bytes shown first
     std::uint32_t otherRgb = 0xB4B4B4;      ///< files of any extension not in the legend
     double width = 0;
     double height = 0;
