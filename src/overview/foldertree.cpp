@@ -46,7 +46,10 @@ std::optional<RecordSize> sizeFromText(std::string_view text)
     if (divisor == 1 && decimal)
         return std::nullopt;
     // KB are cut down to whole ones: the middle of the kilobyte is the better guess, and gives the same text back.
-    const std::uint64_t bytes = whole * divisor + tenths * divisor / 10 + (divisor == 1024 ? 512 : 0);
+    std::uint64_t bytes = whole * divisor + tenths * divisor / 10 + (divisor == 1024 ? 512 : 0);
+    // A text in MB or GB stands for more than its unit ("1.0MB" is above 1000KB).
+    if (divisor >= 1024000)
+        bytes = std::max(bytes, divisor + 1);
     return RecordSize{std::int64_t(bytes), divisor == 1};
 }
 
