@@ -90,7 +90,7 @@ test-asan: deps
 # no single allocation may pass 64 MiB, the bound hostile input is held to.
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := sizetext crc16 zipcheck listreader comparison
+FUZZ_TARGETS := sizetext crc16 zipcheck listreader comparison facts
 FUZZ_PACKAGES := clang
 # The list reader starts a worker per usable core on every read; held to one
 # core, a run on small inputs spends its time reading, not starting threads.

@@ -142,14 +142,14 @@ struct FileBatch {
 /// ahead of the record that needs them.
 class CrcLookAhead {
 public:
-    CrcLookAhead(PlatformServices &services, int workers) : m_ahead(services, workers) {}
+    CrcLookAhead(PlatformServices &services, int workers) : m_ahead(services, workers, true) {}
 
     void startBatch(const FileBatch &batch)
     {
         m_batch = &batch;
         m_fed = batch.from;
     }
-    Outcome<std::uint16_t> take(const QString &path, Progress &insideFile)
+    Outcome<FileSums> take(const QString &path, Progress &insideFile)
     {
         // Handing on an entry left out later is harmless: its answer is dropped.
         for (; m_ahead.wantsMore() && m_fed < m_batch->to; ++m_fed)
@@ -185,8 +185,9 @@ public:
     bool writeFile(int folderFd, const char *rawName, const QString &name, const QString &readFolder);
 
 private:
-    /// The CRC field; false when the write-out ends. `unreadable` tells why the contents could not be had.
-    bool fillCrc(const QString &path, std::optional<QString> &unreadable);
+    /// The CRC field and the content hash; false when the write-out ends.
+    /// `unreadable` tells why the contents could not be had.
+    bool fillCrc(const QString &path, std::optional<QString> &unreadable, std::optional<ContentHash> &hash);
     /// The archive test; false when the user stopped it.
     bool testArchive(const QString &path, const QString &name, std::optional<QString> &unreadable);
     /// The name field; false when a failure ends the write-out.
@@ -216,7 +217,8 @@ bool RecordBuilder::writeFile(int folderFd, const char *rawName, const QString &
     m_record.DateText = facts->dateText.left(10);
 
     std::optional<QString> unreadable; ///< why the file's contents could not be had
-    if (m_request.crcOutput && !fillCrc(path, unreadable))
+    std::optional<ContentHash> hash;
+    if (m_request.crcOutput && !fillCrc(path, unreadable, hash))
         return false;
     if (m_request.archiveCheck && isArchiveName(name) && !testArchive(path, name, unreadable))
         return false;
@@ -236,18 +238,20 @@ bool RecordBuilder::writeFile(int folderFd, const char *rawName, const QString &
         return false;
     }
     ++m_tally.written;
+    m_tally.facts.push_back(RecordFacts{facts->length, facts->modifiedNs, hash});
     return true;
 }
 
-bool RecordBuilder::fillCrc(const QString &path, std::optional<QString> &unreadable)
+bool RecordBuilder::fillCrc(const QString &path, std::optional<QString> &unreadable, std::optional<ContentHash> &hash)
 {
-    const Outcome<std::uint16_t> crc = m_crcAhead->take(path, m_stop.insideFile);
+    const Outcome<FileSums> crc = m_crcAhead->take(path, m_stop.insideFile);
     if (crc.isCancelled()) {
         m_tally.cancelled = true;
         return false;
     }
     if (crc.done()) {
-        m_record.CrcText = crcText(*crc);
+        m_record.CrcText = crcText((*crc).crc);
+        hash = (*crc).hash;
     } else if (isUnreadable(crc.failure())) {
         // A scratched disc or a locked file: listed all the same, without its CRC.
         m_record.CrcText.clear();

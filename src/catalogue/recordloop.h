@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/writecatalogue.h"
+#include "listfile/factsfile.h"
 #include "listfile/listfilewriter.h"
 #include "listfile/listnames.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace zorvik {
 
@@ -27,6 +29,7 @@ struct RecordTally {
     CatalogueOutcome &outcome;
     int written = 0;
     QStringList damageLines; ///< damaged and unreadable archives, in list order
+    std::vector<RecordFacts> facts; ///< one per record written, in list order
     std::optional<Failure> failure;
     bool cancelled = false;
     qint64 found = 0;

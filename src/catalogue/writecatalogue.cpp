@@ -1,6 +1,7 @@
 #include "catalogue/writecatalogue.h"
 
 #include "catalogue/recordloop.h"
+#include "listfile/factsfile.h"
 #include "listfile/listfilewriter.h"
 #include "listfile/sizetext.h"
 
@@ -169,6 +170,35 @@ Status putInPlace(ListFileWriter &writer, const QStringList &damageLines, Catalo
     return {};
 }
 
+/// The facts of the list just put in place, beside it. The list goes first:
+/// should this fail, or the program end before it is done, an earlier
+/// facts file is left beside a list it no longer describes, which its
+/// header tells. One that cannot be written is removed, so none is misread.
+Status putFactsBeside(const QString &listPath, const CatalogueRequest &request, const QString &drive, bool walks,
+                      std::vector<RecordFacts> records)
+{
+    Result<ListIdentity> identity = identifyList(listPath);
+    if (!identity) {
+        (void)removeFactsBeside(listPath);
+        return identity.failure();
+    }
+    FactsTable table;
+    table.options.folder = request.folder;
+    table.options.fileFolder = request.fileFolder;
+    table.options.pattern = request.pattern;
+    table.options.recursive = walks;
+    table.options.crc = request.crcOutput;
+    table.options.zipTest = request.archiveCheck;
+    table.options.driveText = drive;
+    table.options.keepExtensions = request.keepExtensions;
+    table.list = *identity;
+    table.records = std::move(records);
+    Status written = writeFactsBeside(listPath, table);
+    if (!written)
+        (void)removeFactsBeside(listPath);
+    return written;
+}
+
 } // namespace
 
 CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialogs, WorkRunner &runner,
@@ -237,6 +267,11 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     if (Status placed = putInPlace(writer, tally.damageLines, outcome, dialogs); !placed)
         return fail(placed.failure());
     outcome.recordsWritten = tally.written;
+    if (Status facts = putFactsBeside(outcome.listPath, request, drive, walks, std::move(tally.facts)); !facts) {
+        outcome.factsFailure = facts.failure();
+        dialogs.message(catalogue_text::factsNotWritten() + QLatin1Char('\r') + facts.failure().reason,
+                        common_text::errorTitle());
+    }
     if (!outcome.logPath.isEmpty() || outcome.logFailure)
         dialogs.message(catalogue_text::damagedMessage(outcome.damagedCount, outcome.unreadableArchiveCount,
                                                        outcome.logFailure ? outcome.logFailure->reason : QString()),

@@ -67,6 +67,8 @@ struct CatalogueOutcome {
     QString logPath; ///< empty unless a log was written
     /// Why the log is missing although the list was written (Done only).
     std::optional<Failure> logFailure;
+    /// Why no facts file lies beside the list although the list was written (Done only).
+    std::optional<Failure> factsFailure;
 };
 
 /// The texts the write-out shows and writes, in one place for the window, the CLI and tests.
@@ -104,6 +106,8 @@ inline QString listKeptForTheLog() { return QStringLiteral("LOGを書き込め�
 inline QString unreadableFolderCount() { return QStringLiteral("読み込めないフォルダ%1個は除きました"); }
 inline QString unreadFileCount() { return QStringLiteral("読み込めないファイル%1個は中身を読まずに書きました"); }
 inline QString foundSoFarLine() { return QStringLiteral("%1　%2"); }
+/// The list is in place but its facts file could not be written beside it.
+inline QString factsNotWritten() { return QStringLiteral("詳細情報ファイル（.facts）を書き込めませんでした（リストは書き込みました）"); }
 } // namespace catalogue_text
 
 /// Combo1's text as the write-out's flag: only the exact text "拡張子なし" cuts the names.

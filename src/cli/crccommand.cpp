@@ -69,13 +69,13 @@ int CrcCommand::run(const CommandLine &line)
         for (; ahead.wantsMore() && fed < files.size(); ++fed)
             ahead.submit(files.at(fed));
         NoProgress uninterrupted;
-        const Result<std::uint16_t> crc = ahead.take(file, uninterrupted).result();
+        const Result<FileSums> crc = ahead.take(file, uninterrupted).result();
         if (!crc) {
             printError(line.prefix() + QStringLiteral(": ") + failureText(file, crc.failure()));
             status = ExitFailed;
             continue;
         }
-        std::string text = crcText(*crc).toStdString() + ' ';
+        std::string text = crcText(crc->crc).toStdString() + ' ';
         Printer::appendEscaped(text, file);
         text += '\n';
         printer().write(text);

@@ -16,6 +16,7 @@
 #include <vector>
 #include <memory>
 #include <mutex>
+#include <condition_variable>
 #include <variant>
 
 #include <fcntl.h>
@@ -363,9 +364,13 @@ bool stripesSuitDevice(int fd, const QString &path)
     return suits;
 }
 
+/// With a hasher, each thread reads its stripe whole into memory of its
+/// own, summing each block's CRC as it arrives, and then waits for the
+/// stripes before it to be hashed: the hash takes the bytes in the file's
+/// order, one stripe after another, while the reading and CRCs stay parallel.
 class StripedSum {
 public:
-    explicit StripedSum(int fd) : m_fd(fd) {}
+    StripedSum(int fd, ContentHasher *hasher) : m_fd(fd), m_hasher(hasher) {}
 
     /// The CRC of the whole file, cancelled once `progress` said stop.
     Outcome<std::uint16_t> run(Progress &progress, std::int64_t fileSize, const QString &path)
@@ -398,27 +403,46 @@ private:
     /// Takes stripes until the end is found; only the caller's thread has a `progress` to ask.
     void sumStripes(Progress *progress, std::int64_t fileSize)
     {
-        unsigned char *block = readBlock();
+        std::unique_ptr<unsigned char[]> stripeBytes;
+        if (m_hasher) {
+            stripeBytes.reset(new (std::nothrow) unsigned char[std::size_t(kStripeSize)]);
+            if (!stripeBytes) {
+                fail(ENOMEM);
+                return;
+            }
+        }
+        unsigned char *block = m_hasher ? stripeBytes.get() : readBlock();
         if (!block) {
             fail(ENOMEM);
             return;
         }
         for (;;) {
             const std::int64_t index = m_next.fetch_add(1);
-            if (index > m_last.load() || m_stop.load())
+            if (m_stop.load())
                 return;
+            if (index > m_last.load()) {
+                // Past the end: the stripes after it may wait for this one's turn.
+                if (m_hasher) {
+                    std::unique_lock lock(m_mutex);
+                    (void)hashInTurn(lock, index, nullptr, 0);
+                }
+                return;
+            }
             Stripe stripe;
             auto offset = static_cast<off_t>(index * kStripeSize);
             while (stripe.length < kStripeSize) {
                 if (progress && !progress->step(static_cast<qint64>(offset), fileSize, QString())) {
                     m_cancelled = true;
+                    const std::lock_guard lock(m_mutex);
                     m_stop = true;
+                    m_turnChanged.notify_all();
                     return;
                 }
                 if (m_stop.load())
                     return;
                 const std::size_t want = std::min(kCrcFileBlockSize, static_cast<std::size_t>(kStripeSize - stripe.length));
-                const ssize_t got = ::pread(m_fd, block, want, offset);
+                unsigned char *into = m_hasher ? block + stripe.length : block;
+                const ssize_t got = ::pread(m_fd, into, want, offset);
                 if (got < 0 && errno == EINTR)
                     continue;
                 if (got < 0) {
@@ -427,21 +451,40 @@ private:
                 }
                 if (got == 0)
                     break;
-                stripe.crc = crc16Arc(block, static_cast<std::size_t>(got), stripe.crc);
+                stripe.crc = crc16Arc(into, static_cast<std::size_t>(got), stripe.crc);
                 stripe.length += got;
                 offset += got;
             }
-            const std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             if (m_stripes.size() <= static_cast<std::size_t>(index))
                 m_stripes.resize(static_cast<std::size_t>(index) + 1);
             m_stripes[static_cast<std::size_t>(index)] = stripe;
-            if (stripe.length < kStripeSize) {
-                // The end: stripes after this one read nothing and are left out.
-                if (index < m_last.load())
-                    m_last = index;
+            const bool end = stripe.length < kStripeSize;
+            // The end: stripes after this one read nothing and are left out.
+            if (end && index < m_last.load())
+                m_last = index;
+            if (m_hasher && !hashInTurn(lock, index, block, stripe.length))
                 return;
-            }
+            if (end)
+                return;
         }
+    }
+
+    /// Hashes stripe `index` once every stripe before it is hashed; false on a stop.
+    bool hashInTurn(std::unique_lock<std::mutex> &lock, std::int64_t index, const unsigned char *bytes,
+                    std::int64_t length)
+    {
+        m_turnChanged.wait(lock, [&] { return m_hashTurn == index || m_stop.load(); });
+        if (m_stop.load())
+            return false;
+        lock.unlock();
+        // A stripe past the end the file was found to have is left out, as its CRC is.
+        if (index <= m_last.load())
+            m_hasher->add(bytes, static_cast<std::size_t>(length));
+        lock.lock();
+        ++m_hashTurn;
+        m_turnChanged.notify_all();
+        return true;
     }
 
     void fail(int error)
@@ -450,9 +493,13 @@ private:
         if (m_error == 0)
             m_error = error;
         m_stop = true;
+        m_turnChanged.notify_all();
     }
 
     const int m_fd;
+    ContentHasher *const m_hasher; ///< null when only the CRC is asked for
+    std::int64_t m_hashTurn = 0;   ///< the stripe whose bytes the hash takes next; under m_mutex
+    std::condition_variable m_turnChanged;
     std::atomic<std::int64_t> m_next{0};
     std::atomic<std::int64_t> m_last{std::numeric_limits<std::int64_t>::max()}; ///< the stripe the file ends in
     std::atomic<bool> m_stop{false};
@@ -498,7 +545,10 @@ std::uint16_t crc16ArcCombine(std::uint16_t first, std::uint16_t second, std::ui
     return static_cast<std::uint16_t>(first ^ second);
 }
 
-Outcome<std::uint16_t> CrcOfFile(const QString &path, Progress &progress)
+namespace {
+
+/// The CRC of a file, its bytes also given to `hasher` in order when there is one.
+Outcome<std::uint16_t> sumFile(const QString &path, Progress &progress, ContentHasher *hasher)
 {
     RegularFile file;
     if (Status opened = file.open(path); !opened)
@@ -509,7 +559,7 @@ Outcome<std::uint16_t> CrcOfFile(const QString &path, Progress &progress)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     if (file.size() >= kStripedFrom && stripesSuitDevice(fd, path)) {
-        StripedSum striped(fd);
+        StripedSum striped(fd, hasher);
         return striped.run(progress, file.size(), path);
     }
 
@@ -524,6 +574,8 @@ Outcome<std::uint16_t> CrcOfFile(const QString &path, Progress &progress)
         const ssize_t got = ::read(fd, block, kCrcFileBlockSize);
         if (got > 0) {
             crc = crc16Arc(block, static_cast<std::size_t>(got), crc);
+            if (hasher)
+                hasher->add(block, static_cast<std::size_t>(got));
             read += got;
         } else if (got == 0) {
             return crc;
@@ -531,6 +583,31 @@ Outcome<std::uint16_t> CrcOfFile(const QString &path, Progress &progress)
             return failureFromErrno(errno, path);
         }
     }
+}
+
+} // namespace
+
+Outcome<std::uint16_t> CrcOfFile(const QString &path, Progress &progress)
+{
+    return sumFile(path, progress, nullptr);
+}
+
+Outcome<FileSums> SumsOfFile(const QString &path, Progress &progress)
+{
+    ContentHasher hasher;
+    Outcome<std::uint16_t> crc = sumFile(path, progress, &hasher);
+    if (!crc.done())
+        return sumsOfCrc(std::move(crc));
+    return FileSums{*crc, hasher.digest()};
+}
+
+Outcome<FileSums> sumsOfCrc(Outcome<std::uint16_t> crc)
+{
+    if (crc.isCancelled())
+        return Outcome<FileSums>::cancelled();
+    if (crc.failed())
+        return crc.failure();
+    return FileSums{*crc, std::nullopt};
 }
 
 Result<std::uint16_t> CrcOfFile(const QString &path)

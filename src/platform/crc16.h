@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/contenthash.h"
 #include "platform/failure.h"
 #include "platform/progress.h"
 
@@ -49,6 +50,18 @@ Outcome<std::uint16_t> CrcOfFile(const QString &path, Progress &progress);
 
 /// The CRC-16 of a file, read to its end whatever happens meanwhile.
 Result<std::uint16_t> CrcOfFile(const QString &path);
+
+/// What one read of a file gives: its CRC-16, and its content hash when that was asked for.
+struct FileSums {
+    std::uint16_t crc = 0;
+    std::optional<ContentHash> hash;
+};
+
+/// CrcOfFile and the file's content hash from the same read, block by block.
+Outcome<FileSums> SumsOfFile(const QString &path, Progress &progress);
+
+/// A CRC's outcome as sums without a hash.
+Outcome<FileSums> sumsOfCrc(Outcome<std::uint16_t> crc);
 
 /// How many files may be summed at once on a drive of this kind (see
 /// `DriveType`): several on a fixed or RAM disk, none ahead elsewhere.

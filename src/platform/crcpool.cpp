@@ -48,8 +48,8 @@ int crcWorkersForDrive(int driveKind)
     return int(std::min(workerCount(), 4u));
 }
 
-CrcAhead::CrcAhead(PlatformServices &services, int workers)
-    : m_services(services), m_lookAhead(workers > 0 ? 4 * std::size_t(workers) : 0)
+CrcAhead::CrcAhead(PlatformServices &services, int workers, bool withHash)
+    : m_services(services), m_withHash(withHash), m_lookAhead(workers > 0 ? 4 * std::size_t(workers) : 0)
 {
     m_workers.reserve(std::size_t(std::max(workers, 0)));
     for (int i = 0; i < workers; ++i)
@@ -61,6 +61,11 @@ CrcAhead::~CrcAhead()
     stop();
     for (std::thread &worker : m_workers)
         worker.join();
+}
+
+Outcome<FileSums> CrcAhead::sum(const QString &path, Progress &progress)
+{
+    return m_withHash ? m_services.sumsOfFile(path, progress) : sumsOfCrc(m_services.crcOfFile(path, progress));
 }
 
 void CrcAhead::stop()
@@ -123,7 +128,7 @@ void CrcAhead::work()
         const std::shared_ptr<Job> job = *waiting;
         job->started = true;
         lock.unlock();
-        Outcome<std::uint16_t> answer = m_services.crcOfFile(job->path, stopped);
+        Outcome<FileSums> answer = sum(job->path, stopped);
         lock.lock();
         job->answer = std::move(answer);
         job->done = true;
@@ -133,15 +138,15 @@ void CrcAhead::work()
     }
 }
 
-Outcome<std::uint16_t> CrcAhead::take(const QString &path, Progress &progress)
+Outcome<FileSums> CrcAhead::take(const QString &path, Progress &progress)
 {
     std::unique_lock lock(m_mutex);
     if (m_stopping)
-        return Outcome<std::uint16_t>::cancelled();
+        return Outcome<FileSums>::cancelled();
     const auto given = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const auto &j) { return j->path == path; });
     if (given == m_jobs.end()) {
         lock.unlock();
-        return m_services.crcOfFile(path, progress);
+        return sum(path, progress);
     }
     m_jobs.erase(m_jobs.begin(), given);
     const std::shared_ptr<Job> job = m_jobs.front();
@@ -159,7 +164,7 @@ Outcome<std::uint16_t> CrcAhead::take(const QString &path, Progress &progress)
         if (stopNow) {
             lock.unlock();
             stop();
-            return Outcome<std::uint16_t>::cancelled();
+            return Outcome<FileSums>::cancelled();
         }
     }
     m_jobs.pop_front();

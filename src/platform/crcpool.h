@@ -23,7 +23,8 @@ namespace zorvik {
 class CrcAhead {
 public:
     /// With no workers nothing is read ahead: each take sums its file in place.
-    CrcAhead(PlatformServices &services, int workers);
+    /// With `withHash` every answer holds the file's content hash too, from the same read.
+    CrcAhead(PlatformServices &services, int workers, bool withHash = false);
     CrcAhead(const CrcAhead &) = delete;
     CrcAhead &operator=(const CrcAhead &) = delete;
     /// Stops the files still being summed and waits for the workers.
@@ -36,20 +37,22 @@ public:
     /// The answer for `path`. Paths given before it and not taken are dropped;
     /// a path never given is summed here. Cancelled once `progress` said
     /// stop, which also stops every worker: the object is spent after that.
-    Outcome<std::uint16_t> take(const QString &path, Progress &progress);
+    Outcome<FileSums> take(const QString &path, Progress &progress);
 
 private:
     struct Job {
         QString path;
         bool started = false;
         std::atomic<bool> done{false};
-        std::optional<Outcome<std::uint16_t>> answer;
+        std::optional<Outcome<FileSums>> answer;
     };
 
     void work();
     void stop();
+    Outcome<FileSums> sum(const QString &path, Progress &progress);
 
     PlatformServices &m_services;
+    const bool m_withHash;
     const std::size_t m_lookAhead;
     mutable std::mutex m_mutex;
     std::condition_variable m_jobGiven;   ///< workers wait here, woken one per job

@@ -344,6 +344,7 @@ Result<FileFacts> fileFactsAt(int folderFd, const char *rawName, const QString &
     FileFacts facts;
     facts.length = static_cast<std::int64_t>(status.st_size);
     facts.dateText = localDateText(static_cast<std::int64_t>(status.st_mtime));
+    facts.modifiedNs = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     return facts;
 }
 

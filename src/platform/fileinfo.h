@@ -17,6 +17,7 @@ namespace zorvik {
 struct FileFacts {
     std::int64_t length = 0;
     QString dateText; ///< local modification date, yyyy/MM/dd
+    std::int64_t modifiedNs = 0; ///< modification time, nanoseconds since 1970-01-01 00:00 UTC
 };
 
 /// Symbolic links are followed. A missing file gives FileNotFound; a folder

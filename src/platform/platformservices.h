@@ -24,6 +24,11 @@ public:
     {
         return CrcOfFile(path, progress);
     }
+    /// The CRC and the content hash from one read of the file.
+    virtual Outcome<FileSums> sumsOfFile(const QString &path, Progress &progress)
+    {
+        return SumsOfFile(path, progress);
+    }
     /// Files summed at once ahead of the list on a drive of this kind; 0 sums each in turn.
     virtual int crcWorkers(int driveKind) { return crcWorkersForDrive(driveKind); }
     virtual Outcome<ZipVerdict> testZipArchive(const QString &path, Progress &progress)

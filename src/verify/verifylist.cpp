@@ -356,7 +356,7 @@ private:
         if (withCrc) {
             if (m_feedAhead)
                 m_feedAhead();
-            const Outcome<std::uint16_t> crc = m_crcAhead->take(path, m_insideFile);
+            const Outcome<FileSums> crc = m_crcAhead->take(path, m_insideFile);
             if (crc.isCancelled()) {
                 l.cancelled = true;
                 return l;
@@ -367,7 +367,7 @@ private:
                 l.reason = crc.failure().reason;
                 return l;
             }
-            l.crcText = crcText(*crc).toStdString();
+            l.crcText = crcText((*crc).crc).toStdString();
         }
         return l;
     }

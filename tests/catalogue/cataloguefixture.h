@@ -51,6 +51,18 @@ public:
             ++crcsStopped;
         return crc;
     }
+    /// The write-out reads the CRC with the hash: the same answers, the same failures.
+    Outcome<FileSums> sumsOfFile(const QString &path, Progress &progress) override
+    {
+        if (onCrc)
+            onCrc(path);
+        if (!crcFailsFor.isEmpty() && QFileInfo(path).fileName() == crcFailsFor)
+            return Failure{crcFailsWith, path + QStringLiteral(": cannot read")};
+        Outcome<FileSums> sums = PlatformServices::sumsOfFile(path, progress);
+        if (sums.isCancelled())
+            ++crcsStopped;
+        return sums;
+    }
     int crcWorkers(int) override { return crcWorkerCount; }
     Outcome<ZipVerdict> testZipArchive(const QString &path, Progress &progress) override
     {

@@ -1,6 +1,7 @@
 #include "cataloguefixture.h"
 
 #include "filesizelimit.h"
+#include "listfile/factsfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -780,8 +781,12 @@ TEST_F(WriteCatalogueTest, ALogThatFailsOnceTheListIsInPlaceIsToldAsSuchAndTheLi
     EXPECT_EQ(readAll(logPath()), QByteArray("older"));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"cd01.CSV", "cd01.log"}));
+    // The facts file does not fit under the limit either: it is told, and none is left.
+    ASSERT_TRUE(outcome.factsFailure);
     EXPECT_EQ(dialogs.messages(),
-              (Messages{{QStringLiteral("1個の破損、又は拡張子が違いがあります。\r"
+              (Messages{{catalogue_text::factsNotWritten() + QLatin1Char('\r') + outcome.factsFailure->reason,
+                         common_text::errorTitle(), MessageButtons::Ok},
+                        {QStringLiteral("1個の破損、又は拡張子が違いがあります。\r"
                                         "LOGは書き込めませんでした（リストは書き込みました）\r")
                              + outcome.logFailure->reason,
                          common_text::errorTitle(), MessageButtons::Ok},
@@ -801,6 +806,72 @@ TEST_F(WriteCatalogueTest, ANewListNamedLikeItsLogGetsTheLogBesideIt)
     EXPECT_EQ(readAll(list), line("HDD", "a.zip", "14B"));
     EXPECT_EQ(outcome.logPath, list + QStringLiteral(".log"));
     EXPECT_EQ(readAll(outcome.logPath), recordLine({QStringLiteral("a.zipが破損、又は拡張子が違います。")}));
+}
+
+// ---------------------------------------------------------------- the facts file beside the list
+
+TEST_F(WriteCatalogueTest, TheFactsOfEveryRecordAreWrittenBesideTheListWithTheHashFromTheSameRead)
+{
+    const QByteArray big(3 << 20, 'q'); // several blocks of one read
+    addFile(QStringLiteral("a.txt"), "123456789");
+    addFile(QStringLiteral("big.bin"), big);
+    addFile(QStringLiteral("q\"uote.txt"), "left out"); // a name no list holds: no facts either
+    addFile(QStringLiteral("unread.txt"), "locked");
+    services.crcFailsFor = QStringLiteral("unread.txt");
+    for (const bool crc : {true, false}) {
+        SCOPED_TRACE(crc ? "with CRC" : "without CRC");
+        dialogs.answerSaveFile(listPath());
+        CatalogueRequest r = request();
+        r.crcOutput = crc;
+        r.keepExtensions = true;
+        r.pattern = QStringLiteral("*.*");
+        ASSERT_EQ(write(r).end, ActionEnd::Done);
+        const LoadedFacts loaded = loadFactsBeside(listPath(), 3);
+        ASSERT_TRUE(loaded.matching()) << loaded.message.toStdString();
+        EXPECT_EQ(loaded.table->options.folder, r.folder);
+        EXPECT_EQ(loaded.table->options.fileFolder, r.fileFolder);
+        EXPECT_EQ(loaded.table->options.crc, crc);
+        EXPECT_EQ(loaded.table->options.driveText, QStringLiteral("HDD"));
+        EXPECT_FALSE(loaded.table->options.recursive);
+        const std::int64_t ns = fixtureTime * 1000000000LL;
+        const auto hashOf = [crc](const QByteArray &bytes) {
+            return crc ? std::optional(contentHashOf(bytes.constData(), std::size_t(bytes.size()))) : std::nullopt;
+        };
+        EXPECT_EQ(loaded.table->records,
+                  (std::vector<RecordFacts>{{9, ns, hashOf("123456789")},
+                                            {std::int64_t(big.size()), ns, hashOf(big)},
+                                            {6, ns, std::nullopt}}));
+    }
+}
+
+TEST_F(WriteCatalogueTest, AStopOrAFailureLeavesTheEarlierListAndItsFactsWhole)
+{
+    addFile(QStringLiteral("a.txt"), "x");
+    addFile(QStringLiteral("b.txt"), "y");
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest r = request();
+    r.crcOutput = true;
+    ASSERT_EQ(write(r).end, ActionEnd::Done);
+    const QByteArray firstList = list();
+    const QByteArray earlierFacts = readAll(factsPathFor(listPath()));
+
+    addFile(QStringLiteral("c.txt"), "z");
+    services.onCrc = [](const QString &) { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+    StoppingProgress progress(1);
+    InlineWorkRunner runner(progress);
+    dialogs.answerSaveFile(listPath());
+    CatalogueRequest three = request();
+    three.crcOutput = true;
+    EXPECT_EQ(WriteCatalogue(three, dialogs, runner, services).end, ActionEnd::Cancelled);
+    services.onCrc = nullptr;
+    services.crcFailsFor = QStringLiteral("b.txt");
+    services.crcFailsWith = FailureNumber::OutOfMemory;
+    dialogs.answerSaveFile(listPath());
+    EXPECT_EQ(write(r).end, ActionEnd::Failed);
+
+    EXPECT_EQ(list(), firstList);
+    EXPECT_EQ(readAll(factsPathFor(listPath())), earlierFacts);
+    EXPECT_TRUE(loadFactsBeside(listPath(), 2).matching());
 }
 
 // ---------------------------------------------------------------- with sub-folders

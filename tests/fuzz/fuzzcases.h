@@ -21,6 +21,7 @@ std::string crc16Case(Input input);
 std::string zipCheckCase(Input input);
 std::string listReaderCase(Input input);
 std::string comparisonCase(Input input);
+std::string factsCase(Input input);
 
 /// Every target, in the order `make fuzz` runs them.
 std::span<const Target> targets();

@@ -10,6 +10,7 @@ std::span<const Target> targets()
         {"zipcheck", zipCheckCase},
         {"listreader", listReaderCase},
         {"comparison", comparisonCase},
+        {"facts", factsCase},
     };
     return all;
 }

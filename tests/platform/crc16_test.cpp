@@ -221,6 +221,33 @@ TEST(CrcOfFile, AFileOfManyStripesMatchesReference)
     }
 }
 
+TEST(SumsOfFile, OneReadGivesTheCrcAndTheHashOfSmallAndStripedFiles)
+{
+    // Striped files hash their stripes in the file's order however the threads finish.
+    test::TempFolder folder;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{3} * kCrcFileBlockSize + 5, std::size_t{8} << 20,
+                                   (std::size_t{17} << 20) + 4097}) {
+        const std::vector<unsigned char> bytes = randomBytes(size, static_cast<std::uint32_t>(size) + 3);
+        const QString path = folder.write(QStringLiteral("file.bin"), toByteArray(bytes));
+        NoProgress none;
+        const Outcome<FileSums> sums = SumsOfFile(path, none);
+        ASSERT_TRUE(sums.done()) << size;
+        EXPECT_EQ((*sums).crc, crc16ArcReference(bytes.data(), bytes.size())) << size;
+        EXPECT_EQ((*sums).hash, contentHashOf(bytes.data(), bytes.size())) << size;
+    }
+    NoProgress none;
+    EXPECT_EQ(SumsOfFile(folder.file(QStringLiteral("missing.bin")), none).failure().number,
+              FailureNumber::FileNotFound);
+    // A stop inside a striped file ends every stripe's thread, none waits for its turn forever.
+    const QString big = folder.file(QStringLiteral("sparse.bin"));
+    ASSERT_EQ(::truncate(QFile::encodeName(folder.write(QStringLiteral("sparse.bin"), "x")).constData(),
+                         static_cast<off_t>(std::size_t{64} << 20)),
+              0);
+    StopAfter stop{5};
+    test::StopWhen stopAfter(std::ref(stop));
+    EXPECT_TRUE(SumsOfFile(big, stopAfter).isCancelled());
+}
+
 TEST(CrcText, UpperCaseHexWithoutLeadingZeros)
 {
     const struct {

@@ -67,10 +67,10 @@ protected:
     }
 
     /// Feeds every path as the look-ahead allows and takes each in order, as the write-out does.
-    QList<Outcome<std::uint16_t>> sumAll(int workers, Progress &progress)
+    QList<Outcome<FileSums>> sumAll(int workers, Progress &progress, bool withHash = false)
     {
-        CrcAhead ahead(services, workers);
-        QList<Outcome<std::uint16_t>> answers;
+        CrcAhead ahead(services, workers, withHash);
+        QList<Outcome<FileSums>> answers;
         qsizetype fed = 0;
         for (const QString &path : paths) {
             for (; ahead.wantsMore() && fed < paths.size(); ++fed)
@@ -81,7 +81,7 @@ protected:
         }
         return answers;
     }
-    QList<Outcome<std::uint16_t>> sumAll(int workers) { return sumAll(workers, none); }
+    QList<Outcome<FileSums>> sumAll(int workers) { return sumAll(workers, none); }
 
     test::TempFolder folder;
     QStringList paths;
@@ -98,12 +98,28 @@ TEST_F(CrcAheadTest, AnswersComeInTheOrderGivenAndMatchSummingOneAtATime)
         ASSERT_EQ(answers.size(), paths.size()) << workers;
         for (qsizetype i = 0; i < paths.size(); ++i) {
             ASSERT_TRUE(answers.at(i).done()) << workers << " " << i;
-            EXPECT_EQ(*answers.at(i), *CrcOfFile(paths.at(i))) << workers << " " << i;
+            EXPECT_EQ((*answers.at(i)).crc, *CrcOfFile(paths.at(i))) << workers << " " << i;
         }
     }
     // Several at once, yet never more than the workers.
     EXPECT_GT(services.mostAtOnce, 1);
     EXPECT_LE(services.mostAtOnce, 4);
+}
+
+TEST_F(CrcAheadTest, WithHashEveryAnswerHoldsTheContentHashOfItsOwnFile)
+{
+    for (const int workers : {0, 3}) {
+        const auto answers = sumAll(workers, none, true);
+        ASSERT_EQ(answers.size(), paths.size()) << workers;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            ASSERT_TRUE(answers.at(i).done()) << workers << " " << i;
+            const QByteArray bytes = test::readAll(paths.at(i));
+            EXPECT_EQ((*answers.at(i)).crc, *CrcOfFile(paths.at(i))) << i;
+            EXPECT_EQ((*answers.at(i)).hash, contentHashOf(bytes.constData(), std::size_t(bytes.size()))) << i;
+        }
+    }
+    // Without it, no hash is made.
+    EXPECT_FALSE((*sumAll(2).at(0)).hash.has_value());
 }
 
 TEST_F(CrcAheadTest, NoWorkersSumsEachFileWhenItIsTakenOnTheCallersThread)
@@ -114,7 +130,7 @@ TEST_F(CrcAheadTest, NoWorkersSumsEachFileWhenItIsTakenOnTheCallersThread)
     EXPECT_EQ(services.calls, 0);
     const auto answer = ahead.take(paths.at(1), none);
     ASSERT_TRUE(answer.done());
-    EXPECT_EQ(*answer, *CrcOfFile(paths.at(1)));
+    EXPECT_EQ((*answer).crc, *CrcOfFile(paths.at(1)));
     EXPECT_EQ(services.calls, 1);
 }
 
@@ -139,10 +155,10 @@ TEST_F(CrcAheadTest, SkippedPathsAreDroppedAndAPathNeverGivenIsSummedInPlace)
     ahead.submit(paths.at(2));
     const auto skippedTo = ahead.take(paths.at(2), none);
     ASSERT_TRUE(skippedTo.done());
-    EXPECT_EQ(*skippedTo, *CrcOfFile(paths.at(2)));
+    EXPECT_EQ((*skippedTo).crc, *CrcOfFile(paths.at(2)));
     const auto notGiven = ahead.take(paths.at(9), none);
     ASSERT_TRUE(notGiven.done());
-    EXPECT_EQ(*notGiven, *CrcOfFile(paths.at(9)));
+    EXPECT_EQ((*notGiven).crc, *CrcOfFile(paths.at(9)));
     EXPECT_TRUE(ahead.wantsMore());
 }
 

@@ -242,7 +242,9 @@ TEST(ChangingFolders, FilesThatVanishOrChangeSizeWhileTheFolderIsWrittenOut)
                 EXPECT_EQ(back.store->text(i, ListField::CrcText), crcText(*crc)) << i;
             }
         }
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cd01.CSV"});
+        // A failed write-out leaves no facts file either; a whole one puts its own beside the list.
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                  (deletes ? QStringList{"cd01.CSV"} : QStringList{"cd01.CSV", "cd01.CSV.facts"}));
     }
 }
 

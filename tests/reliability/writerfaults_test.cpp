@@ -305,7 +305,13 @@ TEST_P(WriterFaults, TwoWritersToOneNameLeaveOneOfThemWhole)
     const QByteArray now = test::readAll(target);
     EXPECT_TRUE(now == outputs[0] || now == outputs[1]) << now.size() << " bytes, neither run's whole output ("
                                                         << outputs[0].size() << ", " << outputs[1].size() << ")";
-    EXPECT_EQ(entriesOf(folder), before);
+    // The write-out leaves its facts file beside the list too.
+    QStringList expected = before;
+    if (std::string_view(GetParam().name) == "WriteOutList") {
+        expected.append(QFileInfo(target).fileName() + QStringLiteral(".facts"));
+        expected.sort();
+    }
+    EXPECT_EQ(entriesOf(folder), expected);
 }
 
 TEST_P(WriterFaults, TermIntOrHupHalfwayRemoveTheUnfinishedFileAndExitWith128PlusTheSignal)
