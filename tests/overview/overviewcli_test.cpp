@@ -112,3 +112,37 @@ TEST(TreemapCommand, WritesThePictureAskedFor)
 
 } // namespace
 } // namespace zorvik
+
+namespace zorvik {
+namespace {
+
+/// A list written with its facts file: the statistics count the files' exact
+/// bytes; the list alone its size texts.
+TEST(StatsCommand, CountsExactBytesFromTheFactsBesideTheList)
+{
+    TempFolder disc;
+    disc.write(QStringLiteral("top.bin"), QByteArray(3000, 'a'));
+    disc.write(QStringLiteral("sub/one.bin"), QByteArray(5000, 'b'));
+    disc.write(QStringLiteral("sub/deeper/two.txt"), QByteArray(70001, 'c'));
+    TempFolder lists;
+    const QString list = lists.file(QStringLiteral("disc.csv"));
+    const CliRun write = cli({QStringLiteral("write"), QStringLiteral("--recursive"), disc.path(), QStringLiteral("-o"), list});
+    ASSERT_EQ(write.status, 0) << write.err.toStdString();
+    const auto bytesLine = [&] {
+        const CliRun run = cli({QStringLiteral("stats"), list});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        for (const QByteArray &line : run.out.split('\n')) {
+            if (line.startsWith("bytes\t"))
+                return line;
+        }
+        return QByteArray();
+    };
+    ASSERT_TRUE(QFile::exists(list + QStringLiteral(".facts")));
+    EXPECT_EQ(bytesLine(), "bytes\t78001\texact");
+    ASSERT_TRUE(QFile::remove(list + QStringLiteral(".facts")));
+    EXPECT_EQ(bytesLine(), QByteArray("bytes\t") + QByteArray::number(2 * 1024 + 512 + 4 * 1024 + 512 + 68 * 1024 + 512)
+                               + "\tapproximate");
+}
+
+} // namespace
+} // namespace zorvik
