@@ -247,19 +247,31 @@ QByteArray pngFromRgb(const std::vector<std::uint8_t> &rgb, int width, int heigh
     header.append(char(0)); // not interlaced
     appendChunk(png, "IHDR", header);
 
-    // Each row behind its filter byte 0 (none): a treemap's runs of one colour deflate well as they are.
+    // Each row behind its filter byte 0 (none): a treemap's runs of one colour
+    // deflate well as they are. Rows go through the stream one by one, so a
+    // large picture is not held a second time.
+    z_stream stream{};
+    deflateInit(&stream, 6);
     const std::size_t rowBytes = std::size_t(width) * 3;
-    std::vector<std::uint8_t> rows;
-    rows.reserve((rowBytes + 1) * std::size_t(height));
+    QByteArray packed;
+    std::vector<std::uint8_t> out(std::size_t(1) << 16);
+    const auto pump = [&](const std::uint8_t *data, std::size_t size, int flush) {
+        stream.next_in = const_cast<Bytef *>(data);
+        stream.avail_in = uInt(size);
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            packed.append(reinterpret_cast<const char *>(out.data()), qsizetype(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && stream.avail_in > 0));
+    };
+    const std::uint8_t filter = 0;
     for (int y = 0; y < height; ++y) {
-        rows.push_back(0);
-        const auto from = rgb.begin() + std::ptrdiff_t(std::size_t(y) * rowBytes);
-        rows.insert(rows.end(), from, from + std::ptrdiff_t(rowBytes));
+        pump(&filter, 1, Z_NO_FLUSH);
+        pump(rgb.data() + std::size_t(y) * rowBytes, rowBytes, Z_NO_FLUSH);
     }
-    uLongf packedSize = compressBound(uLong(rows.size()));
-    QByteArray packed(qsizetype(packedSize), Qt::Uninitialized);
-    compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize, rows.data(), uLong(rows.size()), 6);
-    packed.truncate(qsizetype(packedSize));
+    pump(nullptr, 0, Z_FINISH);
+    deflateEnd(&stream);
     appendChunk(png, "IDAT", packed);
     appendChunk(png, "IEND", {});
     return png;
