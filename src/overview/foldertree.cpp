@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <unordered_map>
 
 namespace zorvik {
@@ -44,6 +45,8 @@ std::optional<RecordSize> sizeFromText(std::string_view text)
     else
         return std::nullopt;
     if (divisor == 1 && decimal)
+        return std::nullopt;
+    if (whole >= std::uint64_t(INT64_MAX) / divisor - 1)
         return std::nullopt;
     // KB are cut down to whole ones: the middle of the kilobyte is the better guess, and gives the same text back.
     std::uint64_t bytes = whole * divisor + tenths * divisor / 10 + (divisor == 1024 ? 512 : 0);
@@ -154,7 +157,7 @@ FolderTree FolderTree::build(std::shared_ptr<const RecordStore> store, const Loa
         tree.m_folderOf[r] = lastNode;
         Node &node = tree.m_nodes[lastNode];
         ++node.ownFiles;
-        node.ownBytes += size.bytes;
+        addBytes(node.ownBytes, size.bytes);
         node.approximate += size.exact ? 0u : 1u;
     }
 
@@ -189,7 +192,7 @@ FolderTree FolderTree::build(std::shared_ptr<const RecordStore> store, const Loa
         if (*it != 0) {
             Node &parent = nodes[node.parent];
             parent.files += node.files;
-            parent.bytes += node.bytes;
+            addBytes(parent.bytes, node.bytes);
             parent.approximate += node.approximate;
         }
     }

@@ -4,6 +4,7 @@
 #include "listfile/recordstore.h"
 
 #include <cstdint>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,6 +26,14 @@ struct RecordSize {
 /// down, half a KB more; exact only for B.
 /// Nothing for a text that is no size.
 std::optional<RecordSize> sizeFromText(std::string_view text);
+
+/// `total + bytes`, held at the largest count of bytes instead of running
+/// over: a list's size texts are outside input, and could add up to more.
+inline void addBytes(std::int64_t &total, std::int64_t bytes)
+{
+    if (__builtin_add_overflow(total, bytes, &total))
+        total = INT64_MAX;
+}
 
 /// How a folder's subfolders are ordered.
 enum class FolderOrder : std::uint8_t { Name, Size };

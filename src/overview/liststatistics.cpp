@@ -96,7 +96,7 @@ ListStatistics listStatistics(const FolderTree &tree, const LoadedFacts &facts, 
             stats.byExtension.push_back({at->first, 0, 0, 0});
         StatisticsGroup &group = stats.byExtension[at->second];
         ++group.files;
-        group.bytes += tree.bytes(record);
+        addBytes(group.bytes, tree.bytes(record));
         group.approximate += tree.isApproximate(record) ? 1u : 0u;
 
         // The largest kept as a heap whose top is the least of them.

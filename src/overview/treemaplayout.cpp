@@ -171,7 +171,7 @@ TreemapLayout layoutTreemap(const FolderTree &tree, std::uint32_t folder, const 
         if (added)
             extensions.push_back({at->first, 0, 0, 0});
         extensions[at->second].area += rect.w * rect.h;
-        extensions[at->second].bytes += tree.bytes(rect.item);
+        addBytes(extensions[at->second].bytes, tree.bytes(rect.item));
         extensionOfRect[i] = at->second;
     }
     std::vector<std::uint32_t> order(extensions.size());

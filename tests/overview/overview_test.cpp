@@ -65,6 +65,8 @@ TEST(SizeFromText, ReadsTheSizeTextsTheListsHold)
         {"1.MB", std::nullopt, false},
         {"12 KB", std::nullopt, false},
         {"99999999999999999999B", std::nullopt, false},
+        {"99999999999GB", std::nullopt, false},
+        {"9100000000.5GB", std::nullopt, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -153,6 +155,16 @@ TEST(FolderTree, EveryFolderCountsWhatLiesInAndBelowIt)
         for (std::size_t i = 1; i < byName.size(); ++i)
             EXPECT_LT(tree.node(byName[i - 1]).name, tree.node(byName[i]).name);
     }
+}
+
+TEST(FolderTree, SizesThatAddUpToMoreThanCanBeCountedStayAtTheLargest)
+{
+    std::vector<ListRecord> records;
+    for (int i = 0; i < 4; ++i)
+        records.push_back(fileRecord(QStringLiteral("/huge/%1").arg(i), QStringLiteral("f"), QStringLiteral("8000000000GB")));
+    const FolderTree tree = FolderTree::build(storeOf(records));
+    EXPECT_EQ(tree.node(tree.root()).bytes, INT64_MAX);
+    EXPECT_EQ(listStatistics(tree).byExtension.at(0).bytes, INT64_MAX);
 }
 
 TEST(FolderTree, RootIsTheFolderEveryRecordLiesIn)
