@@ -6,7 +6,8 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
 # libgl-dev: Qt's CMake files look for OpenGL; fonts-noto-cjk: the Japanese captions;
 # libicu-dev: the search options' case folding, width and kana normalisation;
 # qt6-translations-l10n: Qt's own dialogs in Japanese; libxxhash-dev: the content
-# hashes of the facts files, xxhash: the tests check them with xxh128sum; zlib1g-dev: the
+# hashes of the facts files, xxhash: the tests check them with xxh128sum; zlib1g-dev: the treemap's
+# PNG files (the command line links no Qt Gui), and the
 # hostile-archive tests deflate their own members.
 DEBIAN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools \
 	libgl-dev libzip-dev libxxhash-dev xxhash zlib1g-dev libgtest-dev libgmock-dev zip fonts-noto-cjk libicu-dev qt6-translations-l10n

@@ -216,4 +216,35 @@ inline QString factsNotUsed(const QString &list, const QString &why)
 {
     return QStringLiteral("%1: facts file not used: %2").arg(list, why);
 }
+inline QString statsDescription()
+{
+    return QStringLiteral(
+        "Prints the statistics of a list, one tab-separated line each: files, folders, bytes (exact or "
+        "approximate), approximate (the files whose size is only known from a size text in KB, MB or GB), "
+        "newest and oldest (date and path), then an extension line for each extension and a folder line for "
+        "each folder below the one all files lie in (name, files, bytes, exactness), the largest first, and "
+        "a largest line for each of the largest files (bytes, exactness, path). Sizes and dates come from "
+        "the facts file beside the list when it belongs to the list, else from the size and date texts.");
+}
+inline QString treemapDescription()
+{
+    return QStringLiteral(
+        "Draws the treemap of a list: each folder a rectangle holding its subfolders and files, each file a "
+        "rectangle whose area is its size, coloured by its extension, with a legend of the extensions on the "
+        "right. Rectangles smaller than a pixel are left out.");
+}
+/// A count option whose value is no number of zero or more.
+inline QString badCount(const QString &option, const QString &value)
+{
+    return QStringLiteral("%1 wants a number of 0 or more, not '%2'").arg(option, value);
+}
+/// A picture's side out of its range.
+inline QString badSide(const QString &option, const QString &value, int largest)
+{
+    return QStringLiteral("%1 wants a number of pixels from 1 to %2, not '%3'").arg(option).arg(largest).arg(value);
+}
+inline QString noSuchFolder(const QString &list, const QString &folder)
+{
+    return QStringLiteral("%1: no folder '%2' in the list").arg(list, folder);
+}
 } // namespace zorvik::cli_text

@@ -28,11 +28,12 @@ int Command::call(const QStringList &arguments)
 
 std::span<Command *const> commands()
 {
-    static const std::array<Command *, 15> table{
+    static const std::array<Command *, 17> table{
         &writeCommand(),   &showCommand(),    &crcCommand(),         &zipCheckCommand(),
         &mergeCommand(),   &convertCommand(), &compareCommand(),     &searchCommand(),
         &findCommand(),    &renamePairsCommand(), &undoRenameCommand(), &verifyCommand(),
-        &sumsCommand(),    &updateCommand(),  &copiesCommand(),
+        &sumsCommand(),    &updateCommand(),  &copiesCommand(),      &statsCommand(),
+        &treemapCommand(),
     };
     return table;
 }

@@ -40,5 +40,9 @@ Command &sumsCommand();
 Command &updateCommand();
 /// The groups of records of one content across every list of a folder, or the records no other list holds.
 Command &copiesCommand();
+/// The totals of a list, its bytes by extension and by top folder, its largest files, newest and oldest dates.
+Command &statsCommand();
+/// The list's treemap as a PNG or SVG picture.
+Command &treemapCommand();
 
 } // namespace zorvik::cli

@@ -2,6 +2,7 @@
 
 #include "viewer/comparelists.h"
 #include "viewer/copiesview.h"
+#include "viewer/discviews.h"
 #include "viewer/gridactions.h"
 #include "platform/ui/guiworkrunner.h"
 #include "viewer/loadlist.h"
@@ -186,8 +187,23 @@ void Form2::build()
     buildStatusBar();
     connectToolbar();
     connectGrid();
+    buildDiscViews();
 
     windowLoad();
+}
+
+void Form2::buildDiscViews()
+{
+    m_discViews = new DiscViews(m_client, [this] { return context(); }, this);
+    m_discViews->addMenu(menus());
+    connect(m_discViews, &DiscViews::layoutChanged, this, &Form2::applyResizeRule);
+    connect(m_grid, &QAbstractItemModel::modelReset, m_discViews, &DiscViews::listMayHaveChanged);
+}
+
+void Form2::placeFolderTree()
+{
+    if (m_discViews)
+        m_view->setGeometry(m_discViews->placeBeside(m_view->geometry()));
 }
 
 /// Frame1: the picture buttons, the new-name label and its text box.
@@ -508,6 +524,7 @@ void Form2::applyResizeRule()
     m_statusBar->setGeometry(0, m_client->height() - statusHeight, m_client->width(), statusHeight);
     if (m_progressBar->isVisible())
         placeProgressBar();
+    placeFolderTree();
 }
 
 void Form2::resizeEvent(QResizeEvent *event)

@@ -26,6 +26,8 @@ class QToolButton;
 
 namespace zorvik {
 
+class DiscViews;
+
 /// What the viewer window works through; each one left out is the desktop's
 /// own: its dialogs, a worker thread behind a progress dialog, the live
 /// system. Tests give scripted dialogs, the work run in place, fed services.
@@ -86,6 +88,9 @@ private:
     void buildSearchMenu();
     void openFoundList(int row);
     void updateOpenFoundList();
+    /// The folder tree beside the grid and the statistics and treemap window (discviews.h).
+    void buildDiscViews();
+    void placeFolderTree();
 
     void placeProgressBar() override;
     void setProgress(qint64 value, qint64 maximum) override;
@@ -144,6 +149,7 @@ private:
     QFrame *m_statusBar = nullptr;       ///< the status bar holding the two panels
     QLabel *m_panel1 = nullptr;          ///< status panel 1: the count of rows shown
     QLabel *m_panel2 = nullptr;          ///< status panel 2, under the progress bar
+    DiscViews *m_discViews = nullptr;
     bool m_syncingCurrent = false;
     bool m_mainWindowRequested = false;
 };
