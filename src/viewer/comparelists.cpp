@@ -64,6 +64,8 @@ void showPairs(ViewerContext &c, std::span<const ListPair> pairs)
     if (!pairs.empty()) {
         c.grid.writeRows(RowWriting::pairRows(c.state.List1, c.state.List2), pairGridRows(pairs));
         c.grid.setCurrentCell(int(pairs.size()) - 1, columnIndex(PairColumn::CrcText));
+        // The count is the pairs', not the list's shown before.
+        c.surface.setCountText(countText(qsizetype(pairs.size())));
     }
     c.state.PairCount = qsizetype(pairs.size());
 }

@@ -1,5 +1,6 @@
 #include "viewer/form2.h"
 
+#include "viewer/columnfitter.h"
 #include "viewer/comparelists.h"
 #include "viewer/gridactions.h"
 #include "platform/ui/guiworkrunner.h"
@@ -250,6 +251,8 @@ void Form2::buildGrid()
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->horizontalHeader()->setMinimumSectionSize(1);
     m_view->horizontalHeader()->setStretchLastSection(false);
+    // Written rows set the widths from what they show; the fitter stretches the last column itself.
+    m_fitter = new ColumnFitter(*m_view, *m_grid, this);
 }
 
 void Form2::buildStatusBar()
@@ -351,11 +354,10 @@ void Form2::connectGrid()
     connect(m_grid, &QAbstractItemModel::modelReset, this, [this] {
         showModelCurrentCell();
         applyRowHeight();
+        m_fitter->fit();
         updateOpenFoundList();
     });
-    connect(m_grid, &GridModel::columnWidthChanged, this, [this](int column) {
-        m_view->horizontalHeader()->resizeSection(column, px(m_grid->columnWidthTwips(column)));
-    });
+    connect(m_grid, &GridModel::columnWidthChanged, this, [this](int column) { m_fitter->followModel(column); });
     connect(m_grid, &GridModel::rowHeightsChanged, this, [this] { applyRowHeight(); });
 }
 

@@ -26,6 +26,8 @@ class QToolButton;
 
 namespace zorvik {
 
+class ColumnFitter;
+
 /// What the viewer window works through; each one left out is the desktop's
 /// own: its dialogs, a worker thread behind a progress dialog, the live
 /// system. Tests give scripted dialogs, the work run in place, fed services.
@@ -117,6 +119,7 @@ private:
     RenamePreview &m_preview;
     ViewerState m_state;
     GridModel *m_grid = nullptr;
+    ColumnFitter *m_fitter = nullptr; ///< the view's column widths from the rows shown
 
     QMenuBar *m_menuBar = nullptr;
     QAction *m_onlyInBase = nullptr;

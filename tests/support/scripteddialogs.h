@@ -36,12 +36,15 @@ public:
     ScriptedDialogs &answerOpenFile(const QString &path);
     ScriptedDialogs &answerFolder(const QString &path);
     ScriptedDialogs &answerInput(const QString &text);
+    /// The input box closed by キャンセル or Escape.
+    ScriptedDialogs &answerInputCancel();
     ScriptedDialogs &answerMessage(MessageAnswer answer); ///< for Yes/No boxes; OK boxes need none
 
     QString saveFileName(const FileDialogRequest &request) override;
     QString openFileName(const FileDialogRequest &request) override;
     QString existingFolder(const QString &caption) override;
     QString inputText(const QString &prompt, const QString &title) override;
+    std::optional<QString> inputTextOrCancel(const QString &prompt, const QString &title) override;
     MessageAnswer message(const QString &text, const QString &title, MessageButtons buttons) override;
     void setClipboardText(const QString &text) override { m_clipboardTexts.append(text); }
 
@@ -61,8 +64,9 @@ private:
     struct Answer {
         RecordedQuestion::Kind kind;
         QString text;
+        bool cancelled = false;
     };
-    QString take(RecordedQuestion::Kind kind, const char *what);
+    QString take(RecordedQuestion::Kind kind, const char *what, bool *cancelled = nullptr);
 
     std::deque<Answer> m_answers;
     std::deque<MessageAnswer> m_messageAnswers;

@@ -108,7 +108,7 @@ TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
     EXPECT_EQ(v.grid.currentColumn(), 6);
     EXPECT_EQ(v.surface.placed, 2);
     EXPECT_FALSE(v.surface.barVisible);
-    EXPECT_EQ(v.surface.countText, QStringLiteral("(untouched)"));
+    EXPECT_EQ(v.surface.countText, QStringLiteral("3 個のオブジェクト")) << "the pairs' count, not the list's before";
 }
 
 /// Every way a run ends early or without pairs: what it leaves behind.

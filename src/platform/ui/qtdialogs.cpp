@@ -97,11 +97,18 @@ QString QtDialogs::existingFolder(const QString &caption)
 
 QString QtDialogs::inputText(const QString &prompt, const QString &title)
 {
+    return inputTextOrCancel(prompt, title).value_or(QString());
+}
+
+std::optional<QString> QtDialogs::inputTextOrCancel(const QString &prompt, const QString &title)
+{
     QInputDialog dialog(m_owner);
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 MessageAnswer QtDialogs::message(const QString &text, const QString &title, MessageButtons buttons)
