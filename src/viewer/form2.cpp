@@ -2,6 +2,7 @@
 
 #include "viewer/columnfitter.h"
 #include "viewer/comparelists.h"
+#include "viewer/form2opening.h"
 #include "viewer/gridactions.h"
 #include "platform/ui/guiworkrunner.h"
 #include "viewer/loadlist.h"
@@ -158,6 +159,7 @@ void Form2::build()
                    | Qt::WindowCloseButtonHint);
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("Client"));
+    buildFileMenu();
     buildSearchMenu();
     buildCompareMenu();
     layOutClient();
@@ -176,6 +178,8 @@ void Form2::build()
     buildStatusBar();
     connectToolbar();
     connectGrid();
+    buildFilterBox();
+    buildShortcuts();
 
     windowLoad();
 }
@@ -235,7 +239,8 @@ void Form2::buildGrid()
     m_view->setModel(m_grid);
     m_view->setGeometry(twipsRect(120, 1080, 12015, 4335));
     m_view->setItemDelegate(new NoFocusDelegate(m_view));
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several cells may be selected for Ctrl+C; a click still picks the one cell the buttons act on.
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setWordWrap(false);
@@ -278,13 +283,7 @@ void Form2::connectToolbar()
 {
     connect(m_command1, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
-        const bool rowsReplaced = LoadList(c);
-        // Loading puts back the list layout's widths; the window's width still rules columns 2 and 4.
-        applyResizeRule();
-        // The comparison's pair rows are gone, so nothing is left to rename from.
-        if (rowsReplaced)
-            m_command9->setEnabled(false);
-        setComparedViewsEnabled(false);
+        listLoaded(LoadList(c));
     });
     connect(m_command2, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
@@ -314,6 +313,8 @@ void Form2::connectToolbar()
     connect(m_command9, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
         RenameFromComparison(c, m_preview);
+        // The undo file was written beside the base list: its dialog opens there.
+        rememberUndoFolder(m_state.BaseListPath);
     });
     connect(m_command10, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
