@@ -74,7 +74,8 @@ void Form2::buildFilterBox()
     m_filter->setObjectName(QStringLiteral("FilterBox"));
     m_filter->setPlaceholderText(viewertexts::filterPlaceholder());
     m_filter->setClearButtonEnabled(true);
-    m_filter->setMinimumWidth(m_filter->fontMetrics().horizontalAdvance(m_filter->placeholderText()) + 40);
+    // Room for the hint and the clear button; the menu bar gives its corner no more than the size hint.
+    m_filter->setFixedWidth(m_filter->fontMetrics().horizontalAdvance(m_filter->placeholderText()) + 48);
     m_menuBar->setCornerWidget(m_filter, Qt::TopRightCorner);
     connect(m_filter, &QLineEdit::textEdited, this, [this](const QString &text) {
         ViewerContext c = context();
