@@ -361,7 +361,12 @@ void Form1::onFileDoubleClick(int index)
 void Form1::onFilterKey(bool isEnter)
 {
     if (isEnter) {
-        const QString typed = m_text1->text();
+        // "*.zip" and ".zip" name the extension as "zip" does.
+        QString typed = m_text1->text();
+        if (typed.startsWith(QLatin1String("*.")))
+            typed.remove(0, 2);
+        else if (typed.startsWith(QLatin1Char('.')))
+            typed.remove(0, 1);
         m_file1->setPattern(typed.isEmpty() ? QStringLiteral("*.*") : QStringLiteral("*.") + typed);
     }
     showObjectCount();

@@ -455,6 +455,14 @@ TEST_F(Form1Test, TheFilterChangesThePatternOnEnterAndEveryKeyShowsTheCount)
     QTest::keyClick(form->Text1(), Qt::Key_Enter);
     EXPECT_EQ(form->File1()->pattern(), QStringLiteral("*.txt;doc"));
 
+    // The extension typed as a pattern, or with its dot, is the same extension.
+    for (const char *typed : {"*.txt", ".txt"}) {
+        form->Text1()->setText(QLatin1String(typed));
+        QTest::keyClick(form->Text1(), Qt::Key_Enter);
+        EXPECT_EQ(form->File1()->pattern(), QStringLiteral("*.txt")) << typed;
+        EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("1 個のオブジェクト")) << typed;
+    }
+
     form->Text1()->clear();
     QTest::keyClick(form->Text1(), Qt::Key_Return);
     EXPECT_EQ(form->File1()->pattern(), QStringLiteral("*.*"));
