@@ -44,6 +44,13 @@ public:
     /// Shows a message with only the given buttons. A CR inside the text is a line break.
     virtual MessageAnswer message(const QString &text, const QString &title,
                                   MessageButtons buttons = MessageButtons::Ok) = 0;
+    /// An OK message whose `details` (a list of names, one a line) stay behind
+    /// the box's details button; where there is no such button, the message alone.
+    virtual void messageWithDetails(const QString &text, const QString &title, const QString &details)
+    {
+        (void)details;
+        message(text, title);
+    }
     /// Puts `text` on the clipboard as plain text, replacing whatever was there.
     virtual void setClipboardText(const QString &text) = 0;
 };

@@ -26,7 +26,7 @@ inline QString stopping() { return QStringLiteral("中断しています…"); }
 /// A folder without the files an action works on.
 inline QString noFiles() { return QStringLiteral("ファイルが存在しません"); }
 /// Added to a closing message: files left out because a list cannot hold their names.
-inline QString unnamableLeftOut(qsizetype count) { return QStringLiteral("名前をリストに書けないファイル%1個は除きました").arg(count); }
+inline QString unnamableLeftOut(qsizetype count) { return QStringLiteral("名前をリストに書けないファイル%1個は除きました。").arg(count); }
 /// Ends a list of names cut short: how many more there are.
 inline QString moreNames(qsizetype count) { return QStringLiteral("ほか%1個").arg(count); }
 } // namespace common_text

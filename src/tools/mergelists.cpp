@@ -157,7 +157,9 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
         return fail(committed.failure());
     outcome.recordsWritten = loop.written;
     outcome.leftOut = std::move(loop.leftOut);
-    dialogs.message(closingMessage(tools_text::mergeDone(), outcome.leftOut.size(), outcome.brokenLinks),
+    const QString done = tools_text::mergeDone() + QLatin1Char('\r')
+                         + tools_text::mergedCounts(outcome.listsRead, outcome.recordsWritten);
+    dialogs.message(closingMessage(done, outcome.leftOut.size(), outcome.brokenLinks),
                     common_text::endTitle());
     outcome.end = ActionEnd::Done;
     return outcome;

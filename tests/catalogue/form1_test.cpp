@@ -607,7 +607,8 @@ TEST_F(Form1Test, TheMergeLeavesTheFileListOnItsFolderAndTheRestAsItWas)
     script.answerFolder(out.path());
     form->menuEntry(QStringLiteral("f0102"))->trigger();
 
-    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("結合完了"), QStringLiteral("終了"), MessageButtons::Ok}}));
+    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("結合完了\rリスト2個の2件を結合しました。"), QStringLiteral("終了"),
+                                            MessageButtons::Ok}}));
     EXPECT_EQ(readAll(out.file(QStringLiteral("結合.csv"))), a + b);
     FileList *list = form->File1();
     EXPECT_EQ(list->folder(), out.path());

@@ -100,7 +100,7 @@ TEST(ToolsCli, MergeAndConvertNameWhatTheyLeaveOut)
                                               "/d/ab\"c (%1, record 2)")
                                    .arg(folder.file(QStringLiteral("l.csv")))))
         << merged.err.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("名前をリストに書けないファイル1個は除きました"))) << merged.err.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("名前をリストに書けないファイル1個は除きました。"))) << merged.err.toStdString();
 
     folder.write(QStringLiteral("old.csv"), line({"a", "b", "c", "d", "e"}) + "HDD,x\"y,1KB,/o,2024/01/01\r\n");
     const CliRun converted =

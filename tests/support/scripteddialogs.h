@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,13 @@ public:
     QString inputText(const QString &prompt, const QString &title) override;
     std::optional<QString> inputTextOrCancel(const QString &prompt, const QString &title) override;
     MessageAnswer message(const QString &text, const QString &title, MessageButtons buttons) override;
+    void messageWithDetails(const QString &text, const QString &title, const QString &details) override
+    {
+        m_messages.push_back({text, title, MessageButtons::Ok});
+        m_details.insert(m_messages.size() - 1, details);
+    }
+    /// What stayed behind the details button of message `index`; empty for a message without one.
+    QString details(qsizetype index) const { return m_details.value(index); }
     void setClipboardText(const QString &text) override { m_clipboardTexts.append(text); }
 
     const QList<RecordedMessage> &messages() const { return m_messages; }
@@ -57,6 +65,7 @@ public:
     void clearRecords()
     {
         m_messages.clear();
+        m_details.clear();
         m_questions.clear();
     }
 
@@ -71,6 +80,7 @@ private:
     std::deque<Answer> m_answers;
     std::deque<MessageAnswer> m_messageAnswers;
     QList<RecordedMessage> m_messages;
+    QHash<qsizetype, QString> m_details;
     QList<RecordedQuestion> m_questions;
     QStringList m_clipboardTexts;
 };

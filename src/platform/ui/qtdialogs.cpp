@@ -138,6 +138,14 @@ MessageAnswer QtDialogs::message(const QString &text, const QString &title, Mess
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
+void QtDialogs::messageWithDetails(const QString &text, const QString &title, const QString &details)
+{
+    QMessageBox box(iconFor(title, MessageButtons::Ok), title, shownLines(text), QMessageBox::Ok, m_owner);
+    box.setDetailedText(details);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
 void QtDialogs::setClipboardText(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);

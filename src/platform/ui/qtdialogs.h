@@ -22,6 +22,7 @@ public:
     QString existingFolder(const QString &caption) override;
     QString inputText(const QString &prompt, const QString &title) override;
     std::optional<QString> inputTextOrCancel(const QString &prompt, const QString &title) override;
+    void messageWithDetails(const QString &text, const QString &title, const QString &details) override;
     MessageAnswer message(const QString &text, const QString &title, MessageButtons buttons) override;
     void setClipboardText(const QString &text) override;
 
