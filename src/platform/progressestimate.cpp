@@ -3,6 +3,7 @@
 #include "platform/texts.h"
 
 #include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -48,12 +49,17 @@ std::optional<qint64> ProgressEstimate::secondsLeft() const
 
 QString ProgressEstimate::figures() const
 {
-    QString text = m_total > 0 ? QStringLiteral("%1 / %2").arg(m_done).arg(m_total) : QString::number(m_done);
+    // A work that counts only its bytes (a list read) shows no count of 0.
+    QStringList parts;
+    if (m_total > 0)
+        parts << QStringLiteral("%1 / %2").arg(m_done).arg(m_total);
+    else if (m_done > 0 || m_bytesDone < 0)
+        parts << QString::number(m_done);
+    if (m_bytesDone >= 0)
+        parts << shownBytes(m_bytesDone) + (m_bytesTotal > 0 ? QStringLiteral(" / ") + shownBytes(m_bytesTotal) : QString());
+    QString text = parts.join(QStringLiteral("　"));
     if (const std::optional<double> part = fraction())
         text += QStringLiteral("（%1%）").arg(int(*part * 100));
-    if (m_bytesDone >= 0)
-        text += QStringLiteral("　") + shownBytes(m_bytesDone)
-                + (m_bytesTotal > 0 ? QStringLiteral(" / ") + shownBytes(m_bytesTotal) : QString());
     return text;
 }
 

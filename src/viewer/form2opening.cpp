@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -70,13 +71,18 @@ void Form2::fillRecentMenu()
 
 void Form2::buildFilterBox()
 {
-    m_filter = new QLineEdit(m_menuBar);
+    // The menu bar sizes its corner by the size hint alone: a holder with a
+    // layout gives one that keeps the box's width, room for the hint and the clear button.
+    auto *holder = new QWidget(m_menuBar);
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 2, 0);
+    m_filter = new QLineEdit(holder);
     m_filter->setObjectName(QStringLiteral("FilterBox"));
     m_filter->setPlaceholderText(viewertexts::filterPlaceholder());
     m_filter->setClearButtonEnabled(true);
-    // Room for the hint and the clear button; the menu bar gives its corner no more than the size hint.
     m_filter->setFixedWidth(m_filter->fontMetrics().horizontalAdvance(m_filter->placeholderText()) + 48);
-    m_menuBar->setCornerWidget(m_filter, Qt::TopRightCorner);
+    row->addWidget(m_filter);
+    m_menuBar->setCornerWidget(holder, Qt::TopRightCorner);
     connect(m_filter, &QLineEdit::textEdited, this, [this](const QString &text) {
         ViewerContext c = context();
         if (FilterList(c, text)) {

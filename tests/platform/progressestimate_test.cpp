@@ -42,8 +42,12 @@ TEST(ProgressEstimate, TheDisplayShowsCountShareBytesNameAndTimeLeft)
     estimate.noteBytes(3LL << 20, 12LL << 20);
     estimate.noteStep(3, 40, start + 90s);
     EXPECT_EQ(estimate.text(QStringLiteral("写真/🎵.mp3")),
-              QStringLiteral("3 / 40（25%）　3.0 MB / 12.0 MB\n写真/🎵.mp3\n残り約5分"));
-    EXPECT_EQ(estimate.line(QStringLiteral("x")), QStringLiteral("3 / 40（25%）　3.0 MB / 12.0 MB 残り約5分 x"));
+              QStringLiteral("3 / 40　3.0 MB / 12.0 MB（25%）\n写真/🎵.mp3\n残り約5分"));
+    EXPECT_EQ(estimate.line(QStringLiteral("x")), QStringLiteral("3 / 40　3.0 MB / 12.0 MB（25%） 残り約5分 x"));
+    ProgressEstimate list(start); // a list read counts only its bytes
+    list.noteBytes(1 << 20, 4 << 20);
+    list.noteStep(0, 0, start + 1s);
+    EXPECT_EQ(list.line(QString()), QStringLiteral("1.0 MB / 4.0 MB（25%）"));
     EXPECT_EQ(common_text::timeLeft(59), QStringLiteral("残り約59秒"));
     EXPECT_EQ(common_text::timeLeft(3 * 3600 + 20 * 60), QStringLiteral("残り約3時間20分"));
 }

@@ -119,6 +119,16 @@ TEST(Form2Opening, TheFilterBoxShowsTheMatchingNamesAsTheyAreTypedAndAllWhenEmpt
     w.form.show();
     auto *filter = w.child<QLineEdit>("FilterBox");
     ASSERT_NE(filter, nullptr);
+    // The box stands whole at the right end of the menu bar, at every width.
+    for (int width : {815, 1024, 1600}) {
+        w.form.resize(width, 500);
+        QCoreApplication::processEvents();
+        auto *bar = w.child<QWidget>("MenuBar");
+        const QRect box(filter->mapTo(&w.form, QPoint(0, 0)), filter->size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), bar->size()).contains(box)) << width << " " << box.x() << "+" << box.width()
+                                                                     << " in " << bar->width() << "x" << bar->height()
+                                                                     << " box h " << box.height();
+    }
     QTest::keyClicks(filter, QStringLiteral("ph"));
     EXPECT_EQ(w.form.grid().rows(), 9) << "without a list the grid stays as it is";
     w.form.openList(folder.write(QStringLiteral("l.csv"), namedList({"photo1.jpg", "memo.txt", "Photo2.jpg", "holiday.jpg"})));
