@@ -617,6 +617,8 @@ void Form2::setFirstVisibleRow(int row)
         m_view->scrollToTop();
     else
         m_view->scrollTo(m_grid->index(row, 0), QAbstractItemView::PositionAtTop);
+    // The widths go by the rows now on screen.
+    m_fitter->fit();
 }
 
 } // namespace zorvik
