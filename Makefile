@@ -4,18 +4,21 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
 
 # libgl-dev: Qt's CMake files look for OpenGL; fonts-noto-cjk: the Japanese captions;
+# fonts-noto-color-emoji: emoji in file names, drawn in colour rather than as boxes;
 # libicu-dev: the search options' case folding, width and kana normalisation;
 # qt6-translations-l10n: Qt's own dialogs in Japanese; libxxhash-dev: the content
 # hashes of the facts files, xxhash: the tests check them with xxh128sum; zlib1g-dev: the treemap's
 # PNG files (the command line links no Qt Gui), and the
 # hostile-archive tests deflate their own members.
 DEBIAN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools \
-	libgl-dev libzip-dev libxxhash-dev xxhash zlib1g-dev libgtest-dev libgmock-dev zip fonts-noto-cjk libicu-dev qt6-translations-l10n
+	libgl-dev libzip-dev libxxhash-dev xxhash zlib1g-dev libgtest-dev libgmock-dev zip fonts-noto-cjk fonts-noto-color-emoji libicu-dev qt6-translations-l10n
 # The benchmarks also run these reference tools (cksum, find and grep come with
 # every system); GNU time reads peak memory; cmp comes from diffutils.
 BENCH_PACKAGES := python3 time unzip diffutils
+# `make run-xvfb`: the program on a virtual display, for a machine without one.
+HEADLESS_PACKAGES := xvfb
 
-.PHONY: all deps bench-deps configure build run test test-tsan test-asan fuzz bench install clean
+.PHONY: all deps bench-deps configure build run run-xvfb test test-tsan test-asan fuzz bench install clean
 
 all: build
 
@@ -49,6 +52,10 @@ build: configure
 
 run: build
 	$(BUILD_DIR)/src/app/zorvik
+
+run-xvfb: build
+	$(call install_missing,$(HEADLESS_PACKAGES))
+	xvfb-run -a -s "-screen 0 1600x900x24" $(BUILD_DIR)/src/app/zorvik
 
 # ZORVIK_HEAVY_TESTS=1 make test also writes and reads a 2 GiB list (2 GiB of
 # disk, 3.5 GiB of memory, a few seconds); left out by default.

@@ -1,11 +1,13 @@
 #include "catalogue/form1.h"
 #include "viewer/form2.h"
+#include "app/startup.h"
 #include "app/windowswitcher.h"
 #include "platform/temporaryfiles.h"
 #include "platform/texts.h"
 #include "platform/ui/qtdialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QTranslator>
 
@@ -25,7 +27,19 @@ int main(int argc, char *argv[])
                          Qt::DirectConnection);
         return viewer;
     });
-    switcher.showMain();
+    // `zorvik FOLDER` starts the main window there (it starts at the current
+    // folder); `zorvik LIST.CSV` starts the viewer with the list loaded.
+    const zorvik::StartTarget start = zorvik::startTargetOf(QApplication::arguments().mid(1));
+    if (start.kind == zorvik::StartTarget::MainWindowAt)
+        QDir::setCurrent(start.path);
+    if (start.kind == zorvik::StartTarget::Viewer) {
+        switcher.showViewer();
+        if (auto *viewer = qobject_cast<zorvik::Form2 *>(switcher.currentWindow()))
+            QMetaObject::invokeMethod(viewer, [viewer, path = start.path] { viewer->openList(path); },
+                                      Qt::QueuedConnection);
+    } else {
+        switcher.showMain();
+    }
     // Ended by a signal, or its window closed while work still writes, the
     // program leaves no hidden unfinished file behind.
     zorvik::removeTemporaryFilesOnSignals();

@@ -1,8 +1,10 @@
 #include "app/windowswitcher.h"
 
 #include "catalogue/form1.h"
+#include "platform/ui/appsettings.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 
 namespace zorvik {
 
@@ -14,6 +16,14 @@ WindowSwitcher::WindowSwitcher(ViewerFactory viewerFactory, PlatformServices &se
 WindowSwitcher::~WindowSwitcher()
 {
     delete m_current.data();
+}
+
+bool WindowSwitcher::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window closing, by the switch or by the user, leaves its size and place for the next time.
+    if (event->type() == QEvent::Close && watched->isWidgetType())
+        saveWindowGeometry(*static_cast<QWidget *>(watched), QLatin1String(watched->metaObject()->className()));
+    return QObject::eventFilter(watched, event);
 }
 
 void WindowSwitcher::showMain()
@@ -40,6 +50,9 @@ void WindowSwitcher::replaceCurrent(QWidget *next)
 {
     // Shown before the old one goes, so the program never sees its last window close.
     next->setAttribute(Qt::WA_DeleteOnClose);
+    // Each window comes back at the size and place it last had.
+    (void)restoreWindowGeometry(*next, QLatin1String(next->metaObject()->className()));
+    next->installEventFilter(this);
     next->show();
     if (QWidget *old = m_current.data()) {
         old->disconnect(this);

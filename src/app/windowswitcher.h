@@ -32,6 +32,9 @@ public:
     /// The window shown now (the main window or the viewer).
     QWidget *currentWindow() const { return m_current; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 public slots:
     /// Loads the main window anew and shows it.
     void showMain();

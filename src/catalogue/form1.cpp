@@ -3,6 +3,7 @@
 #include "catalogue/filelist.h"
 #include "catalogue/folderlist.h"
 #include "catalogue/form1texts.h"
+#include "catalogue/growinglayout.h"
 #include "platform/ui/qtdialogs.h"
 #include "platform/twips.h"
 #include "tools/convertoldlist.h"
@@ -92,7 +93,6 @@ Form1::Form1(Dialogs &dialogs, WorkRunner &runner, PlatformServices &services, Q
 {
     setWindowTitle(common_text::windowTitle());
     setWindowIcon(zorvikIcon());
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
     // The layout was drawn for a 12-pixel Japanese UI font; a larger default would clip the captions.
     QFont uiFont = font();
@@ -105,8 +105,10 @@ Form1::Form1(Dialogs &dialogs, WorkRunner &runner, PlatformServices &services, Q
     buildStatusBar();
     buildShortcuts();
 
-    // Every change of size by the user is undone: the window keeps its one size.
-    setFixedSize(px(clientWidth), menuBar()->sizeHint().height() + px(clientHeight));
+    // The designed layout is the start and least size; a larger window grows the two lists.
+    const QSize designed(px(clientWidth), menuBar()->sizeHint().height() + px(clientHeight));
+    setMinimumSize(designed);
+    resize(designed);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 
@@ -118,7 +120,9 @@ Form1::~Form1() = default;
 void Form1::buildControls()
 {
     auto *client = new QWidget(this);
-    client->setFixedSize(px(clientWidth), px(statusBarTop));
+    client->resize(px(clientWidth), px(statusBarTop));
+    client->setMinimumSize(px(clientWidth), px(statusBarTop));
+    client->installEventFilter(this);
     setCentralWidget(client);
 
     m_drive1 = place(new QComboBox(client), 120, 120, 2295, 300);
@@ -164,6 +168,18 @@ void Form1::buildControls()
     m_command1->setIconSize(QSize(24, 24));
     m_command1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_command1->setAutoFillBackground(true);
+
+    // Beyond the designed size the folder list takes a third of the extra width, the file list the rest;
+    // both take the extra height, and the options' box with what stands on it moves down below them.
+    m_growing = std::make_unique<GrowingLayout>(client->size());
+    using F = GrowingLayout::Follow;
+    m_growing->add(m_drive1, F{0, 0, 1.0 / 3, 0});
+    m_growing->add(m_dir1, F{0, 0, 1.0 / 3, 1});
+    m_growing->add(m_file1, F{1.0 / 3, 0, 2.0 / 3, 1});
+    m_growing->add(m_frame1, F{0, 1, 1, 0});
+    m_growing->add(m_text1, F{0, 1, 0, 0});
+    m_growing->add(m_combo1, F{0, 1, 0, 0});
+    m_growing->add(m_command1, F{1, 1, 0, 0});
 
     connect(m_drive1, &QComboBox::currentIndexChanged, this, &Form1::onDriveChange);
     connect(m_dir1, &FolderList::pathChanged, this, &Form1::onFolderChange);
@@ -345,7 +361,12 @@ void Form1::onFileDoubleClick(int index)
 void Form1::onFilterKey(bool isEnter)
 {
     if (isEnter) {
-        const QString typed = m_text1->text();
+        // "*.zip" and ".zip" name the extension as "zip" does.
+        QString typed = m_text1->text();
+        if (typed.startsWith(QLatin1String("*.")))
+            typed.remove(0, 2);
+        else if (typed.startsWith(QLatin1Char('.')))
+            typed.remove(0, 1);
         m_file1->setPattern(typed.isEmpty() ? QStringLiteral("*.*") : QStringLiteral("*.") + typed);
     }
     showObjectCount();
@@ -353,6 +374,8 @@ void Form1::onFilterKey(bool isEnter)
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == centralWidget() && event->type() == QEvent::Resize && m_growing)
+        m_growing->apply(centralWidget()->size());
     if (watched == m_text1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         onFilterKey(key == Qt::Key_Return || key == Qt::Key_Enter);

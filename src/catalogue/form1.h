@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -21,6 +22,7 @@ namespace zorvik {
 
 class FileList;
 class FolderList;
+class GrowingLayout;
 
 /// The program's icon: the SVG where an SVG reader is installed, else the picture drawn from it.
 QIcon zorvikIcon();
@@ -116,6 +118,7 @@ private:
     QToolButton *m_command1 = nullptr; ///< starts the write-out
     QLabel *m_panel1 = nullptr;      ///< status panel 1: the count of objects in File1
     QLabel *m_panel2 = nullptr;      ///< status panel 2: the note that byte sizes are rounded
+    std::unique_ptr<GrowingLayout> m_growing; ///< the lists growing with the window
 };
 
 } // namespace zorvik

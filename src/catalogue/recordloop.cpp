@@ -70,6 +70,8 @@ public:
     }
     bool step(qint64 done, qint64 total, const QString &currentName) override
     {
+        // The bytes of the files listed so far; their total is not known before the end.
+        m_inner.bytes(m_bytesFound, 0);
         if (total >= 0)
             return m_inner.step(done, total, currentName);
         const QString file = m_folder.isEmpty() ? currentName : joinPath(m_folder, currentName);

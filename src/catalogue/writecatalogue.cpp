@@ -30,7 +30,8 @@ QString damageLogPath(const QString &listPath)
 
 } // namespace
 
-QString catalogue_text::damagedMessage(int damagedCount, int unreadableCount, const QString &logFailure)
+QString catalogue_text::damagedMessage(int damagedCount, int unreadableCount, const QString &logFailure,
+                                      const QString &logPath)
 {
     QString text;
     if (damagedCount != 0 || unreadableCount == 0)
@@ -38,7 +39,7 @@ QString catalogue_text::damagedMessage(int damagedCount, int unreadableCount, co
     if (unreadableCount != 0)
         text += unreadableArchiveCount().arg(unreadableCount) + QLatin1Char('\r');
     if (logFailure.isEmpty())
-        return text + seeTheLog();
+        return text + (logPath.isEmpty() ? seeTheLog() : seeTheLogAt(logPath));
     return text + logNotWrittenListWritten() + QLatin1Char('\r') + logFailure;
 }
 
@@ -274,13 +275,22 @@ CatalogueOutcome WriteCatalogue(const CatalogueRequest &request, Dialogs &dialog
     }
     if (!outcome.logPath.isEmpty() || outcome.logFailure)
         dialogs.message(catalogue_text::damagedMessage(outcome.damagedCount, outcome.unreadableArchiveCount,
-                                                       outcome.logFailure ? outcome.logFailure->reason : QString()),
+                                                       outcome.logFailure ? outcome.logFailure->reason : QString(),
+                                                       outcome.logPath),
                         common_text::errorTitle());
 
     // 8. Done.
-    dialogs.message(catalogue_text::finishedMessage(outcome.leftOutPaths.size(), outcome.unreadableFolders,
-                                                    pathsOf(outcome.unreadableFiles)),
-                    common_text::endTitle());
+    const QString finished = catalogue_text::finishedMessage(outcome.leftOutPaths.size(), outcome.unreadableFolders,
+                                                             pathsOf(outcome.unreadableFiles));
+    if (outcome.leftOutPaths.isEmpty()) {
+        dialogs.message(finished, common_text::endTitle());
+    } else {
+        // The names left out stay behind the details button, as the system spells them.
+        QStringList names;
+        for (const QByteArray &path : outcome.leftOutPaths)
+            names << QFile::decodeName(path);
+        dialogs.messageWithDetails(finished, common_text::endTitle(), names.join(QLatin1Char('\n')));
+    }
     outcome.end = ActionEnd::Done;
     return outcome;
 }

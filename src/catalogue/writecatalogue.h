@@ -90,7 +90,8 @@ inline QString damagedLineSuffix() { return QStringLiteral("が破損、又は�
 inline QString unreadableLineSuffix() { return QStringLiteral("が読み込めません。"); }
 /// The count of damaged archives, then that of unreadable ones if any, then
 /// where to look: the log, or why it could not be written (`logFailure`).
-QString damagedMessage(int damagedCount, int unreadableCount = 0, const QString &logFailure = {});
+QString damagedMessage(int damagedCount, int unreadableCount = 0, const QString &logFailure = {},
+                       const QString &logPath = {});
 /// The log could not be written before the list replaced an earlier one, so neither did.
 QString logNotWritten(const QString &reason);
 /// The task name of the loop over files.
@@ -100,11 +101,13 @@ inline QString driveError() { return QStringLiteral("エラー"); }
 /// The pieces of the messages above, in the order they are shown.
 inline QString damagedCountSuffix() { return QStringLiteral("個の破損、又は拡張子が違いがあります。"); }
 inline QString unreadableArchiveCount() { return QStringLiteral("読み込めないZIPが%1個あります。"); }
-inline QString seeTheLog() { return QStringLiteral("詳しくはLOGを参照してください"); }
-inline QString logNotWrittenListWritten() { return QStringLiteral("LOGは書き込めませんでした（リストは書き込みました）"); }
-inline QString listKeptForTheLog() { return QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした"); }
-inline QString unreadableFolderCount() { return QStringLiteral("読み込めないフォルダ%1個は除きました"); }
-inline QString unreadFileCount() { return QStringLiteral("読み込めないファイル%1個は中身を読まずに書きました"); }
+inline QString seeTheLog() { return QStringLiteral("詳しくはLOGを参照してください。"); }
+/// The same, naming the log written.
+inline QString seeTheLogAt(const QString &logPath) { return QStringLiteral("詳しくはLOG（%1）を参照してください。").arg(logPath); }
+inline QString logNotWrittenListWritten() { return QStringLiteral("LOGは書き込めませんでした（リストは書き込みました）。"); }
+inline QString listKeptForTheLog() { return QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした。"); }
+inline QString unreadableFolderCount() { return QStringLiteral("読み込めないフォルダ%1個は除きました。"); }
+inline QString unreadFileCount() { return QStringLiteral("読み込めないファイル%1個は中身を読まずに書きました。"); }
 inline QString foundSoFarLine() { return QStringLiteral("%1　%2"); }
 /// Why a list cannot be updated: it has no facts file of its own.
 inline QString updateNeedsFacts(const QString &list)

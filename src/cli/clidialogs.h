@@ -21,7 +21,13 @@ public:
 
     QString openFileName(const FileDialogRequest &) override { return m_openPath; }
     QString existingFolder(const QString &) override { return m_folder; }
-    QString inputText(const QString &, const QString &) override { return m_label; }
+    QString inputText(const QString &, const QString &) override
+    {
+        m_labelAsked = true;
+        return m_label;
+    }
+    /// Whether the write-out asked for a label (a removable disc or a CD/DVD).
+    bool labelAsked() const { return m_labelAsked; }
     MessageAnswer message(const QString &text, const QString &title, MessageButtons buttons) override;
     /// A headless run has no clipboard: the text goes to standard output.
     void setClipboardText(const QString &text) override;
@@ -31,6 +37,7 @@ private:
     QString m_label;
     QString m_folder;
     QString m_openPath;
+    bool m_labelAsked = false;
 };
 
 } // namespace zorvik

@@ -35,6 +35,13 @@ inline QString writeError(const QString &reason)
     return programName() + QStringLiteral(": write error: ") + reason;
 }
 inline QString emptyListPath() { return QStringLiteral("the list path -o is empty"); }
+inline QString listPathIsAFolder(const QString &path) { return QStringLiteral("the list path -o names a folder: %1").arg(path); }
+inline QString notAFolder(const QString &path) { return QStringLiteral("%1: not a folder").arg(path); }
+/// --label given for a drive whose list takes no label (a fixed disk, a network drive).
+inline QString labelNotUsed(const QString &driveText)
+{
+    return QStringLiteral("--label is not used here: the drive is not a removable disc or CD/DVD, its records say %1").arg(driveText);
+}
 /// Follows verifyCounts when files were left out as the write-out leaves them out.
 inline QString verifyLeftOut(std::size_t leftOut)
 {

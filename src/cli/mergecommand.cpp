@@ -8,6 +8,9 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace zorvik::cli {
 
 void printLeftOut(const QString &prefix, const QList<LeftOutRecord> &leftOut)
@@ -40,8 +43,13 @@ Command &mergeCommand() { return command; }
 int MergeCommand::run(const CommandLine &line)
 {
     const QString folder = line.positional().constFirst();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return line.usageError(QStringLiteral("not a folder: %1").arg(folder));
+    // A folder that is not there is a failure, as for find and write; only a missing argument is bad usage.
+    if (const QFileInfo info(folder); !info.isDir()) {
+        printError(line.prefix() + QStringLiteral(": ")
+                   + (info.exists() ? cli_text::notAFolder(folder)
+                                    : folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT))));
+        return ExitFailed;
+    }
 
     CliDialogs dialogs{QString(), QString()};
     dialogs.setFolderAnswer(folder);

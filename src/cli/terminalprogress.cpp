@@ -18,16 +18,16 @@ bool TerminalProgress::step(qint64 done, qint64 total, const QString &currentNam
 {
     if (!m_shown)
         return true;
+    m_estimate.noteStep(done, total);
     // A terminal redrawn more often than this only costs the work time.
     const auto now = std::chrono::steady_clock::now();
     if (m_drew && now - m_last < std::chrono::milliseconds(100))
         return true;
     m_last = now;
     m_drew = true;
-    const QString count = total > 0 ? QStringLiteral("%1/%2").arg(done).arg(total) : QString::number(done);
     // One line only: a wrapped line could not be redrawn in place.
     const QString name = currentName.size() > 48 ? QStringLiteral("…") + currentName.right(47) : currentName;
-    printer().progressLine(QStringLiteral("%1 %2 %3").arg(m_title, count, name));
+    printer().progressLine(m_title + QLatin1Char(' ') + m_estimate.line(name));
     return true;
 }
 

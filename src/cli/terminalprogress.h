@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/progress.h"
+#include "platform/progressestimate.h"
 
 #include <chrono>
 
@@ -15,8 +16,10 @@ public:
     ~TerminalProgress() override; ///< ends the line it drew
 
     bool step(qint64 done, qint64 total, const QString &currentName) override;
+    void bytes(qint64 done, qint64 total) override { m_estimate.noteBytes(done, total); }
 
 private:
+    ProgressEstimate m_estimate;
     QString m_title;
     bool m_shown;
     bool m_drew = false;

@@ -1,3 +1,5 @@
+#include <QFileInfo>
+
 #include "cli/clidialogs.h"
 #include "cli/cliparse.h"
 #include "cli/clitexts.h"
@@ -59,6 +61,9 @@ int WriteCommand::run(const CommandLine &line)
     const QString listPath = line.value(m_output);
     if (trimSpaces(listPath).isEmpty())
         return line.usageError(cli_text::emptyListPath());
+    // A folder is no list: the write-out would otherwise make a file of its name in the working folder.
+    if (const QString trimmed = trimSpaces(listPath); QFileInfo(trimmed).isDir() || trimmed.endsWith(QLatin1Char('/')))
+        return line.usageError(cli_text::listPathIsAFolder(trimmed));
     const QString folder = line.positional().constFirst();
     Result<CatalogueRequest> request = requestForFolder(folder);
     if (!request) {
@@ -74,6 +79,9 @@ int WriteCommand::run(const CommandLine &line)
     CliDialogs dialogs(listPath, line.value(m_label));
     TerminalWorkRunner runner;
     const CatalogueOutcome outcome = WriteCatalogue(*request, dialogs, runner, systemServices());
+    if (line.isSet(m_label) && !dialogs.labelAsked() && outcome.end == ActionEnd::Done)
+        printError(line.prefix() + QStringLiteral(": ")
+                   + cli_text::labelNotUsed(driveText(systemServices().driveKind(request.value().folder))));
     switch (outcome.end) {
     case ActionEnd::Done:
         // Raw bytes: a name that is no UTF-8 is shown as the file system holds it.

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace zorvik {
 
 /// What a file dialog is asked for. The filter is in Qt's form
@@ -33,9 +35,22 @@ public:
     virtual QString existingFolder(const QString &caption) = 0;
     /// The typed text; a cancel gives an empty text, which the caller takes as the answer.
     virtual QString inputText(const QString &prompt, const QString &title) = 0;
+    /// The typed text, or nothing when the user cancelled (キャンセル or Escape),
+    /// for the questions whose cancel keeps things as they are.
+    virtual std::optional<QString> inputTextOrCancel(const QString &prompt, const QString &title)
+    {
+        return inputText(prompt, title);
+    }
     /// Shows a message with only the given buttons. A CR inside the text is a line break.
     virtual MessageAnswer message(const QString &text, const QString &title,
                                   MessageButtons buttons = MessageButtons::Ok) = 0;
+    /// An OK message whose `details` (a list of names, one a line) stay behind
+    /// the box's details button; where there is no such button, the message alone.
+    virtual void messageWithDetails(const QString &text, const QString &title, const QString &details)
+    {
+        (void)details;
+        message(text, title);
+    }
     /// Puts `text` on the clipboard as plain text, replacing whatever was there.
     virtual void setClipboardText(const QString &text) = 0;
 };

@@ -237,9 +237,21 @@ QList<MountEntry> mountedVolumes(QStringView mountinfoText)
             visible.append(entry);
         }
     }
+    // A memory file system under /dev, /run or /sys is the system's own (shared
+    // memory, runtime state), no place for files to catalogue; one elsewhere (/tmp) stays.
+    const auto systemMemoryMount = [](const MountEntry &entry) {
+        if (entry.fsType != QLatin1String("tmpfs") && entry.fsType != QLatin1String("shm"))
+            return false;
+        for (const char *root : {"/dev", "/run", "/sys"}) {
+            const QLatin1String r(root);
+            if (entry.mountPoint == r || entry.mountPoint.startsWith(r + QLatin1Char('/')))
+                return true;
+        }
+        return entry.fsType == QLatin1String("shm");
+    };
     QList<MountEntry> volumes;
     for (const MountEntry &entry : visible) {
-        if (!isPseudoFileSystem(entry.fsType))
+        if (!isPseudoFileSystem(entry.fsType) && !systemMemoryMount(entry))
             volumes.append(entry);
     }
     return volumes;

@@ -21,6 +21,15 @@ public:
     virtual ~Progress() = default;
     /// Returns false when the user asked to stop.
     virtual bool step(qint64 done, qint64 total, const QString &currentName) = 0;
+    /// The bytes the work has read so far and will read in all (0 when that
+    /// is not known), told before the step they go with: a display shows them
+    /// beside the count, moves its bar by them and tells the time left.
+    /// Anything else ignores them.
+    virtual void bytes(qint64 done, qint64 total)
+    {
+        (void)done;
+        (void)total;
+    }
 };
 
 /// Progress that never stops the work.
@@ -51,6 +60,7 @@ public:
     {
     }
     bool step(qint64, qint64, const QString &) override { return m_inner.step(m_done, m_total, m_name); }
+    void bytes(qint64 done, qint64 total) override { m_inner.bytes(done, total); }
 
 private:
     Progress &m_inner;
@@ -111,6 +121,7 @@ public:
         : m_progress(progress), m_checkEvery(checkEvery) {}
     /// Returns false when the user asked to stop.
     bool step(qint64 done, qint64 total, const QString &currentName) override;
+    void bytes(qint64 done, qint64 total) override { m_progress.bytes(done, total); }
     /// Always reports (for the start and the end of the work).
     bool force(qint64 done, qint64 total, const QString &currentName)
     {

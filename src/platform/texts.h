@@ -26,7 +26,18 @@ inline QString stopping() { return QStringLiteral("中断しています…"); }
 /// A folder without the files an action works on.
 inline QString noFiles() { return QStringLiteral("ファイルが存在しません"); }
 /// Added to a closing message: files left out because a list cannot hold their names.
-inline QString unnamableLeftOut(qsizetype count) { return QStringLiteral("名前をリストに書けないファイル%1個は除きました").arg(count); }
+inline QString unnamableLeftOut(qsizetype count) { return QStringLiteral("名前をリストに書けないファイル%1個は除きました。").arg(count); }
+/// What a progress display says before the work's first report.
+inline QString progressStarting() { return QStringLiteral("準備しています…"); }
+/// The time a progress display expects the work still to take.
+inline QString timeLeft(qint64 seconds)
+{
+    if (seconds < 60)
+        return QStringLiteral("残り約%1秒").arg(seconds);
+    if (seconds < 3600)
+        return QStringLiteral("残り約%1分").arg((seconds + 30) / 60);
+    return QStringLiteral("残り約%1時間%2分").arg(seconds / 3600).arg(seconds % 3600 / 60);
+}
 /// Ends a list of names cut short: how many more there are.
 inline QString moreNames(qsizetype count) { return QStringLiteral("ほか%1個").arg(count); }
 } // namespace common_text

@@ -168,7 +168,9 @@ FindResult findInListFiles(const QStringList &paths, const SearchMatcher &matche
             return;
         }
         // This thread only reports: the Progress belongs to it, not to the workers.
-        cancelled = !progress.step(0, total, {});
+        // The count is of lists, the bar goes by the bytes read of them all.
+        progress.bytes(0, total);
+        cancelled = !progress.step(0, qint64(n), {});
         std::uint64_t seen = 0;
         while (!cancelled) {
             std::unique_lock lock(shared.mutex);
@@ -176,9 +178,11 @@ FindResult findInListFiles(const QStringList &paths, const SearchMatcher &matche
             seen = shared.events;
             const bool allDone = shared.finished == n;
             const qint64 done = shared.bytesDone + shared.bytesInside;
+            const qint64 listsDone = qint64(shared.finished);
             const QString current = shared.current;
             lock.unlock();
-            if (!progress.step(done, total, current))
+            progress.bytes(done, total);
+            if (!progress.step(listsDone, qint64(n), current))
                 cancelled = true;
             if (allDone)
                 break;

@@ -223,7 +223,9 @@ MergeOutcome MergeLists(const MergeRequest &request, Dialogs &dialogs, WorkRunne
     outcome.recordsWritten = loop.written;
     const Status facts = putMergedFacts(outcome.mergedPath, std::move(listFacts), outcome);
     outcome.leftOut = std::move(loop.leftOut);
-    QString closing = closingMessage(tools_text::mergeDone(), outcome.leftOut.size(), outcome.brokenLinks);
+    const QString done = tools_text::mergeDone() + QLatin1Char('\r')
+                         + tools_text::mergedCounts(outcome.listsRead, outcome.recordsWritten);
+    QString closing = closingMessage(done, outcome.leftOut.size(), outcome.brokenLinks);
     // Lists that never had facts merge as they always did; only a mix is worth a word.
     if (outcome.listsWithoutFacts != 0 && outcome.listsWithoutFacts < paths.size())
         closing += QLatin1Char('\r') + tools_text::listsWithoutFacts(outcome.listsWithoutFacts);

@@ -11,6 +11,11 @@ inline QString mergeFolderPrompt() { return QStringLiteral("結合元フォル�
 inline QString mergePattern() { return QStringLiteral("*.csv"); }
 inline QString mergedListName() { return QStringLiteral("結合.csv"); }
 inline QString mergeDone() { return QStringLiteral("結合完了"); }
+/// The merge's closing line under 結合完了: what went into the merged list.
+inline QString mergedCounts(int lists, qint64 records)
+{
+    return QStringLiteral("リスト%1個の%2件を結合しました。").arg(lists).arg(records);
+}
 inline QString noLists() { return common_text::noFiles(); }
 inline QString convertDone() { return QStringLiteral("変換終了"); }
 /// Added to a closing message: records left out because a field holds a double quote.
@@ -34,7 +39,7 @@ inline QString factsNotWritten(const QString &reason)
 /// Added to the merge's closing message: "*.csv" links that lead to no file.
 inline QString brokenLinksLeftOut(qsizetype count)
 {
-    return QStringLiteral("リンク先の無いリスト%1個は除きました").arg(count);
+    return QStringLiteral("リンク先の無いリスト%1個は除きました。").arg(count);
 }
 /// A list of the folder that stopped the merge.
 inline QString listUnreadable(const QString &list, const QString &why)

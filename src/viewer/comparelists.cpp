@@ -77,6 +77,8 @@ void showPairs(ViewerContext &c, std::vector<ListPair> pairs)
         c.grid.writeRows(RowWriting::pairRows(c.state.List1, c.state.List2, certaintyLabels(), certaintiesOf(pairs)),
                          pairGridRows(pairs));
         c.grid.setCurrentCell(int(pairs.size()) - 1, columnIndex(PairColumn::CrcText));
+        // The count is the pairs', not the list's shown before.
+        c.surface.setCountText(countText(qsizetype(pairs.size())));
     }
     c.state.PairCount = qsizetype(pairs.size());
     c.surface.setCountText(pairCountText(pairs));

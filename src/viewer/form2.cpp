@@ -1,8 +1,10 @@
 #include "viewer/form2.h"
 
+#include "viewer/columnfitter.h"
 #include "viewer/comparelists.h"
 #include "viewer/copiesview.h"
 #include "viewer/discviews.h"
+#include "viewer/form2opening.h"
 #include "viewer/gridactions.h"
 #include "platform/ui/guiworkrunner.h"
 #include "viewer/loadlist.h"
@@ -169,6 +171,7 @@ void Form2::build()
                    | Qt::WindowCloseButtonHint);
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("Client"));
+    buildFileMenu();
     buildSearchMenu();
     buildCompareMenu();
     layOutClient();
@@ -188,6 +191,8 @@ void Form2::build()
     connectToolbar();
     connectGrid();
     buildDiscViews();
+    buildFilterBox();
+    buildShortcuts();
 
     windowLoad();
 }
@@ -268,7 +273,8 @@ void Form2::buildGrid()
     m_view->setModel(m_grid);
     m_view->setGeometry(twipsRect(120, 1080, 12015, 4335));
     m_view->setItemDelegate(new NoFocusDelegate(m_view));
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several cells may be selected for Ctrl+C; a click still picks the one cell the buttons act on.
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setWordWrap(false);
@@ -284,6 +290,8 @@ void Form2::buildGrid()
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->horizontalHeader()->setMinimumSectionSize(1);
     m_view->horizontalHeader()->setStretchLastSection(false);
+    // Written rows set the widths from what they show; the fitter stretches the last column itself.
+    m_fitter = new ColumnFitter(*m_view, *m_grid, this);
 }
 
 void Form2::buildStatusBar()
@@ -309,13 +317,7 @@ void Form2::connectToolbar()
 {
     connect(m_command1, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
-        const bool rowsReplaced = LoadList(c);
-        // Loading puts back the list layout's widths; the window's width still rules columns 2 and 4.
-        applyResizeRule();
-        // The comparison's pair rows are gone, so nothing is left to rename from.
-        if (rowsReplaced)
-            m_command9->setEnabled(false);
-        setComparedViewsEnabled(false);
+        listLoaded(LoadList(c));
     });
     connect(m_command2, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
@@ -345,6 +347,8 @@ void Form2::connectToolbar()
     connect(m_command9, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
         RenameFromComparison(c, m_preview);
+        // The undo file was written beside the base list: its dialog opens there.
+        rememberUndoFolder(m_state.BaseListPath);
     });
     connect(m_command10, &QToolButton::clicked, this, [this] {
         ViewerContext c = context();
@@ -391,11 +395,10 @@ void Form2::connectGrid()
     connect(m_grid, &QAbstractItemModel::modelReset, this, [this] {
         showModelCurrentCell();
         applyRowHeight();
+        m_fitter->fit();
         updateOpenFoundList();
     });
-    connect(m_grid, &GridModel::columnWidthChanged, this, [this](int column) {
-        m_view->horizontalHeader()->resizeSection(column, px(m_grid->columnWidthTwips(column)));
-    });
+    connect(m_grid, &GridModel::columnWidthChanged, this, [this](int column) { m_fitter->followModel(column); });
     connect(m_grid, &GridModel::rowHeightsChanged, this, [this] { applyRowHeight(); });
 }
 
@@ -655,6 +658,8 @@ void Form2::setFirstVisibleRow(int row)
         m_view->scrollToTop();
     else
         m_view->scrollTo(m_grid->index(row, 0), QAbstractItemView::PositionAtTop);
+    // The widths go by the rows now on screen.
+    m_fitter->fit();
 }
 
 } // namespace zorvik

@@ -15,6 +15,7 @@
 #include <mutex>
 
 class QAction;
+class QMenu;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,7 @@ class QToolButton;
 namespace zorvik {
 
 class DiscViews;
+class ColumnFitter;
 
 /// What the viewer window works through; each one left out is the desktop's
 /// own: its dialogs, a worker thread behind a progress dialog, the live
@@ -59,6 +61,10 @@ public:
     /// The menu bar at the top, made on first use; the designed layout of
     /// the controls stands below it.
     QMenuBar *menus();
+    /// Loads the list at `path` as Command1 does after its dialog (a list
+    /// named on the command line, dropped on the window or chosen from the
+    /// recent lists), and notes it among the recent lists.
+    void openList(const QString &path);
 
 signals:
     void mainWindowRequested();
@@ -66,8 +72,17 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    void buildFileMenu();
+    void fillRecentMenu();
+    void buildFilterBox();
+    void buildShortcuts();
+    void copySelectedCells();
+    /// What the window does after a list was loaded into the grid.
+    void listLoaded(bool rowsReplaced);
     void buildCompareMenu();
     void setComparedViewsEnabled(bool enabled);
     void build();
@@ -122,11 +137,14 @@ private:
     RenamePreview &m_preview;
     ViewerState m_state;
     GridModel *m_grid = nullptr;
+    ColumnFitter *m_fitter = nullptr; ///< the view's column widths from the rows shown
 
     QMenuBar *m_menuBar = nullptr;
     QAction *m_onlyInBase = nullptr;
     QAction *m_onlyInOther = nullptr;
     QAction *m_undoRename = nullptr;
+    QMenu *m_recentMenu = nullptr;       ///< the last lists opened
+    QLineEdit *m_filter = nullptr;       ///< filters the loaded list's names as they are typed
     /// Holds every designed control, so their twips stand from the menu bar's foot.
     QWidget *m_client = nullptr;
     QAction *m_openFoundList = nullptr;

@@ -292,7 +292,8 @@ QColor GridModel::background(int row, int column) const
     if (r.first != GridRow::blank && m_writing.columns[std::size_t(column)].kind == ColumnSource::Label
         && r.second < style.labelBackgrounds.size() && style.labelBackgrounds[r.second].isValid())
         return style.labelBackgrounds[r.second];
-    if (r.first != GridRow::blank && style.striped && r.number % 2 == 0 && column >= style.stripeFromColumn)
+    // Stripes go by the row's place on screen, so they alternate after a sort or a search too.
+    if (r.first != GridRow::blank && style.striped && row % 2 == 1 && column >= style.stripeFromColumn)
         return stripeColour();
     return white;
 }

@@ -32,7 +32,7 @@ struct ColumnSource {
 };
 
 /// How the rows of one writing look. General alignment is the grid's own
-/// (the writer set none); stripes go on the rows whose number is even.
+/// (the writer set none); stripes go on every second row as shown (the 2nd, 4th, ...).
 struct RowStyle {
     std::array<CellAlignment, gridColumnCount> alignments{};
     bool striped = false;

@@ -22,6 +22,7 @@ public:
         m_surface.setProgress(done, total);
         return m_inner.step(done, total, currentName);
     }
+    void bytes(qint64 done, qint64 total) override { m_inner.bytes(done, total); }
 
 private:
     Progress &m_inner;

@@ -16,13 +16,22 @@ std::vector<GridRow> findFileNames(const RecordStore &store, const QString &text
 
 bool SearchList(ViewerContext &c)
 {
-    const QString text = c.dialogs.inputText(viewertexts::searchPrompt(), common_text::programName());
+    // A cancelled box keeps the rows shown; an empty text confirmed lists every named record.
+    const std::optional<QString> asked = c.dialogs.inputTextOrCancel(viewertexts::searchPrompt(), common_text::programName());
+    if (!asked)
+        return false;
+    const QString &text = *asked;
     c.grid.clear();
     c.grid.setHeadings(listLayout());
     std::vector<GridRow> hits = findFileNames(*c.state.List1, text, c.state.searchOptions);
     const std::size_t count = hits.size();
     if (count > 0) {
-        c.grid.writeRows(RowWriting::listRows(c.state.List1, false), std::move(hits));
+        // The found rows keep the grid's General alignment but look like a load's: striped, as tall.
+        RowWriting writing = RowWriting::listRows(c.state.List1, false);
+        const RowStyle loaded = RowWriting::listRows(c.state.List1, true).style;
+        writing.style.striped = loaded.striped;
+        writing.style.rowHeightTwips = loaded.rowHeightTwips;
+        c.grid.writeRows(std::move(writing), std::move(hits));
         c.grid.setCurrentCell(int(count) - 1, columnIndex(ListColumn::CrcText));
     }
     c.surface.setCountText(countText(qsizetype(count)));

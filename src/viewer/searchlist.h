@@ -16,8 +16,9 @@ namespace zorvik {
 std::vector<GridRow> findFileNames(const RecordStore &store, const QString &text, SearchOptions options = {});
 
 /// Command2: asks for a text and shows the loaded list's records whose file
-/// name it finds under the viewer's search options, numbered afresh, without stripes.
-/// Always replaces the grid's rows; returns true for symmetry with LoadList.
+/// name it finds under the viewer's search options, numbered afresh, striped
+/// and as tall as a load's rows. A cancelled box (キャンセル, Escape) changes
+/// nothing and gives false; otherwise the grid's rows are replaced and it gives true.
 bool SearchList(ViewerContext &context);
 
 } // namespace zorvik

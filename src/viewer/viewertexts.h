@@ -55,6 +55,11 @@ inline QString findInListsItem() { return QStringLiteral("フォルダのすべ�
 inline QString openFoundListItem() { return QStringLiteral("このリストを開く(&O)"); }
 inline QString chooseFindFolder() { return QStringLiteral("検索するリストのあるフォルダを選んでください"); }
 inline QString findingTitle() { return QStringLiteral("検索"); }
+inline QString fileMenu() { return QStringLiteral("ファイル(&F)"); }
+inline QString openListItem() { return QStringLiteral("リストを開く(&O)..."); }
+inline QString recentListsMenu() { return QStringLiteral("最近使ったリスト(&R)"); }
+inline QString noRecentLists() { return QStringLiteral("（なし）"); }
+inline QString filterPlaceholder() { return QStringLiteral("名前で絞り込み (Ctrl+F)"); }
 inline QString folderUnreadable(const QString &reason)
 {
     return QStringLiteral("フォルダを読めません\r%1").arg(reason);

@@ -149,7 +149,6 @@ protected:
 TEST_F(Form1Test, StartsWithItsCaptionsAndStartValues)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("ZorvikVer1.12"));
-    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(form->Combo1()->count(), 2);
     EXPECT_EQ(form->Combo1()->itemText(0), QStringLiteral("拡張子なし"));
     EXPECT_EQ(form->Combo1()->itemText(1), QStringLiteral("拡張子あり"));
@@ -217,7 +216,7 @@ TEST_F(Form1Test, AStartFolderThatCannotBeReadGivesWayToOneThatCan)
     EXPECT_TRUE(script.messages().isEmpty());
 }
 
-TEST_F(Form1Test, PlacesEveryControlAtFifteenTwipsAPixelAndHoldsItsSize)
+TEST_F(Form1Test, PlacesEveryControlAtFifteenTwipsAPixelAndGrowsItsLists)
 {
     const struct {
         const char *name;
@@ -254,11 +253,22 @@ TEST_F(Form1Test, PlacesEveryControlAtFifteenTwipsAPixelAndHoldsItsSize)
     EXPECT_EQ(form->width(), 487);
     EXPECT_EQ(form->height(), form->menuBar()->height() + 349);
 
-    const QSize held = form->size();
-    EXPECT_EQ(form->minimumSize(), held);
-    EXPECT_EQ(form->maximumSize(), held);
-    form->resize(800, 600);
-    EXPECT_EQ(form->size(), held);
+    // The designed size is the least; a larger window grows both lists and keeps the options below them.
+    const QSize designed = form->size();
+    EXPECT_EQ(form->minimumSize(), designed);
+    form->show();
+    form->resize(designed + QSize(300, 200));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->size(), designed + QSize(300, 200));
+    EXPECT_EQ(form->Dir1()->geometry(), QRect(8, 36, 153 + 100, 216 + 200));
+    EXPECT_EQ(form->File1()->geometry(), QRect(168 + 100, 8, 313 + 200, 246 + 200));
+    EXPECT_EQ(form->Frame1()->geometry(), QRect(8, 256 + 200, 473 + 300, 73));
+    EXPECT_EQ(form->Command1()->geometry(), QRect(416 + 300, 269 + 200, 57, 52));
+    EXPECT_EQ(form->Text1()->geometry().topLeft(), QPoint(72, 280 + 200));
+    form->resize(designed - QSize(100, 100));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->size(), designed) << "never smaller than designed";
+    EXPECT_EQ(form->File1()->geometry(), QRect(168, 8, 313, 246));
 }
 
 /// The width a control has for its caption.
@@ -445,6 +455,14 @@ TEST_F(Form1Test, TheFilterChangesThePatternOnEnterAndEveryKeyShowsTheCount)
     QTest::keyClick(form->Text1(), Qt::Key_Enter);
     EXPECT_EQ(form->File1()->pattern(), QStringLiteral("*.txt;doc"));
 
+    // The extension typed as a pattern, or with its dot, is the same extension.
+    for (const char *typed : {"*.txt", ".txt"}) {
+        form->Text1()->setText(QLatin1String(typed));
+        QTest::keyClick(form->Text1(), Qt::Key_Enter);
+        EXPECT_EQ(form->File1()->pattern(), QStringLiteral("*.txt")) << typed;
+        EXPECT_EQ(form->statusPanel(1)->text(), QStringLiteral("1 個のオブジェクト")) << typed;
+    }
+
     form->Text1()->clear();
     QTest::keyClick(form->Text1(), Qt::Key_Return);
     EXPECT_EQ(form->File1()->pattern(), QStringLiteral("*.*"));
@@ -589,7 +607,8 @@ TEST_F(Form1Test, TheMergeLeavesTheFileListOnItsFolderAndTheRestAsItWas)
     script.answerFolder(out.path());
     form->menuEntry(QStringLiteral("f0102"))->trigger();
 
-    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("結合完了"), QStringLiteral("終了"), MessageButtons::Ok}}));
+    EXPECT_EQ(script.messages(), (Messages{{QStringLiteral("結合完了\rリスト2個の2件を結合しました。"), QStringLiteral("終了"),
+                                            MessageButtons::Ok}}));
     EXPECT_EQ(readAll(out.file(QStringLiteral("結合.csv"))), a + b);
     FileList *list = form->File1();
     EXPECT_EQ(list->folder(), out.path());

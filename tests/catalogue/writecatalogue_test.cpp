@@ -234,7 +234,7 @@ TEST_F(WriteCatalogueTest, ArchiveCheckTestsExactZipEndingsByTheWholeNameAndLogs
                                       + recordLine({QStringLiteral("a.zipが破損、又は拡張子が違います。")})
                                       + recordLine({QStringLiteral("gzipが破損、又は拡張子が違います。")}));
     EXPECT_EQ(dialogs.messages(),
-              (Messages{{QStringLiteral("3個の破損、又は拡張子が違いがあります。\r詳しくはLOGを参照してください"),
+              (Messages{{QStringLiteral("3個の破損、又は拡張子が違いがあります。\r詳しくはLOG（%1）を参照してください。").arg(logPath()),
                          QStringLiteral("エラー"), MessageButtons::Ok},
                         finishedMessage()}));
 }
@@ -254,7 +254,7 @@ TEST_F(WriteCatalogueTest, TwoDamagedArchivesOnTheRealCheckGiveTheLogBesideTheLi
     EXPECT_EQ(readAll(logPath()), recordLine({QStringLiteral("broken.zipが破損、又は拡張子が違います。")})
                                       + recordLine({QStringLiteral("truncated.ZIPが破損、又は拡張子が違います。")}));
     EXPECT_EQ(dialogs.messages(),
-              (Messages{{QStringLiteral("2個の破損、又は拡張子が違いがあります。\r詳しくはLOGを参照してください"),
+              (Messages{{QStringLiteral("2個の破損、又は拡張子が違いがあります。\r詳しくはLOG（%1）を参照してください。").arg(logPath()),
                          QStringLiteral("エラー"), MessageButtons::Ok},
                         finishedMessage()}));
 }
@@ -602,8 +602,11 @@ TEST_F(WriteCatalogueTest, NamesAListCannotHoldAreLeftOutAndCountedTheRestReadBa
         EXPECT_EQ(records[i].DateText, fixtureDate());
     }
     EXPECT_EQ(dialogs.messages(),
-              (Messages{{QStringLiteral("書き込み終了\r名前をリストに書けないファイル2個は除きました"),
+              (Messages{{QStringLiteral("書き込み終了\r名前をリストに書けないファイル2個は除きました。"),
                          common_text::endTitle(), MessageButtons::Ok}}));
+    // The names left out stay behind the message's details button, one a line.
+    EXPECT_EQ(dialogs.details(0), QFile::decodeName(folder + "/q\"uote.txt") + QLatin1Char('\n')
+                                      + QFile::decodeName(folder + "/bad\xFF\xFE.txt"));
 }
 
 TEST_F(WriteCatalogueTest, AFolderWithAQuoteIsNeverWrittenAsAFolderText)
@@ -621,7 +624,7 @@ TEST_F(WriteCatalogueTest, AFolderWithAQuoteIsNeverWrittenAsAFolderText)
     EXPECT_EQ(outcome.leftOutPaths.size(), 2);
     EXPECT_EQ(list(), QByteArray());
     EXPECT_EQ(dialogs.messages().last().text,
-              QStringLiteral("書き込み終了\r名前をリストに書けないファイル2個は除きました"));
+              QStringLiteral("書き込み終了\r名前をリストに書けないファイル2個は除きました。"));
 
     // One chosen file is the only one the write-out speaks of.
     addFile(QStringLiteral("ok.txt"));
@@ -668,7 +671,7 @@ TEST_F(WriteCatalogueTest, AFileThatCannotBeReadIsListedWithoutItsCrcAndNamedAtT
         EXPECT_EQ(outcome.unreadableFiles.at(0).path, unreadable);
         EXPECT_EQ(outcome.unreadableFiles.at(0).reason, unreadable + QStringLiteral(": cannot read"));
         EXPECT_EQ(script.messages(),
-                  (Messages{{QStringLiteral("書き込み終了\r読み込めないファイル1個は中身を読まずに書きました\r") + unreadable,
+                  (Messages{{QStringLiteral("書き込み終了\r読み込めないファイル1個は中身を読まずに書きました。\r") + unreadable,
                              common_text::endTitle(), MessageButtons::Ok}}));
     }
 }
@@ -713,9 +716,10 @@ TEST_F(WriteCatalogueTest, AFileLockedAwayIsListedUnreadAndAnUnreadableArchiveIs
         EXPECT_EQ(named, expected);
         EXPECT_EQ(script.messages(),
                   (Messages{{QStringLiteral("1個の破損、又は拡張子が違いがあります。\r読み込めないZIPが1個あります。\r"
-                                            "詳しくはLOGを参照してください"),
+                                            "詳しくはLOG（%1）を参照してください。")
+                                 .arg(logPath()),
                              common_text::errorTitle(), MessageButtons::Ok},
-                            {QStringLiteral("書き込み終了\r読み込めないファイル%1個は中身を読まずに書きました\r")
+                            {QStringLiteral("書き込み終了\r読み込めないファイル%1個は中身を読まずに書きました。\r")
                                  .arg(expected.size())
                                  + expected.join(QLatin1Char('\r')),
                              common_text::endTitle(), MessageButtons::Ok}}));
@@ -745,7 +749,7 @@ TEST_F(WriteCatalogueTest, ALogThatCannotBeCreatedKeepsTheEarlierListAndSaysWhy)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"cd01.CSV", "cd01.log"}));
     EXPECT_TRUE(QDir(logPath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-    EXPECT_EQ(dialogs.messages(), (Messages{{QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした\r") + reason,
+    EXPECT_EQ(dialogs.messages(), (Messages{{QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした。\r") + reason,
                                              common_text::errorTitle(), MessageButtons::Ok}}));
 }
 
@@ -787,7 +791,7 @@ TEST_F(WriteCatalogueTest, ALogThatFailsOnceTheListIsInPlaceIsToldAsSuchAndTheLi
               (Messages{{catalogue_text::factsNotWritten() + QLatin1Char('\r') + outcome.factsFailure->reason,
                          common_text::errorTitle(), MessageButtons::Ok},
                         {QStringLiteral("1個の破損、又は拡張子が違いがあります。\r"
-                                        "LOGは書き込めませんでした（リストは書き込みました）\r")
+                                        "LOGは書き込めませんでした（リストは書き込みました）。\r")
                              + outcome.logFailure->reason,
                          common_text::errorTitle(), MessageButtons::Ok},
                         finishedMessage()}));
@@ -978,7 +982,7 @@ TEST_F(SubfolderWriteTest, AnUnreadableFolderIsCountedAndNamedAndTheRestIsWritte
     const QString locked = folderText(files.file(QStringLiteral("locked")));
     EXPECT_EQ(outcome.unreadableFolders, QStringList{locked});
     EXPECT_EQ(dialogs.messages(),
-              (Messages{{QStringLiteral("書き込み終了\r読み込めないフォルダ1個は除きました\r") + locked,
+              (Messages{{QStringLiteral("書き込み終了\r読み込めないフォルダ1個は除きました。\r") + locked,
                          common_text::endTitle(), MessageButtons::Ok}}));
     EXPECT_FALSE(list().contains("l.txt"));
     EXPECT_TRUE(list().contains("leaf.txt"));
@@ -1007,8 +1011,8 @@ TEST(FinishedMessage, NamesTheFirstTenUnreadableFoldersAndCountsTheRest)
     for (int i = 1; i <= 12; ++i)
         folders.append(QStringLiteral("/d%1").arg(i));
     const QString text = catalogue_text::finishedMessage(1, folders);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("書き込み終了\r名前をリストに書けないファイル1個は除きました\r"
-                                               "読み込めないフォルダ12個は除きました\r/d1\r/d2\r")));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("書き込み終了\r名前をリストに書けないファイル1個は除きました。\r"
+                                               "読み込めないフォルダ12個は除きました。\r/d1\r/d2\r")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r/d10\rほか2個")));
     EXPECT_FALSE(text.contains(QStringLiteral("/d11")));
 }

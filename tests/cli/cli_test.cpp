@@ -28,6 +28,18 @@ QString liveDriveText(const QString &folder)
     return asksForLabel(kind) ? QStringLiteral("L") : driveText(kind);
 }
 
+/// What a write given --label says after the closing message where the drive takes no label
+/// (nothing where it does: the label is its drive text then).
+QString labelNote(const QString &folder)
+{
+    const QString drive = liveDriveText(folder);
+    return drive == QLatin1String("L")
+               ? QString()
+               : QStringLiteral("zorvik-cli write: --label is not used here: the drive is not a removable disc or "
+                                "CD/DVD, its records say %1\n")
+                     .arg(drive);
+}
+
 TEST(Cli, HelpAndVersionGoToStandardOutputAndExitWithZero)
 {
     for (const QStringList &args : {QStringList{"--help"}, QStringList{"-h"}}) {
@@ -292,14 +304,16 @@ TEST(Cli, WriteReportsLikeTheWindowAndExitsByOutcome)
 
     CliRun run = cli({"write", dir.path(), "-o", list, "--crc", "--label", "L"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, QStringLiteral("書き込み終了\n"));
+    EXPECT_EQ(run.err, QStringLiteral("書き込み終了\n") + labelNote(dir.path()));
     EXPECT_EQ(readAll(list), recordLine({drive, "a.txt", "9B", folderText(dir.path()), fixtureDate(), "BB3D"})
                                  + recordLine({drive, "bad.zip", "10B", folderText(dir.path()), fixtureDate(),
                                                crcText(crc16Arc("no archive", 10))}));
 
     run = cli({"write", dir.path(), "-o", list, "--zip-check", "--no-ext", "--label", "L"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, QStringLiteral("1個の破損、又は拡張子が違いがあります。\n詳しくはLOGを参照してください\n書き込み終了\n"));
+    EXPECT_EQ(run.err, QStringLiteral("1個の破損、又は拡張子が違いがあります。\n詳しくはLOG（%1）を参照してください。\n書き込み終了\n")
+                               .arg(out.file(QStringLiteral("x.log")))
+                           + labelNote(dir.path()));
     EXPECT_EQ(readAll(out.file(QStringLiteral("x.log"))),
               recordLine({QStringLiteral("bad.zipが破損、又は拡張子が違います。")}));
     EXPECT_TRUE(readAll(list).startsWith(recordLine({drive, "a", "9B", folderText(dir.path()), fixtureDate(), ""})));
@@ -321,6 +335,23 @@ TEST(Cli, WriteReportsLikeTheWindowAndExitsByOutcome)
     EXPECT_EQ(run.err, QStringLiteral("ファイルが存在しません\n"));
 }
 
+TEST(Cli, WriteRefusesAFolderAsItsListAndMakesNoFileInTheWorkingFolder)
+{
+    TempFolder dir;
+    TempFolder work;
+    dir.write(QStringLiteral("a.txt"), "1");
+    const QString target = dir.file(QStringLiteral("lists"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    for (const QString &named : {target, target + QStringLiteral("/"), QStringLiteral("."), QStringLiteral("new/")}) {
+        const CliRun run = cli({"write", dir.path(), "-o", named}, work.path());
+        EXPECT_EQ(run.status, 2) << named.toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("zorvik-cli write: the list path -o names a folder: ")))
+            << run.err.toStdString();
+    }
+    EXPECT_TRUE(QDir(work.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_TRUE(QDir(target).isEmpty());
+}
+
 TEST(Cli, WritePrintsEachLeftOutPathOnStandardError)
 {
     TempFolder dir;
@@ -334,7 +365,7 @@ TEST(Cli, WritePrintsEachLeftOutPathOnStandardError)
     const CliRun run = cli({"write", dir.path(), "-o", list, "--label", "L"});
     EXPECT_EQ(run.status, 0);
     const QByteArray err = run.rawErr;
-    EXPECT_TRUE(err.startsWith(QStringLiteral("書き込み終了\n名前をリストに書けないファイル2個は除きました\n").toUtf8()))
+    EXPECT_TRUE(err.startsWith(QStringLiteral("書き込み終了\n名前をリストに書けないファイル2個は除きました。\n").toUtf8()))
         << err.constData();
     const QByteArray prefix = "zorvik-cli: left out of the list, its name cannot be written: ";
     EXPECT_TRUE(err.contains(prefix + QFile::encodeName(dir.file(QStringLiteral("q\"uote.txt"))) + "\n"));
@@ -363,7 +394,7 @@ TEST(Cli, WriteRecursiveListsEveryFolderBelowAndNamesTheUnreadableOnes)
 
     run = cli({"write", dir.path(), "-o", list, "--label", "L", "--recursive"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, QStringLiteral("書き込み終了\n"));
+    EXPECT_EQ(run.err, QStringLiteral("書き込み終了\n") + labelNote(dir.path()));
     EXPECT_EQ(readAll(list), record(base, "top.txt") + record(base + "/sub", "a.txt")
                                  + record(base + "/sub/deeper", "b.txt") + record(base + "/Z", "d.txt"));
 
@@ -374,7 +405,7 @@ TEST(Cli, WriteRecursiveListsEveryFolderBelowAndNamesTheUnreadableOnes)
     run = cli({"write", dir.path(), "-o", list, "--label", "L", "--recursive"});
     ::chmod(locked.constData(), 0700);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.err.startsWith(QStringLiteral("書き込み終了\n読み込めないフォルダ1個は除きました\n") + base
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("書き込み終了\n読み込めないフォルダ1個は除きました。\n") + base
                                    + QStringLiteral("/sub/deeper\n")))
         << run.err.toStdString();
     EXPECT_EQ(readAll(list), record(base, "top.txt") + record(base + "/sub", "a.txt") + record(base + "/Z", "d.txt"));
@@ -406,17 +437,18 @@ TEST(Cli, WriteListsAFileItCannotReadWithoutItsCrcAndExitsFour)
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(readAll(list), record(base, "top.txt", "BB3D") + record(base + "/sub", "locked.bin", "")
                                  + record(base + "/sub", "locked.zip", "") + record(base + "/sub", "ok.txt", "BB3D"));
-    EXPECT_EQ(run.err, QStringLiteral("書き込み終了\n読み込めないファイル2個は中身を読まずに書きました\n%1\n%2\n"
+    EXPECT_EQ(run.err, QStringLiteral("書き込み終了\n読み込めないファイル2個は中身を読まずに書きました。\n%1\n%2\n%4"
                                       "zorvik-cli write: listed without being read: %1: %3\n"
                                       "zorvik-cli write: listed without being read: %2: %3\n")
-                           .arg(lockedBin, lockedZip, denied));
+                           .arg(lockedBin, lockedZip, denied, labelNote(dir.path())));
 
     // Unreadable is no damage: logged and told apart, and the status says the list has a hole.
     run = cli({"write", dir.path(), "-o", list, "--zip-check", "--recursive", "--label", "L"});
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(readAll(out.file(QStringLiteral("x.log"))), recordLine({QStringLiteral("locked.zipが読み込めません。")}));
-    EXPECT_TRUE(run.err.startsWith(QStringLiteral("読み込めないZIPが1個あります。\n詳しくはLOGを参照してください\n"
-                                                  "書き込み終了\n")))
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("読み込めないZIPが1個あります。\n詳しくはLOG（%1）を参照してください。\n"
+                                                  "書き込み終了\n")
+                                       .arg(out.file(QStringLiteral("x.log")))))
         << run.err.toStdString();
 }
 
@@ -434,7 +466,7 @@ TEST(Cli, WriteWhoseLogCannotBeCreatedKeepsTheEarlierListAndExitsThree)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"x.CSV", "x.log"}));
     // Said once, in the window's words with the system's reason.
-    EXPECT_EQ(run.err, QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした\nopen %1: %2\n")
+    EXPECT_EQ(run.err, QStringLiteral("LOGを書き込めないため、リストを書き換えませんでした。\nopen %1: %2\n")
                            .arg(log, QString::fromLocal8Bit(std::strerror(EISDIR))));
 }
 

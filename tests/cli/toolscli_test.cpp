@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("リストを読めません\n%1/l.csv\nレコードの途中で終わっています（古い形式のリストかもしれません）\n"
                                "zorvik-cli merge: %1/l.csv: input past end of file\n"),
                 {}},
-        CliCase{"MergeNotAFolder", {"merge", "%1/l.csv"}, list108, 2, QStringLiteral("zorvik-cli merge: not a folder"), {}},
+        // A folder that is not there fails as it does for find and write; only a missing argument is bad usage.
+        CliCase{"MergeNotAFolder", {"merge", "%1/l.csv"}, list108, 3, QStringLiteral("zorvik-cli merge: %1/l.csv: not a folder\n"), {}},
+        CliCase{"MergeAMissingFolder", {"merge", "%1/gone"}, list108, 3,
+                QStringLiteral("zorvik-cli merge: %1/gone: No such file or directory\n"), {}},
         CliCase{"MergeWithoutAFolder", {"merge"}, list108, 2, QStringLiteral("zorvik-cli merge: missing argument"), {}},
         CliCase{"Convert108", {"convert", "--from", "1.08", "%1/l.csv"}, list108, 0, QStringLiteral("変換終了\n"),
                 line({"a", "b", "c", "d"}, true)},
@@ -97,7 +100,7 @@ TEST(ToolsCli, MergeAndConvertNameWhatTheyLeaveOut)
                                               "/d/ab\"c (%1, record 2)")
                                    .arg(folder.file(QStringLiteral("l.csv")))))
         << merged.err.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("名前をリストに書けないファイル1個は除きました"))) << merged.err.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("名前をリストに書けないファイル1個は除きました。"))) << merged.err.toStdString();
 
     folder.write(QStringLiteral("old.csv"), line({"a", "b", "c", "d", "e"}) + "HDD,x\"y,1KB,/o,2024/01/01\r\n");
     const CliRun converted =

@@ -226,15 +226,21 @@ TEST(MountInfoTest, VolumesLeaveOutPseudoFileSystemsAndRepeatedMountPoints)
         "31 28 8:33 / /media/x rw - exfat /dev/sdc1 rw\n"
         "32 1 0:30 / /mnt/hidden rw - ext4 /dev/sda3 rw\n"
         "33 32 0:31 / /mnt/hidden rw - proc proc rw\n"
-        "34 1 0:32 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n");
+        "34 1 0:32 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+        "35 1 0:33 / /run rw - tmpfs tmpfs rw\n"
+        "36 35 0:34 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+        "37 1 0:35 / /sys/fs/cgroup/unified rw - tmpfs tmpfs rw\n"
+        "38 1 0:36 / /tmp rw - tmpfs tmpfs rw\n"
+        "39 1 0:37 / /runaway rw - tmpfs tmpfs rw\n");
     const QList<MountEntry> volumes = mountedVolumes(text);
     QStringList points;
     for (const MountEntry &v : volumes)
         points << v.mountPoint;
-    EXPECT_EQ(points, (QStringList{"/", "/dev/shm", "/media/x", "/home"}));
-    ASSERT_EQ(volumes.size(), 4);
-    EXPECT_EQ(volumes[2].fsType, QStringLiteral("exfat")); // the later mount, in the first one's place
-    EXPECT_EQ(volumes[2].source, QStringLiteral("/dev/sdc1"));
+    // Shared memory and the runtime folders are the system's; a memory disc elsewhere (/tmp) is a place for files.
+    EXPECT_EQ(points, (QStringList{"/", "/media/x", "/home", "/tmp", "/runaway"}));
+    ASSERT_EQ(volumes.size(), 5);
+    EXPECT_EQ(volumes[1].fsType, QStringLiteral("exfat")); // the later mount, in the first one's place
+    EXPECT_EQ(volumes[1].source, QStringLiteral("/dev/sdc1"));
 }
 
 TEST(MountInfoTest, PseudoFileSystemList)

@@ -108,6 +108,7 @@ TEST_F(GuiWorkRunnerTest, LongWorkShowsTitleCountAndNameThenReturnsItsValue)
         QString title;
         QString label;
         int value = 0;
+        int maximum = 0;
     };
     Seen seen;
     const QString answer = runner.run(QStringLiteral("書き出し"), [&](Progress &progress) {
@@ -117,7 +118,8 @@ TEST_F(GuiWorkRunnerTest, LongWorkShowsTitleCountAndNameThenReturnsItsValue)
         seen = onGuiThread([] {
             Seen now;
             if (QProgressDialog *dialog = shownProgressDialog()) {
-                now = {true, dialog->isModal(), dialog->windowTitle(), dialog->labelText(), dialog->value()};
+                now = {true, dialog->isModal(), dialog->windowTitle(), dialog->labelText(), dialog->value(),
+                       dialog->maximum()};
             }
             return now;
         });
@@ -128,8 +130,8 @@ TEST_F(GuiWorkRunnerTest, LongWorkShowsTitleCountAndNameThenReturnsItsValue)
     EXPECT_TRUE(seen.visible);
     EXPECT_TRUE(seen.modal);
     EXPECT_EQ(seen.title, QStringLiteral("書き出し"));
-    EXPECT_EQ(seen.label, QStringLiteral("5 / 10\nファイル.txt"));
-    EXPECT_EQ(seen.value, 5);
+    EXPECT_EQ(seen.label, QStringLiteral("5 / 10（50%）\nファイル.txt"));
+    EXPECT_EQ(seen.value, seen.maximum / 2);
     EXPECT_EQ(shownProgressDialog(), nullptr); // gone once the work ended
 }
 

@@ -178,7 +178,8 @@ TEST(FindInLists, CancelStopsEveryReadingAndGivesNoHits)
     }
 }
 
-TEST(FindInLists, ProgressCountsTheListsBytesOnTheCallingThread)
+// The count is of lists; the bytes read of them all go beside it, for the bar and the time left.
+TEST(FindInLists, ProgressCountsTheListsAndTheirBytesOnTheCallingThread)
 {
     TempFolder folder;
     qint64 bytes = 0;
@@ -195,18 +196,29 @@ TEST(FindInLists, ProgressCountsTheListsBytesOnTheCallingThread)
             lastTotal = total;
             return true;
         }
+        void bytes(qint64 done, qint64 total) override
+        {
+            sameThread = sameThread && std::this_thread::get_id() == caller;
+            monotonic = monotonic && done >= lastBytes;
+            lastBytes = done;
+            bytesTotal = total;
+        }
         std::thread::id caller = std::this_thread::get_id();
         bool sameThread = true;
         bool monotonic = true;
         qint64 last = 0;
         qint64 lastTotal = 0;
+        qint64 lastBytes = 0;
+        qint64 bytesTotal = 0;
     } progress;
     const FindResult result = findInLists(folder.path(), SearchMatcher(QStringLiteral("file1")), progress);
     EXPECT_EQ(result.end, WorkEnd::Done);
     EXPECT_TRUE(progress.sameThread);
     EXPECT_TRUE(progress.monotonic);
-    EXPECT_EQ(progress.lastTotal, bytes);
-    EXPECT_EQ(progress.last, bytes);
+    EXPECT_EQ(progress.lastTotal, 12);
+    EXPECT_EQ(progress.last, 12);
+    EXPECT_EQ(progress.bytesTotal, bytes);
+    EXPECT_EQ(progress.lastBytes, bytes);
 }
 
 TEST(FindInLists, ReadsEachListAsTheViewerDoes)

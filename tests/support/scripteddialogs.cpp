@@ -28,14 +28,22 @@ ScriptedDialogs &ScriptedDialogs::answerInput(const QString &text)
     return *this;
 }
 
+ScriptedDialogs &ScriptedDialogs::answerInputCancel()
+{
+    m_answers.push_back({RecordedQuestion::Input, QString(), true});
+    return *this;
+}
+
 ScriptedDialogs &ScriptedDialogs::answerMessage(MessageAnswer answer)
 {
     m_messageAnswers.push_back(answer);
     return *this;
 }
 
-QString ScriptedDialogs::take(RecordedQuestion::Kind kind, const char *what)
+QString ScriptedDialogs::take(RecordedQuestion::Kind kind, const char *what, bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = true;
     if (m_answers.empty()) {
         ADD_FAILURE() << "unexpected " << what << ": no answer was scripted";
         return {};
@@ -46,6 +54,8 @@ QString ScriptedDialogs::take(RecordedQuestion::Kind kind, const char *what)
         ADD_FAILURE() << "unexpected " << what << ": the script expected another kind of question";
         return {};
     }
+    if (cancelled)
+        *cancelled = answer.cancelled;
     return answer.text;
 }
 
@@ -71,6 +81,16 @@ QString ScriptedDialogs::inputText(const QString &prompt, const QString &title)
 {
     m_questions.push_back({RecordedQuestion::Input, prompt, title, {}});
     return take(RecordedQuestion::Input, "input box");
+}
+
+std::optional<QString> ScriptedDialogs::inputTextOrCancel(const QString &prompt, const QString &title)
+{
+    m_questions.push_back({RecordedQuestion::Input, prompt, title, {}});
+    bool cancelled = false;
+    QString text = take(RecordedQuestion::Input, "input box", &cancelled);
+    if (cancelled)
+        return std::nullopt;
+    return text;
 }
 
 MessageAnswer ScriptedDialogs::message(const QString &text, const QString &title, MessageButtons buttons)

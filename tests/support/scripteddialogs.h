@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,13 +37,23 @@ public:
     ScriptedDialogs &answerOpenFile(const QString &path);
     ScriptedDialogs &answerFolder(const QString &path);
     ScriptedDialogs &answerInput(const QString &text);
+    /// The input box closed by キャンセル or Escape.
+    ScriptedDialogs &answerInputCancel();
     ScriptedDialogs &answerMessage(MessageAnswer answer); ///< for Yes/No boxes; OK boxes need none
 
     QString saveFileName(const FileDialogRequest &request) override;
     QString openFileName(const FileDialogRequest &request) override;
     QString existingFolder(const QString &caption) override;
     QString inputText(const QString &prompt, const QString &title) override;
+    std::optional<QString> inputTextOrCancel(const QString &prompt, const QString &title) override;
     MessageAnswer message(const QString &text, const QString &title, MessageButtons buttons) override;
+    void messageWithDetails(const QString &text, const QString &title, const QString &details) override
+    {
+        m_messages.push_back({text, title, MessageButtons::Ok});
+        m_details.insert(m_messages.size() - 1, details);
+    }
+    /// What stayed behind the details button of message `index`; empty for a message without one.
+    QString details(qsizetype index) const { return m_details.value(index); }
     void setClipboardText(const QString &text) override { m_clipboardTexts.append(text); }
 
     const QList<RecordedMessage> &messages() const { return m_messages; }
@@ -54,6 +65,7 @@ public:
     void clearRecords()
     {
         m_messages.clear();
+        m_details.clear();
         m_questions.clear();
     }
 
@@ -61,12 +73,14 @@ private:
     struct Answer {
         RecordedQuestion::Kind kind;
         QString text;
+        bool cancelled = false;
     };
-    QString take(RecordedQuestion::Kind kind, const char *what);
+    QString take(RecordedQuestion::Kind kind, const char *what, bool *cancelled = nullptr);
 
     std::deque<Answer> m_answers;
     std::deque<MessageAnswer> m_messageAnswers;
     QList<RecordedMessage> m_messages;
+    QHash<qsizetype, QString> m_details;
     QList<RecordedQuestion> m_questions;
     QStringList m_clipboardTexts;
 };

@@ -225,7 +225,7 @@ TEST(ConvertOldList, ARecordItCannotWriteIsLeftOutCountedAndNamed)
     EXPECT_EQ(outcome.leftOut.at(0).record, 2);
     EXPECT_EQ(outcome.leftOut.at(0).path, QStringLiteral("/o/x\"y"));
     EXPECT_EQ(dialogs.messages(),
-              (Messages{{tools_text::convertDone() + QStringLiteral("\r名前をリストに書けないファイル1個は除きました"),
+              (Messages{{tools_text::convertDone() + QStringLiteral("\r名前をリストに書けないファイル1個は除きました。"),
                         common_text::endTitle(), MessageButtons::Ok}}));
 }
 

@@ -93,22 +93,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MergeCase{"ListsInTheFileListsOrderAnyLetterCase",
                   {{"b.CSV", b}, {"a.csv", a}, {"c.Csv", c3}, {"d.txt", "not a list"}, {".hidden.csv", a}},
-                  a + b + c3, {mergeDoneMessage()}},
+                  a + b + c3, {mergeDoneMessage(3, 6)}},
         MergeCase{"AFolderWithoutLists", {{"a.txt", a}}, std::nullopt, {noListsMessage()}},
         MergeCase{"AnEmptyFolder", {}, std::nullopt, {noListsMessage()}},
-        MergeCase{"OnlyAnEarlierMergedListGivesTheSameRecords", {{merged(), a + b}}, a + b, {mergeDoneMessage()}},
+        MergeCase{"OnlyAnEarlierMergedListGivesTheSameRecords", {{merged(), a + b}}, a + b, {mergeDoneMessage(1, 5)}},
         MergeCase{"AnEmptyListGivesNoRecordAndNoFailure", {{"a.csv", a}, {"b.csv", ""}, {"c.csv", c3}}, a + c3,
-                  {mergeDoneMessage()}},
-        MergeCase{"OnlyEmptyListsGiveAnEmptyMergedList", {{"a.csv", ""}}, QByteArray(), {mergeDoneMessage()}},
+                  {mergeDoneMessage(3, 3)}},
+        MergeCase{"OnlyEmptyListsGiveAnEmptyMergedList", {{"a.csv", ""}}, QByteArray(), {mergeDoneMessage(1, 0)}},
         MergeCase{"FieldsAreWrittenBackQuoted",
                   {{"a.csv", "HDD,a,1KB,\"/x,y\",2003/02/05,\r\n"
                              "\"CD,1\",\"日本語 名.txt\",\"2KB\",\"/d\",\"2003/02/05\",\"1A2B\"\r\n"}},
                   line({"HDD", "a", "1KB", "/x,y", "2003/02/05", ""})
                       + line({"CD,1", "日本語 名.txt", "2KB", "/d", "2003/02/05", "1A2B"}),
-                  {mergeDoneMessage()}},
+                  {mergeDoneMessage(1, 2)}},
         MergeCase{"A111ListReadsWithAnEmptySixthField",
                   {{"a.csv", line({"1", "2", "3", "4", "5"}, true)}}, line({"1", "2", "3", "4", "5", ""}),
-                  {mergeDoneMessage()}},
+                  {mergeDoneMessage(1, 1)}},
         MergeCase{"AnOldListWhoseFieldsFillWholeRecordsWritesNothingAndIsNamed", {{"a.csv", a}, {"b.csv", fiveFieldLines}},
                   std::nullopt, {unreadableListMessage(QStringLiteral("b.csv"), otherLayoutText(fiveFieldLines))}},
         MergeCase{"AnOldListOfOneRecordWritesNothingAndIsNamed",
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"a.csv", a}, {"b.csv", "\"x\",\"y\"\r\n"}, {merged(), b}}, std::nullopt,
                   {unreadableListMessage(QStringLiteral("b.csv"), otherLayoutText("\"x\",\"y\"\r\n"))}},
         MergeCase{"AFolderEndingInItsSeparatorStillNamesItsFiles", {{"a.csv", a}, {"b.csv", b}}, a + b,
-                  {mergeDoneMessage()}, true}),
+                  {mergeDoneMessage(2, 5)}, true}),
     caseName<MergeCase>);
 
 // A 1.09 list is no list of six fields a record: the merge stops at its
@@ -178,8 +178,8 @@ TEST(MergeLists, RecordsItCannotWriteAndLinksToNothingAreLeftOutAndNamed)
     const QStringList links{folder.file(QStringLiteral("gone.csv")), folder.file(QStringLiteral("loop.csv"))};
     EXPECT_EQ(outcome.brokenLinks, links);
     EXPECT_EQ(dialogs.messages(),
-              (Messages{{tools_text::mergeDone() + QStringLiteral("\r名前をリストに書けないファイル2個は除きました"
-                                                                 "\rリンク先の無いリスト2個は除きました\r")
+              (Messages{{tools_text::mergeDone() + QStringLiteral("\rリスト2個の3件を結合しました。\r名前をリストに書けないファイル2個は除きました。"
+                                                                 "\rリンク先の無いリスト2個は除きました。\r")
                             + links.join(QLatin1Char('\r')),
                         common_text::endTitle(), MessageButtons::Ok}}));
 }

@@ -55,9 +55,11 @@ inline QByteArray records(const char *list, int count)
     return out;
 }
 
-inline RecordedMessage mergeDoneMessage()
+/// The merge's closing message: 結合完了, then how many lists and records went into 結合.csv.
+inline RecordedMessage mergeDoneMessage(int lists, int records)
 {
-    return {tools_text::mergeDone(), common_text::endTitle(), MessageButtons::Ok};
+    return {QStringLiteral("結合完了\rリスト%1個の%2件を結合しました。").arg(lists).arg(records), QStringLiteral("終了"),
+            MessageButtons::Ok};
 }
 inline RecordedMessage convertDoneMessage()
 {

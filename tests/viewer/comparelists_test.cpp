@@ -114,7 +114,8 @@ TEST(CompareLists, ThreePairsAreNumberedAndBandedInColumnsOneToSix)
     EXPECT_EQ(v.grid.currentColumn(), 6);
     EXPECT_EQ(v.surface.placed, 2);
     EXPECT_FALSE(v.surface.barVisible);
-    EXPECT_EQ(v.surface.countText, countText(3) + QStringLiteral("　ハッシュで一致 0・ディスクで一致 0・未確認 3"));
+    EXPECT_EQ(v.surface.countText, countText(3) + QStringLiteral("　ハッシュで一致 0・ディスクで一致 0・未確認 3"))
+        << "the pairs' count, not the list's before";
     EXPECT_EQ(v.column(7), (QStringList{"未確認", "未確認", "未確認"}));
 }
 

@@ -256,9 +256,8 @@ TEST(Form2, AKeyboardMoveCountsAsAClick)
     EXPECT_EQ(w.form.state().SelectedRow, 1);
 }
 
-/// A load gives every row 350 twips; a search keeps the first row's height and
-/// gives the rows it adds the grid's default one.
-TEST(Form2, TheFirstRowKeepsItsHeightThroughASearch)
+/// A load gives every row 350 twips, and a search's rows keep that height.
+TEST(Form2, RowsKeepTheirHeightThroughASearch)
 {
     TempFolder folder;
     Window w;
@@ -271,9 +270,8 @@ TEST(Form2, TheFirstRowKeepsItsHeightThroughASearch)
         EXPECT_EQ(w.view()->rowHeight(r), shown(350)) << r;
     w.dialogs.answerInput(QStringLiteral("file"));
     w.press("Command2");
-    EXPECT_EQ(w.view()->rowHeight(0), shown(350));
-    for (int r = 1; r < 5; ++r)
-        EXPECT_EQ(w.view()->rowHeight(r), shown(GridModel::defaultRowHeightTwips)) << r;
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(w.view()->rowHeight(r), shown(350)) << r;
 }
 
 /// Panel 1 is drawn 2000 twips wide; a count of five digits or more must
@@ -370,10 +368,10 @@ TEST(Form2, CompareEnablesCommand9WhichRenamesFromThePairRows)
     EXPECT_TRUE(command9->isEnabled());
     EXPECT_EQ(w.form.grid().rows(), 1);
     EXPECT_EQ(w.form.state().PairCount, 1);
-    EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(1), pixelsFromTwips(2300));
-    EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(2), pixelsFromTwips(1800));
+    EXPECT_EQ(w.form.grid().columnWidthTwips(1), 2300) << "the layout's widths stay the model's";
+    EXPECT_EQ(w.form.grid().columnWidthTwips(2), 1800);
     ASSERT_EQ(w.view()->model()->columnCount(), 8);
-    EXPECT_EQ(w.view()->horizontalHeader()->sectionSize(7), pixelsFromTwips(1600)) << "the certainty column";
+    EXPECT_EQ(w.form.grid().columnWidthTwips(7), 1600) << "the certainty column";
     EXPECT_EQ(w.form.grid().text(0, 7), QStringLiteral("未確認"));
 
     w.services.taken = {QStringLiteral("/data/a.txt")};

@@ -100,9 +100,10 @@ TEST(GridModel, SortsWithTheGenericComparisonMovingWholeRows)
         grid.sortRows(2, c.order);
         EXPECT_EQ(column(grid, 2), c.names);
         EXPECT_EQ(column(grid, 0), c.numbers) << "the numbers move with their rows, not renumbered";
-        // The stripe belongs to the row as written: row "No" 2 keeps it.
+        // The stripes stay on every second row on screen, whichever rows moved there.
+        for (int r = 0; r < grid.rows(); ++r)
+            EXPECT_EQ(grid.background(r, 3), r % 2 ? stripeColour() : QColor(Qt::white)) << r;
         const int placeOfTwo = int(column(grid, 0).indexOf(QStringLiteral("2")));
-        EXPECT_EQ(grid.background(placeOfTwo, 3), stripeColour());
         EXPECT_EQ(grid.text(placeOfTwo, 3), QStringLiteral("1KB"));
     }
 }

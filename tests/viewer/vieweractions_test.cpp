@@ -260,13 +260,27 @@ TEST(SearchList, MatchesFileNamesExactly)
             numbers << QString::number(i);
         EXPECT_EQ(v.column(0), numbers);
         for (int r = 0; r < c.hits.size(); ++r)
-            EXPECT_EQ(v.grid.background(r, 1), QColor(Qt::white)) << "no stripes";
+            EXPECT_EQ(v.grid.background(r, 1), r % 2 ? stripeColour() : QColor(Qt::white)) << "striped as shown";
         EXPECT_EQ(v.grid.text(headingRow, 2), QStringLiteral("ファイル名")) << "the headings are put back";
         EXPECT_EQ(v.state.List1Count(), 6);
     }
 }
 
-TEST(SearchList, ACancelledBoxListsEveryNamedRecordAndWithoutAListNothing)
+TEST(SearchList, ACancelledBoxKeepsTheRowsShown)
+{
+    TempFolder folder;
+    Viewer v;
+    v.load(folder.write(QStringLiteral("l.csv"), numberedList(4)));
+    v.search(QStringLiteral("file2"));
+    v.surface.countText = QStringLiteral("(untouched)");
+    v.dialogs.answerInputCancel();
+    ViewerContext c = v.context();
+    EXPECT_FALSE(SearchList(c));
+    EXPECT_EQ(v.column(2), QStringList{QStringLiteral("file2.txt")}) << "the search's result stays";
+    EXPECT_EQ(v.surface.countText, QStringLiteral("(untouched)"));
+}
+
+TEST(SearchList, AnEmptyTextListsEveryNamedRecordAndWithoutAListNothing)
 {
     TempFolder folder;
     Viewer v;
@@ -276,7 +290,7 @@ TEST(SearchList, ACancelledBoxListsEveryNamedRecordAndWithoutAListNothing)
     EXPECT_EQ(v.grid.text(headingRow, 0), QStringLiteral("No"));
 
     v.load(folder.write(QStringLiteral("l.csv"), numberedList(4)));
-    v.search(QString()); // what a cancelled input box gives
+    v.search(QString()); // OK on an empty box
     EXPECT_EQ(v.column(2), (QStringList{"file0.txt", "file1.txt", "file2.txt", "file3.txt"}));
     EXPECT_EQ(v.grid.alignment(0, 2), CellAlignment::General);
 }

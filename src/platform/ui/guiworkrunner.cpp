@@ -1,5 +1,6 @@
 #include "platform/ui/guiworkrunner.h"
 
+#include "platform/progressestimate.h"
 #include "platform/texts.h"
 
 #include <QCloseEvent>
@@ -20,12 +21,6 @@ namespace zorvik {
 
 namespace {
 
-/// QProgressDialog counts in ints: totals past that are shown in MiB.
-int progressShift(qint64 total)
-{
-    return total > std::numeric_limits<int>::max() ? 20 : 0;
-}
-
 /// The worker's side: reports go into the future, where the dialog's watcher
 /// picks them up (Qt sends at most a few dozen a second); the stop request
 /// comes back through one flag.
@@ -34,27 +29,44 @@ public:
     PromiseProgress(QPromise<void> &promise, const std::atomic<bool> &stopRequested)
         : m_promise(promise), m_stopRequested(stopRequested) {}
 
+    void bytes(qint64 done, qint64 total) override { m_estimate.noteBytes(done, total); }
+
     bool step(qint64 done, qint64 total, const QString &currentName) override
     {
         if (m_stopRequested.load(std::memory_order_relaxed))
             return false;
-        const int shift = progressShift(total);
-        // No total yet (a walk still finding files): a busy bar and the count so far.
-        const bool known = total > 0;
-        if (total != m_total) {
-            m_total = total;
-            m_promise.setProgressRange(0, known ? int(qMax<qint64>(total >> shift, 1)) : 0);
+        m_estimate.noteStep(done, total);
+        // The bar goes by the bytes where their total is known (a single large
+        // file moves it too), else by the count; with neither, or before
+        // anything is done, it is a busy bar rather than a still 0%.
+        const std::optional<double> part = m_estimate.fraction();
+        if (part && *part > 0) {
+            setRange(barSteps);
+            const int value = int(std::clamp<qint64>(qint64(*part * barSteps), 0, barSteps));
+            m_promise.setProgressValueAndText(value, m_estimate.text(currentName));
+        } else {
+            setRange(0);
+            m_promise.setProgressValueAndText(0, m_estimate.text(currentName));
         }
-        const int value = int(std::clamp<qint64>(done >> shift, 0, std::numeric_limits<int>::max()));
-        m_promise.setProgressValueAndText(value, known ? QStringLiteral("%1 / %2\n%3").arg(done).arg(total).arg(currentName)
-                                                       : QStringLiteral("%1\n%2").arg(done).arg(currentName));
         return !m_stopRequested.load(std::memory_order_relaxed);
     }
 
 private:
+    /// The bar's resolution: fine enough for a pixel on any dialog, far within an int.
+    static constexpr int barSteps = 10000;
+
+    void setRange(int maximum)
+    {
+        if (maximum == m_maximum)
+            return;
+        m_maximum = maximum;
+        m_promise.setProgressRange(0, maximum);
+    }
+
     QPromise<void> &m_promise;
     const std::atomic<bool> &m_stopRequested;
-    qint64 m_total = -1;
+    ProgressEstimate m_estimate;
+    int m_maximum = -1;
 };
 
 /// A progress dialog whose cancel, Escape and close only ask the work to stop:
@@ -130,7 +142,8 @@ void GuiWorkRunner::execute(const QString &title, const std::function<void(Progr
 
     WorkDialog dialog(m_owner, stopRequested);
     dialog.setWindowTitle(title);
-    dialog.setLabelText(QString());
+    // Shown so until the work's first report: a busy bar that says it has begun.
+    dialog.setLabelText(common_text::progressStarting());
     dialog.setRange(0, 0);
 
     QFutureWatcher<void> watcher;

@@ -1,10 +1,13 @@
 #include "platform/ui/qtdialogs.h"
 
+#include "platform/remembered.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLibraryInfo>
@@ -59,11 +62,17 @@ QString runFileDialog(QWidget *owner, const FileDialogRequest &request, QFileDia
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
-    // The list is replaced without a question, as the write-out always has done.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // Each kind of question opens where it was last answered. Saving over an
+    // existing file asks first (the dialog's own question).
+    const QString key = fileDialogKey(request, mode == QFileDialog::AcceptSave);
+    if (const QString folder = lastFolder(key); !folder.isEmpty() && QFileInfo(folder).isDir())
+        dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.answer();
+    const QString chosen = dialog.answer();
+    if (!chosen.isEmpty())
+        rememberFolder(key, QFileInfo(chosen).absolutePath());
+    return chosen;
 }
 
 QMessageBox::Icon iconFor(const QString &title, MessageButtons buttons)
@@ -90,18 +99,30 @@ QString QtDialogs::existingFolder(const QString &caption)
     TrimmingFileDialog dialog(m_owner, caption);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    const QString key = QStringLiteral("folder ") + caption;
+    if (const QString folder = lastFolder(key); !folder.isEmpty() && QFileInfo(folder).isDir())
+        dialog.setDirectory(QFileInfo(folder).absolutePath());
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.answer();
+    const QString chosen = dialog.answer();
+    rememberFolder(key, chosen);
+    return chosen;
 }
 
 QString QtDialogs::inputText(const QString &prompt, const QString &title)
+{
+    return inputTextOrCancel(prompt, title).value_or(QString());
+}
+
+std::optional<QString> QtDialogs::inputTextOrCancel(const QString &prompt, const QString &title)
 {
     QInputDialog dialog(m_owner);
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 MessageAnswer QtDialogs::message(const QString &text, const QString &title, MessageButtons buttons)
@@ -115,6 +136,14 @@ MessageAnswer QtDialogs::message(const QString &text, const QString &title, Mess
     if (!question)
         return MessageAnswer::Ok;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void QtDialogs::messageWithDetails(const QString &text, const QString &title, const QString &details)
+{
+    QMessageBox box(iconFor(title, MessageButtons::Ok), title, shownLines(text), QMessageBox::Ok, m_owner);
+    box.setDetailedText(details);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
 }
 
 void QtDialogs::setClipboardText(const QString &text)

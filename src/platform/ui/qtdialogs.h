@@ -21,6 +21,8 @@ public:
     QString openFileName(const FileDialogRequest &request) override;
     QString existingFolder(const QString &caption) override;
     QString inputText(const QString &prompt, const QString &title) override;
+    std::optional<QString> inputTextOrCancel(const QString &prompt, const QString &title) override;
+    void messageWithDetails(const QString &text, const QString &title, const QString &details) override;
     MessageAnswer message(const QString &text, const QString &title, MessageButtons buttons) override;
     void setClipboardText(const QString &text) override;
 
