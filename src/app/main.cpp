@@ -3,6 +3,7 @@
 #include "app/windowswitcher.h"
 #include "platform/temporaryfiles.h"
 #include "platform/texts.h"
+#include "platform/timezone.h"
 #include "platform/ui/qtdialogs.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    zorvik::settleTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(zorvik::common_text::programName());
     QApplication::setWindowIcon(zorvik::zorvikIcon());

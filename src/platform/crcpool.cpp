@@ -1,41 +1,12 @@
 #include "platform/crcpool.h"
 
+#include "platform/cores.h"
 #include "platform/parallel.h"
 
 #include <algorithm>
 #include <chrono>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace zorvik {
-
-namespace {
-
-/// Small files are summed in a few tens of microseconds, less than putting a
-/// thread to sleep and waking it again costs: a thread that runs out of work
-/// first watches for more for about this long.
-constexpr auto kSpinFor = std::chrono::microseconds(50);
-
-template <typename Ready>
-bool spinUntil(Ready &&ready)
-{
-    const auto until = std::chrono::steady_clock::now() + kSpinFor;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (ready())
-                return true;
-#if defined(__x86_64__) || defined(__i386__)
-            _mm_pause();
-#endif
-        }
-        if (std::chrono::steady_clock::now() >= until)
-            return ready();
-    }
-}
-
-} // namespace
 
 int crcWorkersForDrive(int driveKind)
 {
@@ -43,9 +14,11 @@ int crcWorkersForDrive(int driveKind)
     // a time: seeking between files would cost more than it saves.
     if (driveKind != DriveFixed && driveKind != DriveRamDisk)
         return 0;
-    // More measured slower over many small files: the threads then contend
-    // for the queue and for the cores, and a disk gains nothing past a few.
-    return int(std::min(workerCount(), 4u));
+    // On one core a worker could only take turns with the caller, paying a
+    // hand-over each file: the caller sums each file itself.
+    if (usableCores() <= 1)
+        return 0;
+    return int(workerCount());
 }
 
 CrcAhead::CrcAhead(PlatformServices &services, int workers)
@@ -82,6 +55,7 @@ bool CrcAhead::wantsMore() const
 
 void CrcAhead::submit(const QString &path)
 {
+    bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
         if (m_workers.empty() || m_stopping)
@@ -89,9 +63,25 @@ void CrcAhead::submit(const QString &path)
         auto job = std::make_shared<Job>();
         job->path = path;
         m_jobs.push_back(std::move(job));
-        m_given.fetch_add(1, std::memory_order_release);
+        wake = wakesWorker();
     }
-    m_jobGiven.notify_one();
+    if (wake)
+        m_jobGiven.notify_one();
+}
+
+bool CrcAhead::wakesWorker() const
+{
+    // A worker still summing takes the next job when it is done; one asleep
+    // is woken only while the jobs waiting outnumber the workers awake.
+    const std::size_t waiting = m_jobs.size() - m_begun;
+    const std::size_t awake = m_workers.size() - std::size_t(m_sleeping);
+    return m_sleeping > 0 && m_summing < m_workers.size() && waiting > awake;
+}
+
+void CrcAhead::dropFront(std::size_t count)
+{
+    m_jobs.erase(m_jobs.begin(), m_jobs.begin() + std::ptrdiff_t(count));
+    m_begun -= std::min(m_begun, count);
 }
 
 void CrcAhead::work()
@@ -110,26 +100,27 @@ void CrcAhead::work()
     for (;;) {
         if (m_stopping)
             return;
-        const auto waiting = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &j) { return !j->started; });
-        if (waiting == m_jobs.end()) {
-            const std::uint64_t seen = m_given.load(std::memory_order_acquire);
-            lock.unlock();
-            const bool more = spinUntil([&] { return m_given.load(std::memory_order_acquire) != seen || m_stopped.load(); });
-            lock.lock();
-            if (!more)
-                m_jobGiven.wait(lock, [&] { return m_stopping || m_given.load(std::memory_order_acquire) != seen; });
+        // The caller summing a file of its own holds one worker's share.
+        if (m_begun == m_jobs.size() || m_summing >= m_workers.size()) {
+            ++m_sleeping;
+            m_jobGiven.wait(lock, [&] {
+                return m_stopping || (m_begun < m_jobs.size() && m_summing < m_workers.size());
+            });
+            --m_sleeping;
             continue;
         }
-        const std::shared_ptr<Job> job = *waiting;
+        const std::shared_ptr<Job> job = m_jobs[m_begun++];
         job->started = true;
+        ++m_summing;
         lock.unlock();
         Outcome<std::uint16_t> answer = m_services.crcOfFile(job->path, stopped);
         lock.lock();
+        --m_summing;
         job->answer = std::move(answer);
         job->done = true;
-        // Waking the caller only matters for the answer it waits for; a
-        // notify with nobody waiting costs no system call.
-        m_answerDone.notify_one();
+        // Only the answer the caller sleeps on is worth a wake-up.
+        if (m_awaited == job.get())
+            m_answerDone.notify_one();
     }
 }
 
@@ -143,26 +134,43 @@ Outcome<std::uint16_t> CrcAhead::take(const QString &path, Progress &progress)
         lock.unlock();
         return m_services.crcOfFile(path, progress);
     }
-    m_jobs.erase(m_jobs.begin(), given);
+    dropFront(std::size_t(given - m_jobs.begin()));
     const std::shared_ptr<Job> job = m_jobs.front();
-    if (!job->done) {
+    if (!job->started && m_summing < m_workers.size()) {
+        // A worker is free but asleep: rather than wake it and wait for the
+        // hand-over, the caller sums its file itself, in that worker's share.
+        job->started = true;
+        ++m_begun;
+        ++m_summing;
         lock.unlock();
-        (void)spinUntil([&] { return job->done.load(); });
+        Outcome<std::uint16_t> answer = m_services.crcOfFile(path, progress);
         lock.lock();
+        --m_summing;
+        dropFront(1);
+        const bool wake = wakesWorker();
+        lock.unlock();
+        if (answer.isCancelled())
+            stop();
+        else if (wake)
+            m_jobGiven.notify_one();
+        return answer;
     }
     // The caller's progress may only be asked on the caller's thread, so it
     // is asked here while the workers run, often enough for a prompt stop.
+    m_awaited = job.get();
     while (!m_answerDone.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done.load(); })) {
         lock.unlock();
         const bool stopNow = !progress.step(0, 0, path);
         lock.lock();
         if (stopNow) {
+            m_awaited = nullptr;
             lock.unlock();
             stop();
             return Outcome<std::uint16_t>::cancelled();
         }
     }
-    m_jobs.pop_front();
+    m_awaited = nullptr;
+    dropFront(1);
     lock.unlock();
     return std::move(*job->answer);
 }

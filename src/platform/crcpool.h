@@ -19,7 +19,9 @@ namespace zorvik {
 /// Sums files on a few threads ahead of the caller and hands the answers back
 /// in the order the paths were given, so a list keeps its record order while
 /// several files are read at once. Only a bounded number of paths wait at a
-/// time, so memory stays flat however long the list.
+/// time, so memory stays flat however long the list. Threads that run out of
+/// work sleep rather than watch for more: where threads outnumber the free
+/// cores, a watching thread holds the core the others need.
 class CrcAhead {
 public:
     /// With no workers nothing is read ahead: each take sums its file in place.
@@ -48,6 +50,10 @@ private:
 
     void work();
     void stop();
+    /// Drops the first `count` jobs of the queue.
+    void dropFront(std::size_t count);
+    /// Whether a job given now should wake a sleeping worker (with the lock held).
+    bool wakesWorker() const;
 
     PlatformServices &m_services;
     const std::size_t m_lookAhead;
@@ -55,9 +61,14 @@ private:
     std::condition_variable m_jobGiven;   ///< workers wait here, woken one per job
     std::condition_variable m_answerDone; ///< only the caller waits here
     std::deque<std::shared_ptr<Job>> m_jobs; ///< in the order given; workers hold the ones they sum
+    /// Jobs are begun in the order given, so the first m_begun of m_jobs are
+    /// the ones begun and a worker takes the next one without a search.
+    std::size_t m_begun = 0;
+    std::size_t m_summing = 0;         ///< files being summed, the caller's own among them: never more than the workers
+    int m_sleeping = 0;                ///< workers waiting for a job: a job given wakes one only then
+    const Job *m_awaited = nullptr;    ///< the job the caller sleeps on: only its end wakes the caller
     bool m_stopping = false;
     std::atomic<bool> m_stopped{false};
-    std::atomic<std::uint64_t> m_given{0}; ///< paths ever given, so an idle worker sees a new one without the lock
     std::vector<std::thread> m_workers;
 };
 
