@@ -14,18 +14,19 @@ int crcWorkersForDrive(int driveKind)
     // a time: seeking between files would cost more than it saves.
     if (driveKind != DriveFixed && driveKind != DriveRamDisk)
         return 0;
-    // On one core a worker could only take turns with the caller, paying a
+    // One file per core at once, the caller's among them. On one core a
+    // second thread could only take turns with the caller, paying a
     // hand-over each file: the caller sums each file itself.
-    if (usableCores() <= 1)
-        return 0;
-    return int(workerCount());
+    return usableCores() > 1 ? int(workerCount()) : 0;
 }
 
 CrcAhead::CrcAhead(PlatformServices &services, int workers)
     : m_services(services), m_lookAhead(workers > 0 ? 4 * std::size_t(workers) : 0)
 {
-    m_workers.reserve(std::size_t(std::max(workers, 0)));
-    for (int i = 0; i < workers; ++i)
+    // The caller sums files too, while it waits: it is one of the workers.
+    const int threads = std::max(workers - 1, 0);
+    m_workers.reserve(std::size_t(threads));
+    for (int i = 0; i < threads; ++i)
         m_workers.emplace_back([this] { work(); });
 }
 
@@ -58,7 +59,7 @@ void CrcAhead::submit(const QString &path)
     bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
-        if (m_workers.empty() || m_stopping)
+        if (m_lookAhead == 0 || m_stopping)
             return;
         auto job = std::make_shared<Job>();
         job->path = path;
@@ -71,11 +72,13 @@ void CrcAhead::submit(const QString &path)
 
 bool CrcAhead::wakesWorker() const
 {
-    // A worker still summing takes the next job when it is done; one asleep
-    // is woken only while the jobs waiting outnumber the workers awake.
+    // A worker still summing takes the next job when it is done, and the
+    // caller sums the first one waiting when its own is not ready: a worker
+    // asleep is woken only once two jobs wait for each of those awake. Woken
+    // for every job, it would mostly find its job taken by the caller.
     const std::size_t waiting = m_jobs.size() - m_begun;
-    const std::size_t awake = m_workers.size() - std::size_t(m_sleeping);
-    return m_sleeping > 0 && m_summing < m_workers.size() && waiting > awake;
+    const std::size_t awake = m_workers.size() - std::size_t(m_sleeping) + 1;
+    return m_sleeping > 0 && waiting >= 2 * awake;
 }
 
 void CrcAhead::dropFront(std::size_t count)
@@ -100,22 +103,17 @@ void CrcAhead::work()
     for (;;) {
         if (m_stopping)
             return;
-        // The caller summing a file of its own holds one worker's share.
-        if (m_begun == m_jobs.size() || m_summing >= m_workers.size()) {
+        if (m_begun == m_jobs.size()) {
             ++m_sleeping;
-            m_jobGiven.wait(lock, [&] {
-                return m_stopping || (m_begun < m_jobs.size() && m_summing < m_workers.size());
-            });
+            m_jobGiven.wait(lock, [&] { return m_stopping || m_begun < m_jobs.size(); });
             --m_sleeping;
             continue;
         }
         const std::shared_ptr<Job> job = m_jobs[m_begun++];
         job->started = true;
-        ++m_summing;
         lock.unlock();
         Outcome<std::uint16_t> answer = m_services.crcOfFile(job->path, stopped);
         lock.lock();
-        --m_summing;
         job->answer = std::move(answer);
         job->done = true;
         // Only the answer the caller sleeps on is worth a wake-up.
@@ -126,6 +124,18 @@ void CrcAhead::work()
 
 Outcome<std::uint16_t> CrcAhead::take(const QString &path, Progress &progress)
 {
+    /// What the caller's sum of a file after its own asks: the caller's
+    /// progress, as it is asked while the caller waits for its own file.
+    class ForCaller final : public Progress {
+    public:
+        ForCaller(Progress &caller, const QString &path) : m_caller(caller), m_path(path) {}
+        bool step(qint64, qint64, const QString &) override { return m_caller.step(0, 0, m_path); }
+
+    private:
+        Progress &m_caller;
+        const QString &m_path;
+    };
+
     std::unique_lock lock(m_mutex);
     if (m_stopping)
         return Outcome<std::uint16_t>::cancelled();
@@ -136,40 +146,44 @@ Outcome<std::uint16_t> CrcAhead::take(const QString &path, Progress &progress)
     }
     dropFront(std::size_t(given - m_jobs.begin()));
     const std::shared_ptr<Job> job = m_jobs.front();
-    if (!job->started && m_summing < m_workers.size()) {
-        // A worker is free but asleep: rather than wake it and wait for the
-        // hand-over, the caller sums its file itself, in that worker's share.
-        job->started = true;
-        ++m_begun;
-        ++m_summing;
-        lock.unlock();
-        Outcome<std::uint16_t> answer = m_services.crcOfFile(path, progress);
-        lock.lock();
-        --m_summing;
-        dropFront(1);
-        const bool wake = wakesWorker();
-        lock.unlock();
-        if (answer.isCancelled())
-            stop();
-        else if (wake)
-            m_jobGiven.notify_one();
-        return answer;
-    }
-    // The caller's progress may only be asked on the caller's thread, so it
-    // is asked here while the workers run, often enough for a prompt stop.
-    m_awaited = job.get();
-    while (!m_answerDone.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done.load(); })) {
+    ForCaller forCaller(progress, path);
+    while (!job->done) {
+        // Jobs are begun in order: the first not begun is the caller's own
+        // or one after it, which the caller sums rather than sleep, so
+        // no hand-over is paid while work waits.
+        if (m_begun < m_jobs.size()) {
+            const std::shared_ptr<Job> next = m_jobs[m_begun++];
+            next->started = true;
+            lock.unlock();
+            Outcome<std::uint16_t> answer
+                = m_services.crcOfFile(next->path, next == job ? progress : static_cast<Progress &>(forCaller));
+            lock.lock();
+            const bool cancelled = answer.isCancelled();
+            next->answer = std::move(answer);
+            next->done = true;
+            if (cancelled) {
+                lock.unlock();
+                stop();
+                return Outcome<std::uint16_t>::cancelled();
+            }
+            continue;
+        }
+        // The caller's progress may only be asked on the caller's thread, so it
+        // is asked here while the workers run, often enough for a prompt stop.
+        m_awaited = job.get();
+        const bool done = m_answerDone.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done.load(); });
+        m_awaited = nullptr;
+        if (done)
+            break;
         lock.unlock();
         const bool stopNow = !progress.step(0, 0, path);
         lock.lock();
         if (stopNow) {
-            m_awaited = nullptr;
             lock.unlock();
             stop();
             return Outcome<std::uint16_t>::cancelled();
         }
     }
-    m_awaited = nullptr;
     dropFront(1);
     lock.unlock();
     return std::move(*job->answer);

@@ -24,7 +24,9 @@ namespace zorvik {
 /// cores, a watching thread holds the core the others need.
 class CrcAhead {
 public:
-    /// With no workers nothing is read ahead: each take sums its file in place.
+    /// `workers` files are summed at once, one of them by the caller while it
+    /// waits in take. With no workers nothing is read ahead: each take sums
+    /// its file in place.
     CrcAhead(PlatformServices &services, int workers);
     CrcAhead(const CrcAhead &) = delete;
     CrcAhead &operator=(const CrcAhead &) = delete;
@@ -64,12 +66,11 @@ private:
     /// Jobs are begun in the order given, so the first m_begun of m_jobs are
     /// the ones begun and a worker takes the next one without a search.
     std::size_t m_begun = 0;
-    std::size_t m_summing = 0;         ///< files being summed, the caller's own among them: never more than the workers
     int m_sleeping = 0;                ///< workers waiting for a job: a job given wakes one only then
     const Job *m_awaited = nullptr;    ///< the job the caller sleeps on: only its end wakes the caller
     bool m_stopping = false;
     std::atomic<bool> m_stopped{false};
-    std::vector<std::thread> m_workers;
+    std::vector<std::thread> m_workers; ///< one fewer than the workers: the caller is the last
 };
 
 } // namespace zorvik
