@@ -54,7 +54,7 @@ struct Tested {
     ZipVerdict verdict = ZipVerdict::Sound;
 };
 
-Tested testFile(const QString &file)
+Tested testFile(const QString &file, bool alone)
 {
     // The test answers only sound or not; a file it cannot open is no damaged archive.
     {
@@ -62,7 +62,7 @@ Tested testFile(const QString &file)
         if (const Status opened = readable.open(file); !opened)
             return {opened.failure()};
     }
-    return {std::nullopt, testZipArchive(file)};
+    return {std::nullopt, alone ? testZipArchive(file) : testZipArchiveOnOneThread(file)};
 }
 
 /// Archives tested at once: one per worker when every file's folder is on a
@@ -101,7 +101,8 @@ void testInOrder(const QStringList &files, unsigned threads, Report &&report)
         const std::size_t index = next.fetch_add(1);
         if (index >= count)
             return false;
-        Tested tested = testFile(files.at(qsizetype(index)));
+        // Its members several at once only when it is the one archive tested.
+        Tested tested = testFile(files.at(qsizetype(index)), threads == 1);
         const std::lock_guard lock(mutex);
         outcomes[index] = std::move(tested);
         if (index == awaited)
