@@ -4,14 +4,13 @@
 # the recursive write-out of a tree (FOLDERS folders) where `write --recursive`
 # exists, else the write-out of one flat folder. GNU find printing size, date
 # and name over the same files (TZ=:/etc/localtime) is timed too, as the plain
-# cost of looking at them. Each is warmed once, then the best of RUNS runs is
-# kept. Target: verify / write-out at most 1.5.
+# cost of looking at them. Ratios are verify / the other, medians of RUNS
+# pairs (lib/timing.sh). Target: verify / write-out at most 1.2.
 set -euo pipefail
 . "$(dirname "$0")/lib/timing.sh"
 
 BUILD_DIR=${BUILD_DIR:-build}
 CLI="$BUILD_DIR/src/cli/zorvik-cli"
-RUNS=${RUNS:-5}
 FILES=${FILES:-100000}
 FOLDERS=${FOLDERS:-100}
 
@@ -41,14 +40,11 @@ write_out >/dev/null 2>&1 # the list, and warm caches for all three
 records=$(grep -c $'\r$' "$WORK/list.CSV" || true)
 verify_list 2>/dev/null || { echo "verify.sh: the fresh list did not verify unchanged" >&2; exit 1; }
 unchanged=$(grep -c '^unchanged' "$WORK/verify.txt" || true)
-find_listing
-
-t_find=$(best_of find_listing)
-t_write=$(best_of write_out)
-t_verify=$(best_of verify_list)
-echo "verifying a list of $records files without CRC ($unchanged unchanged), $mode, best of $RUNS:"
-echo "  find -printf (TZ=:/etc/localtime): ${t_find}s"
-printf '  %-35s%ss\n' "$write_name" "$t_write"
-echo "  zorvik-cli verify:                 ${t_verify}s"
-echo "  ratio verify / write-out:          $(ratio "$t_verify" "$t_write") (target <= 1.5)"
-echo "  ratio verify / find:               $(ratio "$t_verify" "$t_find")"
+sync
+# The write-out times writing a list of its own, so that the one verified stays.
+write_other() { "$CLI" write --recursive "$WORK/tree" -o "$WORK/other.CSV"; }
+echo "verifying a list of $records files without CRC ($unchanged unchanged), $mode:"
+paired verify_list write_other
+report "zorvik-cli verify" "$write_name" "<= 1.2"
+paired verify_list find_listing
+report "zorvik-cli verify" "find -printf (TZ=:/etc/localtime)"
