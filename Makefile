@@ -116,7 +116,7 @@ fuzz:
 bench: bench-deps build
 	@echo "== load: $$(uptime)"
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done; true
-	@for s in bench/*.sh; do [ -f "$$s" ] && [ "$$s" != bench/makezips.sh ] && { echo "== $$s"; BUILD_DIR=$(BUILD_DIR) bash "$$s" || exit 1; }; done; true
+	@for s in bench/*.sh; do [ -f "$$s" ] && { echo "== $$s"; BUILD_DIR=$(BUILD_DIR) bash "$$s" || exit 1; }; done; true
 	@echo "== load: $$(uptime)"
 
 install: build

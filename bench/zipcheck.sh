@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The ZIP test, against `unzip -tqq` over the same page-cached archives on a
 # fixed drive, measured side by side in this run:
-#  1. ARCHIVES (440) small real archives (bench/makezips.sh: this machine's
+#  1. ARCHIVES (440) small real archives (bench/lib/makezips.sh: this machine's
 #     wheels, jars and test zips, topped up with archives zip makes of real
 #     files): `zorvik-cli zipcheck` of them all against `xargs -P$(nproc) -n 1
 #     unzip -tqq`, unzip taking one archive a process. Target: at most 1.0.
@@ -33,7 +33,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/zorvik-bench-zipcheck.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT INT TERM
 
 # 1. Many small real archives.
-made=$(bash "$(dirname "$0")/makezips.sh" "$WORK/small" "$ARCHIVES")
+made=$(bash "$(dirname "$0")/lib/makezips.sh" "$WORK/small" "$ARCHIVES")
 sync
 cat "$WORK"/small/* >/dev/null
 # Both sides' exit statuses are left alone: a test archive may be meant to fail.
