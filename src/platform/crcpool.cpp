@@ -8,6 +8,13 @@
 
 namespace zorvik {
 
+namespace {
+
+/// Paths given ahead for each worker.
+constexpr std::size_t kShare = 4;
+
+} // namespace
+
 int crcWorkersForDrive(int driveKind)
 {
     // A removable or optical drive (and one we cannot name) reads one file at
@@ -21,7 +28,7 @@ int crcWorkersForDrive(int driveKind)
 }
 
 CrcAhead::CrcAhead(PlatformServices &services, int workers)
-    : m_services(services), m_lookAhead(workers > 0 ? 4 * std::size_t(workers) : 0)
+    : m_services(services), m_lookAhead(workers > 0 ? kShare * std::size_t(workers) : 0)
 {
     // The caller sums files too, while it waits: it is one of the workers.
     const int threads = std::max(workers - 1, 0);
@@ -74,11 +81,12 @@ bool CrcAhead::wakesWorker() const
 {
     // A worker still summing takes the next job when it is done, and the
     // caller sums the first one waiting when its own is not ready: a worker
-    // asleep is woken only once two jobs wait for each of those awake. Woken
-    // for every job, it would mostly find its job taken by the caller.
+    // asleep is woken only once a worker's share of the look-ahead waits for
+    // each of those awake. Woken for every job, it would sum one or two and
+    // sleep again, and the wake-ups would cost the caller more than the sums.
     const std::size_t waiting = m_jobs.size() - m_begun;
     const std::size_t awake = m_workers.size() - std::size_t(m_sleeping) + 1;
-    return m_sleeping > 0 && waiting >= 2 * awake;
+    return m_sleeping > 0 && waiting >= kShare * awake;
 }
 
 void CrcAhead::dropFront(std::size_t count)
@@ -148,10 +156,19 @@ Outcome<std::uint16_t> CrcAhead::take(const QString &path, Progress &progress)
     const std::shared_ptr<Job> job = m_jobs.front();
     ForCaller forCaller(progress, path);
     while (!job->done) {
-        // Jobs are begun in order: the first not begun is the caller's own
-        // or one after it, which the caller sums rather than sleep, so
-        // no hand-over is paid while work waits.
-        if (m_begun < m_jobs.size()) {
+        const std::size_t waiting = m_jobs.size() - m_begun;
+        if (waiting > 0 && m_sleeping > 0) {
+            // The workers fell behind while some slept: those are woken for
+            // the jobs waiting, and take them in order, the caller's first.
+            const std::size_t wake = std::min(waiting, std::size_t(m_sleeping));
+            lock.unlock();
+            for (std::size_t i = 0; i < wake; ++i)
+                m_jobGiven.notify_one();
+            lock.lock();
+        } else if (waiting > 0) {
+            // Every worker is busy: jobs are begun in order, so the first
+            // not begun is the caller's own or one after it, which the
+            // caller sums rather than sleep.
             const std::shared_ptr<Job> next = m_jobs[m_begun++];
             next->started = true;
             lock.unlock();
