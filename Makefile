@@ -13,8 +13,9 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
 DEBIAN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools \
 	libgl-dev libzip-dev libxxhash-dev xxhash zlib1g-dev libgtest-dev libgmock-dev zip fonts-noto-cjk fonts-noto-color-emoji libicu-dev qt6-translations-l10n
 # The benchmarks also run these reference tools (cksum, find and grep come with
-# every system); GNU time reads peak memory; cmp comes from diffutils.
-BENCH_PACKAGES := python3 time unzip diffutils
+# every system): ripgrep, unzip and 7zip; zip makes archives to test, GNU time
+# reads peak memory; cmp comes from diffutils.
+BENCH_PACKAGES := python3 time unzip zip ripgrep 7zip diffutils
 # `make run-xvfb`: the program on a virtual display, for a machine without one.
 HEADLESS_PACKAGES := xvfb
 
@@ -118,9 +119,13 @@ fuzz:
 	    $(FUZZ_BUILD_DIR)/corpus/$$t tests/data/fuzz/$$t || exit 1; \
 	done
 
+# Each ratio is a median of paired runs (bench/lib/timing.sh); the machine's
+# load is printed before and after, as a busy machine moves every figure.
 bench: bench-deps build
+	@echo "== load: $$(uptime)"
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] && { echo "== $$b"; "$$b" || exit 1; }; done; true
 	@for s in bench/*.sh; do [ -f "$$s" ] && { echo "== $$s"; BUILD_DIR=$(BUILD_DIR) bash "$$s" || exit 1; }; done; true
+	@echo "== load: $$(uptime)"
 
 install: build
 	cmake --install $(BUILD_DIR)

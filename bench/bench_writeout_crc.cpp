@@ -1,11 +1,14 @@
 // The write-out with CRC of 10,000 page-cached files of 100 KiB on a fixed
-// drive: `zorvik-cli write --crc` (several files summed at once) against one
-// GNU cksum process over the same files, `find DIR -type f -print0 | xargs -0
-// cksum`, as a user would run it. Both warmed once, then timed the same
-// number of runs, interleaved, best run kept. The list's CRC texts are then
-// checked against summing each file one at a time.
+// drive: `zorvik-cli write --crc` (several files summed at once) against GNU
+// cksum over the same files with as many processes as this machine has
+// cores, the files split evenly among them, `find DIR -type f -print0 |
+// xargs -0 -P$(nproc) -n N cksum`. Both warmed once, then timed in the same
+// number of pairs, the order swapped every pair; the ratio is the median of
+// the pairs' ratios. The list's CRC texts are then checked against summing
+// each file one at a time.
 
 #include "benchprocess.h"
+#include "platform/cores.h"
 #include "platform/crc16.h"
 #include "platform/drivetype.h"
 
@@ -28,6 +31,13 @@ namespace {
 constexpr int kFiles = 10000;
 constexpr std::size_t kFileSize = 100 * 1024;
 constexpr int kRuns = 5;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 double seconds(const std::vector<std::string> &args, bool &ok)
 {
@@ -82,16 +92,31 @@ int main()
     const std::string dir = files.toStdString();
     const std::string list = (folder + QStringLiteral("/list.CSV")).toStdString();
     const std::vector<std::string> write{cli, "write", dir, "-o", list, "--crc"};
-    const std::vector<std::string> cksum{"sh", "-c", "find \"$0\" -type f -print0 | xargs -0 cksum", dir};
+    // As many cksum processes as nproc says, the cores the program itself uses.
+    const unsigned cpus = zorvik::usableCores();
+    const std::string processes = std::to_string(cpus);
+    const std::string batch = std::to_string((kFiles + int(cpus) - 1) / int(cpus));
+    const std::vector<std::string> cksum{"sh", "-c",
+                                         "find \"$0\" -type f -print0 | xargs -0 -P\"$(nproc)\" -n \"$1\" cksum", dir,
+                                         batch};
     bool ok = true;
     (void)seconds(cksum, ok); // warms the page cache and the folder
     (void)seconds(write, ok);
-    double writeBest = 1e9;
-    double cksumBest = 1e9;
+    std::vector<double> writeTimes;
+    std::vector<double> cksumTimes;
+    std::vector<double> ratios;
     for (int run = 0; run < kRuns; ++run) {
-        writeBest = std::min(writeBest, seconds(write, ok));
-        cksumBest = std::min(cksumBest, seconds(cksum, ok));
+        if (run % 2) {
+            cksumTimes.push_back(seconds(cksum, ok));
+            writeTimes.push_back(seconds(write, ok));
+        } else {
+            writeTimes.push_back(seconds(write, ok));
+            cksumTimes.push_back(seconds(cksum, ok));
+        }
+        ratios.push_back(writeTimes.back() / cksumTimes.back());
     }
+    const double writeMedian = median(writeTimes);
+    const double cksumMedian = median(cksumTimes);
     if (!ok) {
         std::printf("FAILED: zorvik-cli write or cksum did not run\n");
         return 1;
@@ -124,13 +149,14 @@ int main()
     const double oneAtATime = std::chrono::duration<double>(std::chrono::steady_clock::now() - oneStart).count();
 
     const double mib = double(kFiles) * double(kFileSize) / (1024.0 * 1024.0);
-    std::printf("write-out with CRC of %d page-cached files of %zu KiB, best of %d runs:\n", kFiles, kFileSize / 1024,
-                kRuns);
-    std::printf("  find -print0 | xargs -0 cksum:  %.3fs (%.0f MiB/s)\n", cksumBest, mib / cksumBest);
-    std::printf("  zorvik-cli write --crc:         %.3fs (%.0f MiB/s)\n", writeBest, mib / writeBest);
+    std::printf("write-out with CRC of %d page-cached files of %zu KiB, medians of %d pairs:\n", kFiles,
+                kFileSize / 1024, kRuns);
+    std::printf("  find | xargs -0 -P%s -n %s cksum:  %.3fs (%.0f MiB/s)\n", processes.c_str(), batch.c_str(),
+                cksumMedian, mib / cksumMedian);
+    std::printf("  zorvik-cli write --crc:         %.3fs (%.0f MiB/s)\n", writeMedian, mib / writeMedian);
     std::printf("  (CrcOfFile one file at a time, in-process, once: %.3fs)\n", oneAtATime);
     std::printf("  records %d, in name order: %s, CRC texts differing from one at a time: %d\n", records,
                 ordered ? "yes" : "NO", mismatches);
-    std::printf("ratio cksum / write --crc (speed-up) %.2f  (target >= 3.00)\n", cksumBest / writeBest);
+    std::printf("ratio write --crc / cksum %.2f  (target <= 1.00)\n", median(ratios));
     return records == kFiles && mismatches == 0 && ordered ? 0 : 1;
 }

@@ -6,7 +6,8 @@
 #     not by the sum.
 #  2. `zorvik-cli convert --from 1.10` of a 1,000,000-record list against
 #     `cat` of it into a new file. Target: within 3x.
-# Each time is the best of RUNS runs; a fifth of the names are Japanese (CP932).
+# Ratios are ours / the other, medians of RUNS pairs (lib/timing.sh); a fifth
+# of the names are Japanese (CP932).
 # Both tools sync the new file to the disk before it replaces the old one, so
 # each is also set against `cat` followed by `sync` of the copy: on a disk
 # file system that sync alone can take more than the 3x allowed over `cat`.
@@ -15,7 +16,6 @@ set -euo pipefail
 
 BUILD_DIR=${BUILD_DIR:-build}
 CLI="$BUILD_DIR/src/cli/zorvik-cli"
-RUNS=${RUNS:-5}
 LISTS=${LISTS:-100}
 LIST_RECORDS=${LIST_RECORDS:-10000}
 CONVERT_RECORDS=${CONVERT_RECORDS:-1000000}
@@ -53,10 +53,12 @@ merge_cli() { "$CLI" merge "$WORK/merge"; }
 drop_merged() { rm -f "$WORK/merge/結合.csv"; }
 merge_cat() { cat "$WORK"/merge/list*.csv >"$WORK/cat-merged.csv"; }
 merge_cat_sync() { merge_cat && sync "$WORK/cat-merged.csv"; }
-merge_cli >/dev/null 2>&1; drop_merged; merge_cat # warm the page cache for both
-t_cat=$(best_of merge_cat)
-t_cat_sync=$(best_of merge_cat_sync)
-t_merge=$(best_of_prepared drop_merged merge_cli)
+sync
+PREPARE=drop_merged paired merge_cli merge_cat
+m_cat=$(report "zorvik-cli merge" "cat" "<= 3")
+PREPARE=drop_merged paired merge_cli merge_cat_sync
+m_cat_sync=$(report "zorvik-cli merge" "cat, then sync of the copy" "<= 1.5")
+drop_merged; merge_cli >/dev/null 2>&1
 if ! cmp -s "$WORK/merge/結合.csv" "$WORK/cat-merged.csv"; then
   echo "tools.sh: the merged list differs from the concatenated lists" >&2
   exit 1
@@ -68,11 +70,8 @@ peak_all=$(peak_kib "$CLI" merge "$WORK/merge")
 peak_one=$(peak_kib "$CLI" merge "$WORK/one")
 bytes=$(stat -c %s "$WORK/merge/結合.csv")
 echo "merging $LISTS lists of $LIST_RECORDS records ($((bytes / 1048576)) MiB):"
-echo "  cat:                        ${t_cat}s"
-echo "  zorvik-cli merge:           ${t_merge}s"
-echo "  ratio merge / cat:          $(ratio "$t_merge" "$t_cat") (target <= 3)"
-echo "  cat, then sync of the copy: ${t_cat_sync}s"
-echo "  ratio merge / cat + sync:   $(ratio "$t_merge" "$t_cat_sync")"
+echo "$m_cat"
+echo "$m_cat_sync"
 echo "  peak memory, all lists:     ${peak_all} KiB"
 echo "  peak memory, one list:      ${peak_one} KiB"
 echo "  ratio all / one:            $(ratio "$peak_all" "$peak_one") (bounded by the largest list: near 1, not $LISTS)"
@@ -86,18 +85,18 @@ restore() { cp "$WORK/original.csv" "$original"; }
 convert_cli() { "$CLI" convert --from 1.10 "$original"; }
 convert_cat() { cat "$WORK/original.csv" >"$WORK/cat-copy.csv"; }
 convert_cat_sync() { convert_cat && sync "$WORK/cat-copy.csv"; }
-convert_cat
-t_cat=$(best_of convert_cat)
-t_cat_sync=$(best_of convert_cat_sync)
-t_convert=$(best_of_prepared restore convert_cli)
+sync
+PREPARE=restore paired convert_cli convert_cat
+c_cat=$(report "zorvik-cli convert" "cat into a new file" "<= 3")
+PREPARE=restore paired convert_cli convert_cat_sync
+c_cat_sync=$(report "zorvik-cli convert" "cat, then sync of the copy" "<= 1.5")
+restore
+convert_cli >/dev/null 2>&1
 expected_bytes=$(($(stat -c %s "$WORK/original.csv") + CONVERT_RECORDS))
 if [[ $(stat -c %s "$original") -ne $expected_bytes ]]; then
   echo "tools.sh: the converted list is not one comma a record longer" >&2
   exit 1
 fi
 echo "converting a 1.10 list of $CONVERT_RECORDS records ($(($(stat -c %s "$WORK/original.csv") / 1048576)) MiB):"
-echo "  cat into a new file:        ${t_cat}s"
-echo "  zorvik-cli convert:         ${t_convert}s"
-echo "  ratio convert / cat:        $(ratio "$t_convert" "$t_cat") (target <= 3)"
-echo "  cat, then sync of the copy: ${t_cat_sync}s"
-echo "  ratio convert / cat + sync: $(ratio "$t_convert" "$t_cat_sync")"
+echo "$c_cat"
+echo "$c_cat_sync"

@@ -4,6 +4,7 @@
 #include "app/windowswitcher.h"
 #include "platform/temporaryfiles.h"
 #include "platform/texts.h"
+#include "platform/timezone.h"
 #include "platform/ui/qtdialogs.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 int main(int argc, char *argv[])
 {
+    zorvik::settleTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(zorvik::common_text::programName());
     QApplication::setWindowIcon(zorvik::zorvikIcon());

@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/printer.h"
 #include "platform/temporaryfiles.h"
+#include "platform/timezone.h"
 #include "platform/texts.h"
 
 #include <QCommandLineParser>
@@ -109,6 +110,7 @@ int run(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    zorvik::settleTimeZone();
     if (const std::optional<int> refused = zorvik::cli::refuseUndecodable(argc, argv))
         return zorvik::cli::printer().finish(*refused);
     QCoreApplication app(argc, argv);

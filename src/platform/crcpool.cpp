@@ -1,39 +1,17 @@
 #include "platform/crcpool.h"
 
+#include "platform/cores.h"
 #include "platform/parallel.h"
 
 #include <algorithm>
 #include <chrono>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace zorvik {
 
 namespace {
 
-/// Small files are summed in a few tens of microseconds, less than putting a
-/// thread to sleep and waking it again costs: a thread that runs out of work
-/// first watches for more for about this long.
-constexpr auto kSpinFor = std::chrono::microseconds(50);
-
-template <typename Ready>
-bool spinUntil(Ready &&ready)
-{
-    const auto until = std::chrono::steady_clock::now() + kSpinFor;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (ready())
-                return true;
-#if defined(__x86_64__) || defined(__i386__)
-            _mm_pause();
-#endif
-        }
-        if (std::chrono::steady_clock::now() >= until)
-            return ready();
-    }
-}
+/// Paths given ahead for each worker.
+constexpr std::size_t kShare = 4;
 
 } // namespace
 
@@ -43,16 +21,19 @@ int crcWorkersForDrive(int driveKind)
     // a time: seeking between files would cost more than it saves.
     if (driveKind != DriveFixed && driveKind != DriveRamDisk)
         return 0;
-    // More measured slower over many small files: the threads then contend
-    // for the queue and for the cores, and a disk gains nothing past a few.
-    return int(std::min(workerCount(), 4u));
+    // One file per core at once, the caller's among them. On one core a
+    // second thread could only take turns with the caller, paying a
+    // hand-over each file: the caller sums each file itself.
+    return usableCores() > 1 ? int(workerCount()) : 0;
 }
 
 CrcAhead::CrcAhead(PlatformServices &services, int workers, bool withHash)
-    : m_services(services), m_withHash(withHash), m_lookAhead(workers > 0 ? 4 * std::size_t(workers) : 0)
+    : m_services(services), m_withHash(withHash), m_lookAhead(workers > 0 ? kShare * std::size_t(workers) : 0)
 {
-    m_workers.reserve(std::size_t(std::max(workers, 0)));
-    for (int i = 0; i < workers; ++i)
+    // The caller sums files too, while it waits: it is one of the workers.
+    const int threads = std::max(workers - 1, 0);
+    m_workers.reserve(std::size_t(threads));
+    for (int i = 0; i < threads; ++i)
         m_workers.emplace_back([this] { work(); });
 }
 
@@ -87,16 +68,36 @@ bool CrcAhead::wantsMore() const
 
 void CrcAhead::submit(const QString &path)
 {
+    bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
-        if (m_workers.empty() || m_stopping)
+        if (m_lookAhead == 0 || m_stopping)
             return;
         auto job = std::make_shared<Job>();
         job->path = path;
         m_jobs.push_back(std::move(job));
-        m_given.fetch_add(1, std::memory_order_release);
+        wake = wakesWorker();
     }
-    m_jobGiven.notify_one();
+    if (wake)
+        m_jobGiven.notify_one();
+}
+
+bool CrcAhead::wakesWorker() const
+{
+    // A worker still summing takes the next job when it is done, and the
+    // caller sums the first one waiting when its own is not ready: a worker
+    // asleep is woken only once a worker's share of the look-ahead waits for
+    // each of those awake. Woken for every job, it would sum one or two and
+    // sleep again, and the wake-ups would cost the caller more than the sums.
+    const std::size_t waiting = m_jobs.size() - m_begun;
+    const std::size_t awake = m_workers.size() - std::size_t(m_sleeping) + 1;
+    return m_sleeping > 0 && waiting >= kShare * awake;
+}
+
+void CrcAhead::dropFront(std::size_t count)
+{
+    m_jobs.erase(m_jobs.begin(), m_jobs.begin() + std::ptrdiff_t(count));
+    m_begun -= std::min(m_begun, count);
 }
 
 void CrcAhead::work()
@@ -115,31 +116,39 @@ void CrcAhead::work()
     for (;;) {
         if (m_stopping)
             return;
-        const auto waiting = std::find_if(m_jobs.begin(), m_jobs.end(), [](const auto &j) { return !j->started; });
-        if (waiting == m_jobs.end()) {
-            const std::uint64_t seen = m_given.load(std::memory_order_acquire);
-            lock.unlock();
-            const bool more = spinUntil([&] { return m_given.load(std::memory_order_acquire) != seen || m_stopped.load(); });
-            lock.lock();
-            if (!more)
-                m_jobGiven.wait(lock, [&] { return m_stopping || m_given.load(std::memory_order_acquire) != seen; });
+        if (m_begun == m_jobs.size()) {
+            ++m_sleeping;
+            m_jobGiven.wait(lock, [&] { return m_stopping || m_begun < m_jobs.size(); });
+            --m_sleeping;
             continue;
         }
-        const std::shared_ptr<Job> job = *waiting;
+        const std::shared_ptr<Job> job = m_jobs[m_begun++];
         job->started = true;
         lock.unlock();
         Outcome<FileSums> answer = sum(job->path, stopped);
         lock.lock();
         job->answer = std::move(answer);
         job->done = true;
-        // Waking the caller only matters for the answer it waits for; a
-        // notify with nobody waiting costs no system call.
-        m_answerDone.notify_one();
+        // Only the answer the caller sleeps on is worth a wake-up.
+        if (m_awaited == job.get())
+            m_answerDone.notify_one();
     }
 }
 
 Outcome<FileSums> CrcAhead::take(const QString &path, Progress &progress)
 {
+    /// What the caller's sum of a file after its own asks: the caller's
+    /// progress, as it is asked while the caller waits for its own file.
+    class ForCaller final : public Progress {
+    public:
+        ForCaller(Progress &caller, const QString &path) : m_caller(caller), m_path(path) {}
+        bool step(qint64, qint64, const QString &) override { return m_caller.step(0, 0, m_path); }
+
+    private:
+        Progress &m_caller;
+        const QString &m_path;
+    };
+
     std::unique_lock lock(m_mutex);
     if (m_stopping)
         return Outcome<FileSums>::cancelled();
@@ -148,16 +157,45 @@ Outcome<FileSums> CrcAhead::take(const QString &path, Progress &progress)
         lock.unlock();
         return sum(path, progress);
     }
-    m_jobs.erase(m_jobs.begin(), given);
+    dropFront(std::size_t(given - m_jobs.begin()));
     const std::shared_ptr<Job> job = m_jobs.front();
-    if (!job->done) {
-        lock.unlock();
-        (void)spinUntil([&] { return job->done.load(); });
-        lock.lock();
-    }
-    // The caller's progress may only be asked on the caller's thread, so it
-    // is asked here while the workers run, often enough for a prompt stop.
-    while (!m_answerDone.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done.load(); })) {
+    ForCaller forCaller(progress, path);
+    while (!job->done) {
+        const std::size_t waiting = m_jobs.size() - m_begun;
+        if (waiting > 0 && m_sleeping > 0) {
+            // The workers fell behind while some slept: those are woken for
+            // the jobs waiting, and take them in order, the caller's first.
+            const std::size_t wake = std::min(waiting, std::size_t(m_sleeping));
+            lock.unlock();
+            for (std::size_t i = 0; i < wake; ++i)
+                m_jobGiven.notify_one();
+            lock.lock();
+        } else if (waiting > 0) {
+            // Every worker is busy: jobs are begun in order, so the first
+            // not begun is the caller's own or one after it, which the
+            // caller sums rather than sleep.
+            const std::shared_ptr<Job> next = m_jobs[m_begun++];
+            next->started = true;
+            lock.unlock();
+            Outcome<FileSums> answer = sum(next->path, next == job ? progress : static_cast<Progress &>(forCaller));
+            lock.lock();
+            const bool cancelled = answer.isCancelled();
+            next->answer = std::move(answer);
+            next->done = true;
+            if (cancelled) {
+                lock.unlock();
+                stop();
+                return Outcome<FileSums>::cancelled();
+            }
+            continue;
+        }
+        // The caller's progress may only be asked on the caller's thread, so it
+        // is asked here while the workers run, often enough for a prompt stop.
+        m_awaited = job.get();
+        const bool done = m_answerDone.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->done.load(); });
+        m_awaited = nullptr;
+        if (done)
+            break;
         lock.unlock();
         const bool stopNow = !progress.step(0, 0, path);
         lock.lock();
@@ -167,7 +205,7 @@ Outcome<FileSums> CrcAhead::take(const QString &path, Progress &progress)
             return Outcome<FileSums>::cancelled();
         }
     }
-    m_jobs.pop_front();
+    dropFront(1);
     lock.unlock();
     return std::move(*job->answer);
 }

@@ -19,11 +19,15 @@ namespace zorvik {
 /// Sums files on a few threads ahead of the caller and hands the answers back
 /// in the order the paths were given, so a list keeps its record order while
 /// several files are read at once. Only a bounded number of paths wait at a
-/// time, so memory stays flat however long the list.
+/// time, so memory stays flat however long the list. Threads that run out of
+/// work sleep rather than watch for more: where threads outnumber the free
+/// cores, a watching thread holds the core the others need.
 class CrcAhead {
 public:
-    /// With no workers nothing is read ahead: each take sums its file in place.
-    /// With `withHash` every answer holds the file's content hash too, from the same read.
+    /// `workers` files are summed at once, one of them by the caller while it
+    /// waits in take. With no workers nothing is read ahead: each take sums
+    /// its file in place. With `withHash` every answer holds the file's
+    /// content hash too, from the same read.
     CrcAhead(PlatformServices &services, int workers, bool withHash = false);
     CrcAhead(const CrcAhead &) = delete;
     CrcAhead &operator=(const CrcAhead &) = delete;
@@ -50,6 +54,10 @@ private:
     void work();
     void stop();
     Outcome<FileSums> sum(const QString &path, Progress &progress);
+    /// Drops the first `count` jobs of the queue.
+    void dropFront(std::size_t count);
+    /// Whether a job given now should wake a sleeping worker (with the lock held).
+    bool wakesWorker() const;
 
     PlatformServices &m_services;
     const bool m_withHash;
@@ -58,10 +66,14 @@ private:
     std::condition_variable m_jobGiven;   ///< workers wait here, woken one per job
     std::condition_variable m_answerDone; ///< only the caller waits here
     std::deque<std::shared_ptr<Job>> m_jobs; ///< in the order given; workers hold the ones they sum
+    /// Jobs are begun in the order given, so the first m_begun of m_jobs are
+    /// the ones begun and a worker takes the next one without a search.
+    std::size_t m_begun = 0;
+    int m_sleeping = 0;                ///< workers waiting for a job: a job given wakes one only then
+    const Job *m_awaited = nullptr;    ///< the job the caller sleeps on: only its end wakes the caller
     bool m_stopping = false;
     std::atomic<bool> m_stopped{false};
-    std::atomic<std::uint64_t> m_given{0}; ///< paths ever given, so an idle worker sees a new one without the lock
-    std::vector<std::thread> m_workers;
+    std::vector<std::thread> m_workers; ///< one fewer than the workers: the caller is the last
 };
 
 } // namespace zorvik

@@ -39,7 +39,9 @@ Status RegularFile::open(const QString &path)
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty())
         return Failure{FailureNumber::FileNotFound, QStringLiteral("no file name given")};
-    // O_NONBLOCK so a FIFO or a device node cannot hang the open; cleared below.
+    // O_NONBLOCK so a FIFO or a device node cannot hang the open. Only a
+    // regular file is kept, and the flag does nothing to the reads of one
+    // (open(2)), so it stays: a catalogue opens thousands of files.
     int fd;
     do
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -51,9 +53,6 @@ Status RegularFile::open(const QString &path)
         ::close(fd);
         return size.failure();
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     m_fd = fd;
     m_size = *size;
     return {};

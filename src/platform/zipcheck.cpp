@@ -294,7 +294,9 @@ private:
 
 } // namespace
 
-Outcome<ZipVerdict> testZipArchive(const QString &path, Progress &progress)
+namespace {
+
+Outcome<ZipVerdict> testArchive(const QString &path, Progress &progress, bool membersAtOnce)
 {
     std::int64_t fileSize = 0;
     bool unreadable = false;
@@ -309,7 +311,7 @@ Outcome<ZipVerdict> testZipArchive(const QString &path, Progress &progress)
     if (!compressed)
         return ZipVerdict::Damaged;
 
-    if (const unsigned threads = testThreads(count, *compressed, path); threads > 1) {
+    if (const unsigned threads = membersAtOnce ? testThreads(count, *compressed, path) : 1; threads > 1) {
         // The helpers may take every member before this thread asks between
         // blocks: a stop asked for already is seen here, whatever their pace.
         if (!progress.step(0, count, path))
@@ -325,10 +327,23 @@ Outcome<ZipVerdict> testZipArchive(const QString &path, Progress &progress)
     return verdict;
 }
 
+} // namespace
+
+Outcome<ZipVerdict> testZipArchive(const QString &path, Progress &progress)
+{
+    return testArchive(path, progress, true);
+}
+
 ZipVerdict testZipArchive(const QString &path)
 {
     NoProgress none;
     return *testZipArchive(path, none);
+}
+
+ZipVerdict testZipArchiveOnOneThread(const QString &path)
+{
+    NoProgress none;
+    return *testArchive(path, none, false);
 }
 
 } // namespace zorvik

@@ -26,4 +26,8 @@ Outcome<ZipVerdict> testZipArchive(const QString &path, Progress &progress);
 /// testZipArchive read to its end whatever happens meanwhile.
 ZipVerdict testZipArchive(const QString &path);
 
+/// The same with the members tested one at a time, for a caller that tests
+/// several archives at once: their threads have the cores already.
+ZipVerdict testZipArchiveOnOneThread(const QString &path);
+
 } // namespace zorvik

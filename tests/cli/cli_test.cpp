@@ -494,6 +494,42 @@ TEST(Cli, CrcAndZipCheckPrintOneLineAFile)
 }
 
 
+TEST(Cli, ZipCheckOfManyArchivesPrintsThemInArgumentOrder)
+{
+    // Archives are tested several at once; what is said of them keeps the order they were named in.
+    TempFolder dir;
+    const QByteArray zip64 = test::readAll(test::dataFile(QStringLiteral("zip64.zip")));
+    ASSERT_FALSE(zip64.isEmpty());
+    // The first member's first byte of data, behind its local header, name and extra field.
+    const auto le16 = [&zip64](qsizetype at) { return qsizetype(quint8(zip64.at(at))) | qsizetype(quint8(zip64.at(at + 1))) << 8; };
+    QByteArray flipped = zip64;
+    const qsizetype data = 30 + le16(26) + le16(28);
+    flipped[data] = char(flipped.at(data) ^ 0x40);
+    const QList<std::pair<QByteArray, const char *>> kinds{
+        {QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'), "ok"},
+        {zip64, "ok"},
+        {flipped, "damaged"},
+        {"no archive", "damaged"},
+        {test::readAll(test::dataFile(QStringLiteral("zipcrypto.zip"))), "damaged"},
+    };
+    QStringList args{QStringLiteral("zipcheck")};
+    QString expectedOut;
+    for (int i = 0; i < 120; ++i) {
+        const auto &[bytes, verdict] = kinds.at((i * 7 + i / 5) % kinds.size());
+        const QString path = dir.write(QStringLiteral("a%1.zip").arg(i), bytes);
+        args.append(path);
+        expectedOut += QLatin1String(verdict) + QLatin1Char(' ') + path + QLatin1Char('\n');
+    }
+    const QString missing = dir.file(QStringLiteral("missing.zip"));
+    args.insert(50, missing);
+    const CliRun run = cli(args);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, expectedOut);
+    EXPECT_EQ(run.err, QStringLiteral("zorvik-cli zipcheck: cannot read %1: %2\n")
+                           .arg(missing, QString::fromLocal8Bit(std::strerror(ENOENT))));
+}
+
+
 /// A run whose arguments are given as bytes (QProcess would pass them as text) and whose standard
 /// output goes to the file `outPath` (a file, /dev/full) or, when it is empty, into a pipe nobody reads.
 struct RawRun {

@@ -1,4 +1,7 @@
+#include "platform/cores.h"
 #include "platform/crcpool.h"
+#include "platform/drivetype.h"
+#include "platform/parallel.h"
 #include "stopwhen.h"
 #include "testfiles.h"
 
@@ -9,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <sched.h>
 
 namespace zorvik {
 namespace {
@@ -186,6 +191,55 @@ TEST_F(CrcAheadTest, AStopReachesEveryWorkerAndEndsTheTake)
     EXPECT_EQ(services.stopped, services.calls);
     EXPECT_EQ(services.running, 0);
     EXPECT_GT(services.calls, 1);
+}
+
+} // namespace
+} // namespace zorvik
+
+namespace zorvik {
+namespace {
+
+/// The calling thread held to one of the cores it may use, and let go again.
+class OnOneCore {
+public:
+    OnOneCore()
+    {
+        m_held = ::sched_getaffinity(0, sizeof m_before, &m_before) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (std::size_t cpu = 0; m_held && cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_before)) {
+                CPU_SET(cpu, &one);
+                m_held = ::sched_setaffinity(0, sizeof one, &one) == 0;
+                break;
+            }
+        }
+    }
+    ~OnOneCore()
+    {
+        if (m_held)
+            (void)::sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    OnOneCore(const OnOneCore &) = delete;
+    OnOneCore &operator=(const OnOneCore &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    cpu_set_t m_before{};
+    bool m_held = false;
+};
+
+TEST(CrcWorkers, AsManyAsTheCoresOnAFixedDriveNoneElsewhereAndNoneOnOneCore)
+{
+    const int cores = int(usableCores());
+    for (const int kind : {int(DriveFixed), int(DriveRamDisk)})
+        EXPECT_EQ(crcWorkersForDrive(kind), cores > 1 ? int(workerCount()) : 0) << kind;
+    for (const int kind : {int(DriveUnknown), int(DriveRemovable), int(DriveRemote), int(DriveCdRom)})
+        EXPECT_EQ(crcWorkersForDrive(kind), 0) << kind;
+    // On one core a second thread could only take turns with the caller.
+    const OnOneCore pinned;
+    ASSERT_TRUE(pinned.held());
+    EXPECT_EQ(crcWorkersForDrive(DriveFixed), 0);
 }
 
 } // namespace
