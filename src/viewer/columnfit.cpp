@@ -34,25 +34,26 @@ std::array<bool, gridColumnCount> flexibleColumns(GridKind kind)
     return {false, false, true, false, true, false, false};
 }
 
-ColumnWidths fitColumnWidths(const ColumnNeeds &needs, int available)
+ColumnWidths fitColumnWidths(const ColumnNeeds &needs, int available, int columns)
 {
     ColumnWidths widths{};
+    const std::size_t shown = std::size_t(std::clamp(columns, 1, gridColumnCount));
     long total = 0;
-    for (std::size_t c = 0; c < widths.size(); ++c) {
+    for (std::size_t c = 0; c < shown; ++c) {
         const ColumnNeed &n = needs[c];
         widths[c] = n.kept > 0 ? n.kept : std::max(n.content, n.least);
         total += widths[c];
     }
     if (total > available) {
         long slack = 0;
-        for (std::size_t c = 0; c < widths.size(); ++c)
+        for (std::size_t c = 0; c < shown; ++c)
             if (needs[c].flexible && needs[c].kept == 0)
                 slack += widths[c] - needs[c].least;
         const long excess = std::min<long>(total - available, slack);
         if (slack > 0) {
             long given = 0;
             int lastFlexible = -1;
-            for (std::size_t c = 0; c < widths.size(); ++c) {
+            for (std::size_t c = 0; c < shown; ++c) {
                 if (!needs[c].flexible || needs[c].kept > 0)
                     continue;
                 const long share = excess * (widths[c] - needs[c].least) / slack;
@@ -70,8 +71,8 @@ ColumnWidths fitColumnWidths(const ColumnNeeds &needs, int available)
                 given += more;
             }
         }
-    } else if (needs.back().kept == 0) {
-        widths.back() += int(available - total);
+    } else if (needs[shown - 1].kept == 0) {
+        widths[shown - 1] += int(available - total);
     }
     return widths;
 }

@@ -36,7 +36,8 @@ std::array<bool, gridColumnCount> flexibleColumns(GridKind kind);
 /// the room, the flexible columns give way in proportion to what they have
 /// above their least, so short columns (dates, sizes, CRCs) stay whole on
 /// screen; what room is left goes to the last column, which reaches the edge.
-ColumnWidths fitColumnWidths(const ColumnNeeds &needs, int available);
+/// Only the first `columns` columns are shown (the layout's count); the rest get no width.
+ColumnWidths fitColumnWidths(const ColumnNeeds &needs, int available, int columns = recordColumnCount);
 
 /// The widest text of each column over data rows [firstRow, firstRow + count)
 /// and the headings, as `textWidth` measures texts. Only those rows are read,

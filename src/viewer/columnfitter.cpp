@@ -88,7 +88,7 @@ void ColumnFitter::spread()
     ColumnNeeds needs{};
     for (std::size_t c = 0; c < needs.size(); ++c)
         needs[c] = {m_content[c], m_least[c], flexible[c], m_kept[std::size_t(m_kind)][c]};
-    apply(fitColumnWidths(needs, m_view.viewport()->width()));
+    apply(fitColumnWidths(needs, m_view.viewport()->width(), m_grid.columns()));
 }
 
 void ColumnFitter::followModel(int column)

@@ -57,7 +57,7 @@ const GridLayout &copiesLayout()
 {
     using A = CellAlignment;
     // The certainty column is wide enough for a copied folder's mark.
-    std::array<QString, gridColumnCount> headings = viewertexts::recordHeadings(viewertexts::listHeading());
+    std::array<QString, gridColumnCount> headings = headingsOf(viewertexts::recordHeadings(viewertexts::listHeading()));
     headings[std::size_t(columnIndex(CopyColumn::Certainty))] = viewertexts::certaintyHeading();
     static const GridLayout layout{headings,
                                    {A::Left, A::Left, A::Left, A::Right, A::Left, A::Left, A::Left},

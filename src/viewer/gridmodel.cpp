@@ -115,6 +115,7 @@ RowWriting RowWriting::copyRows(std::shared_ptr<const FoundLists> lists,
     w.columns[std::size_t(columnIndex(CopyColumn::Certainty))] = ColumnSource{ColumnSource::Label};
     w.style.striped = true;
     w.style.stripeFromColumn = 0;
+    w.style.stripesByNumber = true;
     return w;
 }
 
@@ -292,8 +293,10 @@ QColor GridModel::background(int row, int column) const
     if (r.first != GridRow::blank && m_writing.columns[std::size_t(column)].kind == ColumnSource::Label
         && r.second < style.labelBackgrounds.size() && style.labelBackgrounds[r.second].isValid())
         return style.labelBackgrounds[r.second];
-    // Stripes go by the row's place on screen, so they alternate after a sort or a search too.
-    if (r.first != GridRow::blank && style.striped && row % 2 == 1 && column >= style.stripeFromColumn)
+    // Stripes go by the row's place on screen, so they alternate after a sort or a search too;
+    // rows that stand in groups are striped by their group's number instead.
+    const bool stripe = style.stripesByNumber ? r.number % 2 == 0 : row % 2 == 1;
+    if (r.first != GridRow::blank && style.striped && stripe && column >= style.stripeFromColumn)
         return stripeColour();
     return white;
 }

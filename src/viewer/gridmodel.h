@@ -37,6 +37,7 @@ struct RowStyle {
     std::array<CellAlignment, gridColumnCount> alignments{};
     bool striped = false;
     int stripeFromColumn = 0;
+    bool stripesByNumber = false; ///< by the number a row was written with (its group), not its place
     int rowHeightTwips = 0; ///< 0: the grid's default height, the first row keeping its own
     /// The background of a Label cell by its label; an invalid colour leaves the row's own.
     std::vector<QColor> labelBackgrounds;
