@@ -16,17 +16,61 @@
 
 namespace zorvik::cli {
 
+namespace {
+
+/// The bytes a field cannot hold as they are, each with the letter of its escape.
+constexpr std::array<char, 256> escapeLetters = [] {
+    std::array<char, 256> letters{};
+    letters[std::size_t('\\')] = '\\';
+    letters[std::size_t('\t')] = 't';
+    letters[std::size_t('\n')] = 'n';
+    letters[std::size_t('\r')] = 'r';
+    return letters;
+}();
+
+/// Writes the field escaped at `o`, which has room for twice its bytes; gives its end.
+char *escapeInto(char *o, std::string_view field)
+{
+    const char *p = field.data();
+    const char *const end = p + field.size();
+    while (p < end) {
+        const char *run = p;
+        while (p < end && escapeLetters[std::uint8_t(*p)] == 0)
+            ++p;
+        std::memcpy(o, run, std::size_t(p - run));
+        o += p - run;
+        if (p == end)
+            break;
+        *o++ = '\\';
+        *o++ = escapeLetters[std::uint8_t(*p++)];
+    }
+    return o;
+}
+
+/// The record's fields escaped and tab-separated, written straight into `line`.
+void appendFields(std::string &line, std::span<const std::string_view> fields)
+{
+    std::size_t room = fields.size();
+    for (const std::string_view field : fields)
+        room += 2 * field.size();
+    const std::size_t at = line.size();
+    line.resize(at + room);
+    char *o = line.data() + at;
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (f > 0)
+            *o++ = '\t';
+        o = escapeInto(o, fields[f]);
+    }
+    line.resize(std::size_t(o - line.data()));
+}
+
+} // namespace
+
 void Printer::appendEscaped(std::string &line, std::string_view field)
 {
-    for (const char c : field) {
-        switch (c) {
-        case '\\': line += "\\\\"; break;
-        case '\t': line += "\\t"; break;
-        case '\n': line += "\\n"; break;
-        case '\r': line += "\\r"; break;
-        default: line += c;
-        }
-    }
+    const std::size_t at = line.size();
+    line.resize(at + 2 * field.size());
+    line.resize(std::size_t(escapeInto(line.data() + at, field) - line.data()));
 }
 
 void Printer::appendEscaped(std::string &line, const QString &text)
@@ -39,11 +83,7 @@ void Printer::appendRecordFields(std::string &line, const RecordStore &store, st
 {
     std::array<std::string_view, listRecordFieldCount> fields;
     store.fields(record, fields);
-    for (std::size_t field = 0; field < fields.size(); ++field) {
-        if (field > 0)
-            line += '\t';
-        appendEscaped(line, fields[field]);
-    }
+    appendFields(line, fields);
 }
 
 void Printer::appendPairLine(std::string &line, const RecordStore &base, const RecordStore &compared,
@@ -86,6 +126,14 @@ void Printer::recordLines(const RecordStore &store, std::span<const std::uint32_
 {
     linesInBlocks(records.size(), [&](std::string &out, std::size_t i) {
         appendRecordFields(out, store, records[i]);
+        out += '\n';
+    });
+}
+
+void Printer::allRecordLines(const RecordStore &store)
+{
+    linesInBlocks(store.count(), [&](std::string &out, std::size_t i) {
+        appendRecordFields(out, store, i);
         out += '\n';
     });
 }

@@ -2,10 +2,12 @@
 
 #include "platform/fileinfo.h"
 #include "platform/parallel.h"
+#include "platform/textcodec.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -13,24 +15,66 @@
 
 namespace zorvik {
 
-ListRead readListForFind(const QString &path, Progress &progress)
+namespace {
+
+ListReadTuning findTuning()
 {
     // Many small lists are read side by side, one to a worker: each read on
     // one thread of its own, so they do not queue for each other's cores.
     ListReadTuning oneThread;
     oneThread.threads = 1;
-    return readList(path, listRecordFieldCount, progress, oneThread);
+    return oneThread;
+}
+
+} // namespace
+
+ListRead readListForFind(const QString &path, Progress &progress)
+{
+    return readList(path, listRecordFieldCount, progress, findTuning());
 }
 
 namespace {
 
-/// A store of the hit records alone, so a list's other records need not be kept.
-std::shared_ptr<const RecordStore> hitStore(const RecordStore &store, const std::vector<std::uint32_t> &hits)
+/// readListForFind, but a CP932 list keeps its own bytes, so that only the
+/// hits are ever decoded.
+ListRead readListBytesForFind(const QString &path, Progress &progress)
+{
+    ListReadTuning tuning = findTuning();
+    tuning.keepCp932 = true;
+    ListRead read = readList(path, listRecordFieldCount, progress, tuning);
+    if (read.cp932Text && read.failure && read.failure->is(FailureNumber::OtherLayout))
+        return readListForFind(path, progress); // what it seems to be is told from its decoded text
+    return read;
+}
+
+} // namespace
+
+namespace {
+
+/// A store of the hit records alone, so a list's other records need not be
+/// kept; the fields of a store of CP932 bytes are decoded here.
+std::shared_ptr<const RecordStore> hitStore(const RecordStore &store, const std::vector<std::uint32_t> &hits,
+                                            bool cp932)
 {
     std::vector<ListRecord> records;
     records.reserve(hits.size());
-    for (const std::uint32_t i : hits)
-        records.push_back(store.record(i));
+    std::array<std::string_view, listRecordFieldCount> fields;
+    std::string decoded;
+    const auto text = [&](ListField which) {
+        const std::string_view raw = fields[std::size_t(which)];
+        decoded.resize(decodedCapacity(raw.size()));
+        decoded.resize(decodeCp932Into(raw, decoded.data()));
+        return QString::fromUtf8(decoded.data(), qsizetype(decoded.size()));
+    };
+    for (const std::uint32_t i : hits) {
+        if (!cp932) {
+            records.push_back(store.record(i));
+            continue;
+        }
+        store.fields(i, fields);
+        records.push_back({text(ListField::DriveLabel), text(ListField::FileName), text(ListField::SizeText),
+                           text(ListField::Folder), text(ListField::DateText), text(ListField::CrcText)});
+    }
     return RecordStore::fromRecords(records);
 }
 
@@ -94,14 +138,15 @@ void findWorker(FindShared &shared)
         if (i >= std::size_t(shared.paths.size()) || shared.stop.load())
             return;
         WorkerProgress progress(shared, shared.lengths[i]);
-        ListRead read = readListForFind(shared.paths[qsizetype(i)], progress);
+        ListRead read = readListBytesForFind(shared.paths[qsizetype(i)], progress);
         ListHits &hits = shared.found[i];
         hits.path = shared.paths[qsizetype(i)];
         if (read.end == WorkEnd::Cancelled && shared.stop.load())
             return;
-        hits.records = filterFileNames(*read.store, shared.matcher);
+        hits.records = read.cp932Text ? filterCp932FileNames(*read.store, shared.matcher)
+                                      : filterFileNames(*read.store, shared.matcher);
         if (!hits.records.empty())
-            hits.hits = hitStore(*read.store, hits.records);
+            hits.hits = hitStore(*read.store, hits.records, read.cp932Text);
         hits.failure = std::move(read.failure);
         {
             const std::lock_guard lock(shared.mutex);
