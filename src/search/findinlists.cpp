@@ -1,16 +1,21 @@
 #include "search/findinlists.h"
 
 #include "platform/fileinfo.h"
+#include "platform/regularfile.h"
+#include "search/bytesearch.h"
 #include "platform/parallel.h"
 #include "platform/textcodec.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+
+#include <unistd.h>
 
 
 namespace zorvik {
@@ -45,6 +50,35 @@ ListRead readListBytesForFind(const QString &path, Progress &progress)
     if (read.cp932Text && read.failure && read.failure->is(FailureNumber::OtherLayout))
         return readListForFind(path, progress); // what it seems to be is told from its decoded text
     return read;
+}
+
+/// Lists up to this size are read whole at once for the search of their
+/// bytes; a larger one is read by the list reader, on several cores.
+constexpr std::int64_t wholeReadLimit = std::int64_t(64) << 20;
+
+/// The file's bytes, read into `buffer` (kept from list to list, so no
+/// memory is mapped and given back for each); nothing when the file cannot
+/// be read whole so, which the list reader then reads and tells why.
+std::optional<std::string_view> readWhole(const QString &path, std::string &buffer)
+{
+    RegularFile file;
+    if (!file.open(path))
+        return std::nullopt;
+    const std::int64_t size = file.size();
+    if (size <= 0 || size > wholeReadLimit)
+        return std::nullopt;
+    if (buffer.size() < std::size_t(size))
+        buffer.resize(std::size_t(size));
+    std::size_t done = 0;
+    while (done < std::size_t(size)) {
+        const ssize_t n = ::pread(file.fd(), buffer.data() + done, std::size_t(size) - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        done += std::size_t(n);
+    }
+    return std::string_view(buffer.data(), done);
 }
 
 } // namespace
@@ -133,21 +167,33 @@ private:
 
 void findWorker(FindShared &shared)
 {
+    std::string bytes;
     for (;;) {
         const std::size_t i = shared.next.fetch_add(1);
         if (i >= std::size_t(shared.paths.size()) || shared.stop.load())
             return;
+        const QString &path = shared.paths[qsizetype(i)];
         WorkerProgress progress(shared, shared.lengths[i]);
-        ListRead read = readListBytesForFind(shared.paths[qsizetype(i)], progress);
         ListHits &hits = shared.found[i];
-        hits.path = shared.paths[qsizetype(i)];
-        if (read.end == WorkEnd::Cancelled && shared.stop.load())
+        hits.path = path;
+        if (!progress.step(0, 1, path))
             return;
-        hits.records = read.cp932Text ? filterCp932FileNames(*read.store, shared.matcher)
-                                      : filterFileNames(*read.store, shared.matcher);
-        if (!hits.records.empty())
-            hits.hits = hitStore(*read.store, hits.records, read.cp932Text);
-        hits.failure = std::move(read.failure);
+        std::optional<ByteSearchHits> searched;
+        if (const std::optional<std::string_view> file = readWhole(path, bytes))
+            searched = searchListBytes(*file, shared.matcher);
+        if (searched) {
+            hits.records = std::move(searched->records);
+            hits.hits = std::move(searched->hits);
+        } else {
+            ListRead read = readListBytesForFind(path, progress);
+            if (read.end == WorkEnd::Cancelled && shared.stop.load())
+                return;
+            hits.records = read.cp932Text ? filterCp932FileNames(*read.store, shared.matcher)
+                                          : filterFileNames(*read.store, shared.matcher);
+            if (!hits.records.empty())
+                hits.hits = hitStore(*read.store, hits.records, read.cp932Text);
+            hits.failure = std::move(read.failure);
+        }
         {
             const std::lock_guard lock(shared.mutex);
             shared.bytesInside -= progress.reported();

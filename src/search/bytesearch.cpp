@@ -1,0 +1,243 @@
+#include "search/bytesearch.h"
+
+#include "listfile/listrecord.h"
+#include "platform/textcodec.h"
+
+#include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zorvik {
+
+namespace {
+
+/// Where a 64-byte block holds each byte that shapes a record, one bit a byte.
+struct ShapeMarks {
+    std::uint64_t quote = 0;
+    std::uint64_t comma = 0;
+    std::uint64_t lineFeed = 0;
+    std::uint64_t carriageReturn = 0;
+};
+
+ShapeMarks marksOf(const char *p)
+{
+    ShapeMarks m;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        const int shift = 16 * k;
+        m.quote |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)))) << shift;
+        m.comma |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)))) << shift;
+        m.lineFeed |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << shift;
+        m.carriageReturn |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << shift;
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t bit = std::uint64_t(1) << i;
+        switch (p[i]) {
+        case '"': m.quote |= bit; break;
+        case ',': m.comma |= bit; break;
+        case '\n': m.lineFeed |= bit; break;
+        case '\r': m.carriageReturn |= bit; break;
+        default: break;
+        }
+    }
+#endif
+    return m;
+}
+
+/// Each bit the parity of the marks at and below it: set from an opening
+/// quote up to the byte before its closing one.
+std::uint64_t prefixParity(std::uint64_t x)
+{
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+/// True when `at` starts a character of clean CP932 text that starts one at `from`.
+bool startsCp932Character(const char *text, std::size_t from, std::size_t at)
+{
+    std::size_t i = from;
+    while (i < at)
+        i += isCp932LeadByte(std::uint8_t(text[i])) ? std::size_t(2) : std::size_t(1);
+    return i == at;
+}
+
+const char *findByte(const char *from, const char *end, char c)
+{
+    return static_cast<const char *>(std::memchr(from, c, std::size_t(end - from)));
+}
+
+/// The fields of the line at `line` of a list of the plain shape, as views.
+std::array<std::string_view, listRecordFieldCount> lineFields(const char *line, const char *end)
+{
+    std::array<std::string_view, listRecordFieldCount> fields;
+    const char *p = line + 1; // behind the opening quote
+    for (std::string_view &field : fields) {
+        const char *close = findByte(p, end, '"');
+        field = std::string_view(p, std::size_t(close - p));
+        p = close + 3; // behind `","`
+    }
+    return fields;
+}
+
+QString textOf(std::string_view field, bool cp932, std::string &decoded)
+{
+    if (!cp932)
+        return QString::fromUtf8(field.data(), qsizetype(field.size()));
+    decoded.resize(decodedCapacity(field.size()));
+    decoded.resize(decodeCp932Into(field, decoded.data()));
+    return QString::fromUtf8(decoded.data(), qsizetype(decoded.size()));
+}
+
+} // namespace
+
+bool isPlainListShape(std::string_view body, int fieldCount)
+{
+    if (body.empty() || body.back() != '\n' || fieldCount < 1)
+        return false;
+    const auto separators = unsigned(fieldCount - 1);
+    std::uint64_t insideCarry = 0; // all ones when the block before ended inside a quoted text
+    // The last byte of the block before: the file's start counts as a line's.
+    std::uint64_t lastClose = 0, lastComma = 0, lastLineFeed = 1, lastReturn = 0;
+    unsigned commas = 0; // on the line so far
+    const std::size_t n = body.size();
+    char tail[64];
+    for (std::size_t at = 0; at < n; at += 64) {
+        const char *p = body.data() + at;
+        std::uint64_t valid = ~std::uint64_t(0);
+        if (n - at < 64) {
+            std::memset(tail, 0, sizeof tail);
+            std::memcpy(tail, p, n - at);
+            p = tail;
+            valid = (std::uint64_t(1) << (n - at)) - 1;
+        }
+        const ShapeMarks m = marksOf(p);
+        const std::uint64_t quote = m.quote & valid;
+        const std::uint64_t inside = prefixParity(quote) ^ insideCarry;
+        insideCarry = (inside >> 63) ? ~std::uint64_t(0) : 0;
+        const std::uint64_t outside = ~inside & valid;
+        const std::uint64_t open = quote & inside;
+        const std::uint64_t close = quote & outside;
+        const std::uint64_t comma = m.comma & outside;
+        const std::uint64_t lineFeed = m.lineFeed & valid;
+        const std::uint64_t cr = m.carriageReturn & outside;
+        // Between the quoted texts only commas and line ends; no line feed inside one.
+        if ((outside & ~quote & ~(comma | lineFeed | cr)) != 0 || (lineFeed & inside) != 0)
+            return false;
+        const std::uint64_t behindClose = close << 1 | lastClose;
+        const std::uint64_t behindComma = comma << 1 | lastComma;
+        const std::uint64_t behindLineFeed = lineFeed << 1 | lastLineFeed;
+        const std::uint64_t behindReturn = cr << 1 | lastReturn;
+        // A comma or a CR right behind a closing quote, a line feed behind
+        // one or behind such a CR, an opening quote behind a comma or at a
+        // line's start, and nothing else behind a comma, a line feed or a CR.
+        if ((comma & ~behindClose) != 0 || (cr & ~behindClose) != 0
+            || (lineFeed & ~(behindClose | behindReturn)) != 0 || (open & ~(behindComma | behindLineFeed)) != 0
+            || ((comma | lineFeed | cr) & (behindComma | behindLineFeed)) != 0
+            || ((quote | comma | cr) & behindReturn) != 0)
+            return false;
+        // fieldCount - 1 commas on every line.
+        std::uint64_t rest = comma;
+        for (std::uint64_t ends = lineFeed; ends != 0; ends &= ends - 1) {
+            const std::uint64_t below = (ends & (0 - ends)) - 1;
+            if (commas + unsigned(__builtin_popcountll(rest & below)) != separators)
+                return false;
+            commas = 0;
+            rest &= ~below;
+        }
+        commas += unsigned(__builtin_popcountll(rest));
+        if (commas > separators)
+            return false;
+        lastClose = close >> 63;
+        lastComma = comma >> 63;
+        lastLineFeed = lineFeed >> 63;
+        lastReturn = cr >> 63;
+    }
+    return true; // the body ends with a line feed, which is never inside a quoted text
+}
+
+std::optional<ByteSearchHits> searchListBytes(std::string_view file, const SearchMatcher &matcher)
+{
+    if (!matcher.options().isPlain() || matcher.needle().empty())
+        return std::nullopt;
+    const bool bom = file.starts_with(utf8Bom);
+    const std::string_view body = bom ? file.substr(utf8Bom.size()) : file;
+    // The reader's choice of encoding: a BOM says UTF-8; else CP932 when every
+    // byte is, else UTF-8 when every byte is. Anything else is decoded with
+    // replacements, which the usual reading does.
+    bool cp932 = false;
+    if (bom) {
+        if (!isWellFormedUtf8(body))
+            return std::nullopt;
+    } else if (isCleanCp932(body)) {
+        cp932 = true;
+    } else if (!isWellFormedUtf8(body)) {
+        return std::nullopt;
+    }
+    if (!isPlainListShape(body, listRecordFieldCount))
+        return std::nullopt;
+    std::string needle(matcher.needle());
+    if (cp932) {
+        const std::size_t length = encodeCp932FromUtf8Into(matcher.needle(), needle.data());
+        if (length == cp932DoesNotFit || !hasOneCp932Form(std::string_view(needle.data(), length)))
+            return std::nullopt;
+        needle.resize(length);
+    }
+
+    ByteSearchHits found;
+    std::vector<ListRecord> hits;
+    std::string decoded;
+    const char *base = body.data();
+    const char *end = base + body.size();
+    const std::size_t n = body.size();
+    std::size_t at = 0;
+    std::size_t counted = 0; // line feeds are counted up to here
+    std::size_t record = 0;  // the line that starts at `counted`
+    while (at < n) {
+        const void *hit = ::memmem(base + at, n - at, needle.data(), needle.size());
+        if (!hit)
+            break;
+        const std::size_t match = std::size_t(static_cast<const char *>(hit) - base);
+        const void *before = match > counted ? ::memrchr(base + counted, '\n', match - counted) : nullptr;
+        const std::size_t line = before ? std::size_t(static_cast<const char *>(before) - base) + 1 : counted;
+        for (const char *p = base + counted; (p = findByte(p, base + line, '\n')) != nullptr; ++p)
+            ++record;
+        counted = line;
+        const char *driveEnd = findByte(base + line + 1, end, '"');
+        const std::size_t nameStart = std::size_t(driveEnd - base) + 3;
+        const std::size_t nameEnd = std::size_t(findByte(base + nameStart, end, '"') - base);
+        if (match < nameStart) {
+            at = nameStart;
+            continue;
+        }
+        if (match + needle.size() <= nameEnd && (!cp932 || startsCp932Character(base, nameStart, match))) {
+            found.records.push_back(std::uint32_t(record));
+            const auto f = lineFields(base + line, end);
+            hits.push_back({textOf(f[0], cp932, decoded), textOf(f[1], cp932, decoded), textOf(f[2], cp932, decoded),
+                            textOf(f[3], cp932, decoded), textOf(f[4], cp932, decoded), textOf(f[5], cp932, decoded)});
+            at = std::size_t(findByte(base + nameEnd, end, '\n') - base) + 1;
+        } else if (match < nameEnd) {
+            at = match + 1; // a later start in the name may still fit
+        } else {
+            at = std::size_t(findByte(base + nameEnd, end, '\n') - base) + 1;
+        }
+    }
+    if (!hits.empty())
+        found.hits = RecordStore::fromRecords(hits);
+    return found;
+}
+
+} // namespace zorvik
