@@ -75,6 +75,48 @@ bool startsCp932Character(const char *text, std::size_t from, std::size_t at)
     return i == at;
 }
 
+/// The first place `needle` (two bytes or more) starts in [from, end), or
+/// null: sixteen places are tried at once by their first and last bytes
+/// and only those are compared whole.
+const char *findText(const char *from, const char *end, std::string_view needle)
+{
+    const std::size_t k = needle.size();
+    const char *p = from;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    while (end - p >= std::ptrdiff_t(k - 1 + 16)) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k - 1));
+        auto candidates = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (candidates != 0) {
+            const char *at = p + __builtin_ctz(candidates);
+            if (std::memcmp(at + 1, needle.data() + 1, k - 2) == 0)
+                return at;
+            candidates &= candidates - 1;
+        }
+        p += 16;
+    }
+#endif
+    return static_cast<const char *>(::memmem(p, std::size_t(end - p), needle.data(), k));
+}
+
+/// Line feeds in [from, end).
+__attribute__((target_clones("popcnt", "default"))) std::size_t lineFeedsIn(const char *from, const char *end)
+{
+    std::size_t count = 0;
+    const char *p = from;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16)
+        count += std::size_t(__builtin_popcount(
+            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), lf)))));
+#endif
+    for (; p < end; ++p)
+        count += *p == '\n';
+    return count;
+}
+
 const char *findByte(const char *from, const char *end, char c)
 {
     return static_cast<const char *>(std::memchr(from, c, std::size_t(end - from)));
@@ -104,7 +146,8 @@ QString textOf(std::string_view field, bool cp932, std::string &decoded)
 
 } // namespace
 
-bool isPlainListShape(std::string_view body, int fieldCount)
+// Built twice, the machine's popcnt used where it has one.
+__attribute__((target_clones("popcnt", "default"))) bool isPlainListShape(std::string_view body, int fieldCount)
 {
     if (body.empty() || body.back() != '\n' || fieldCount < 1)
         return false;
@@ -207,14 +250,14 @@ std::optional<ByteSearchHits> searchListBytes(std::string_view file, const Searc
     std::size_t counted = 0; // line feeds are counted up to here
     std::size_t record = 0;  // the line that starts at `counted`
     while (at < n) {
-        const void *hit = ::memmem(base + at, n - at, needle.data(), needle.size());
+        const void *hit = needle.size() == 1 ? std::memchr(base + at, needle.front(), n - at)
+                                              : findText(base + at, end, needle);
         if (!hit)
             break;
         const std::size_t match = std::size_t(static_cast<const char *>(hit) - base);
         const void *before = match > counted ? ::memrchr(base + counted, '\n', match - counted) : nullptr;
         const std::size_t line = before ? std::size_t(static_cast<const char *>(before) - base) + 1 : counted;
-        for (const char *p = base + counted; (p = findByte(p, base + line, '\n')) != nullptr; ++p)
-            ++record;
+        record += lineFeedsIn(base + counted, base + line);
         counted = line;
         const char *driveEnd = findByte(base + line + 1, end, '"');
         const std::size_t nameStart = std::size_t(driveEnd - base) + 3;

@@ -1,5 +1,6 @@
 #include "search/findinlists.h"
 
+#include "platform/cores.h"
 #include "platform/fileinfo.h"
 #include "platform/regularfile.h"
 #include "search/bytesearch.h"
@@ -251,7 +252,9 @@ FindResult findInListFiles(const QStringList &paths, const SearchMatcher &matche
     result.listCount = n;
     FindShared shared(paths, lengths, matcher);
 
-    const auto workers = std::min(std::size_t(workerCount()), n);
+    // Each list is read whole by one worker and searched in its bytes, so
+    // every core the process may use takes one.
+    const auto workers = std::min(std::size_t(usableCores()), n);
     bool cancelled = false;
     forkJoin(unsigned(workers) + 1, [&](unsigned worker) {
         if (worker > 0) {
