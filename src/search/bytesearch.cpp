@@ -212,10 +212,74 @@ __attribute__((target_clones("popcnt", "default"))) bool isPlainListShape(std::s
     return true; // the body ends with a line feed, which is never inside a quoted text
 }
 
-std::optional<ByteSearchHits> searchListBytes(std::string_view file, const SearchMatcher &matcher)
+bool NameVerdicts::matches(const SearchMatcher &matcher, std::string_view name)
 {
-    if (!matcher.options().isPlain() || matcher.needle().empty())
-        return std::nullopt;
+    m_key.assign(name);
+    if (const auto known = m_verdicts.find(m_key); known != m_verdicts.end())
+        return known->second;
+    const bool verdict = matcher.matches(name);
+    if (m_verdicts.size() >= mostNames)
+        m_verdicts = {};
+    m_verdicts.emplace(m_key, verdict);
+    return verdict;
+}
+
+namespace {
+
+/// The fields of a line of the plain shape at `line`, decoded, as a record.
+ListRecord recordOf(const char *line, const char *end, bool cp932, std::string &decoded)
+{
+    const auto f = lineFields(line, end);
+    return {textOf(f[0], cp932, decoded), textOf(f[1], cp932, decoded), textOf(f[2], cp932, decoded),
+            textOf(f[3], cp932, decoded), textOf(f[4], cp932, decoded), textOf(f[5], cp932, decoded)};
+}
+
+bool isAsciiText(std::string_view s)
+{
+    for (const char c : s)
+        if (std::uint8_t(c) >= 0x80)
+            return false;
+    return true;
+}
+
+/// Every line's name to the matcher, decoded on its own as the whole text
+/// would have decoded it (ASCII decodes to itself).
+ByteSearchHits matchEveryName(std::string_view body, bool cp932, const SearchMatcher &matcher,
+                              NameVerdicts &verdicts)
+{
+    ByteSearchHits found;
+    std::vector<ListRecord> hits;
+    std::string decoded;
+    std::string name;
+    const char *p = body.data();
+    const char *end = p + body.size();
+    for (std::uint32_t record = 0; p < end; ++record) {
+        const char *nameStart = findByte(p + 1, end, '"') + 3;
+        const char *nameEnd = findByte(nameStart, end, '"');
+        std::string_view raw(nameStart, std::size_t(nameEnd - nameStart));
+        // An ASCII name is matched as it is, at once; only the others are remembered.
+        const bool ascii = isAsciiText(raw);
+        if (cp932 && !ascii) {
+            name.resize(decodedCapacity(raw.size()));
+            name.resize(decodeCp932Into(raw, name.data()));
+            raw = name;
+        }
+        if (ascii ? matcher.matches(raw) : verdicts.matches(matcher, raw)) {
+            found.records.push_back(record);
+            hits.push_back(recordOf(p, end, cp932, decoded));
+        }
+        p = findByte(nameEnd, end, '\n') + 1;
+    }
+    if (!hits.empty())
+        found.hits = RecordStore::fromRecords(hits);
+    return found;
+}
+
+} // namespace
+
+std::optional<ByteSearchHits> searchListBytes(std::string_view file, const SearchMatcher &matcher,
+                                              NameVerdicts &verdicts)
+{
     const bool bom = file.starts_with(utf8Bom);
     const std::string_view body = bom ? file.substr(utf8Bom.size()) : file;
     // The reader's choice of encoding: a BOM says UTF-8; else CP932 when every
@@ -232,11 +296,13 @@ std::optional<ByteSearchHits> searchListBytes(std::string_view file, const Searc
     }
     if (!isPlainListShape(body, listRecordFieldCount))
         return std::nullopt;
+    if (!matcher.options().isPlain() || matcher.needle().empty())
+        return matchEveryName(body, cp932, matcher, verdicts);
     std::string needle(matcher.needle());
     if (cp932) {
         const std::size_t length = encodeCp932FromUtf8Into(matcher.needle(), needle.data());
         if (length == cp932DoesNotFit || !hasOneCp932Form(std::string_view(needle.data(), length)))
-            return std::nullopt;
+            return matchEveryName(body, cp932, matcher, verdicts);
         needle.resize(length);
     }
 
@@ -268,9 +334,7 @@ std::optional<ByteSearchHits> searchListBytes(std::string_view file, const Searc
         }
         if (match + needle.size() <= nameEnd && (!cp932 || startsCp932Character(base, nameStart, match))) {
             found.records.push_back(std::uint32_t(record));
-            const auto f = lineFields(base + line, end);
-            hits.push_back({textOf(f[0], cp932, decoded), textOf(f[1], cp932, decoded), textOf(f[2], cp932, decoded),
-                            textOf(f[3], cp932, decoded), textOf(f[4], cp932, decoded), textOf(f[5], cp932, decoded)});
+            hits.push_back(recordOf(base + line, end, cp932, decoded));
             at = std::size_t(findByte(base + nameEnd, end, '\n') - base) + 1;
         } else if (match < nameEnd) {
             at = match + 1; // a later start in the name may still fit

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zorvik {
@@ -18,6 +20,21 @@ struct ByteSearchHits {
     std::shared_ptr<const RecordStore> hits = RecordStore::empty();
 };
 
+/// What a matcher said of the names it was already asked about, for one
+/// search over many lists (one to a thread): names recur from disc to disc,
+/// and a folding search spends its time normalising them.
+class NameVerdicts {
+public:
+    /// The matcher's answer for the UTF-8 name, asked once for each name.
+    bool matches(const SearchMatcher &matcher, std::string_view name);
+
+private:
+    /// Past this many names the memory is given back and filling starts afresh.
+    static constexpr std::size_t mostNames = std::size_t(1) << 16;
+    std::unordered_map<std::string, bool> m_verdicts;
+    std::string m_key;
+};
+
 /// True when `body` (a list file's bytes behind any BOM) holds only records
 /// as the writers make them: each on a line of its own, `fieldCount` quoted
 /// fields split by commas, CR LF or LF after the last, no line feed inside a
@@ -25,14 +42,16 @@ struct ByteSearchHits {
 /// records are its lines, and every reading rule cuts them so.
 bool isPlainListShape(std::string_view body, int fieldCount);
 
-/// The plain search of a whole list file's bytes, without decoding or
-/// cutting what cannot match: the text's bytes in the list's encoding are
-/// looked for first (in CP932 never from inside a two-byte character), and
-/// only the lines they fall on are cut and, when hits, decoded. Gives
-/// nothing when the list is not one this can search exactly as the reader
-/// and the matcher would (another encoding rule applies, another shape, a
-/// search that is not plain, a text with other CP932 spellings): the caller
-/// then reads it the usual way.
-std::optional<ByteSearchHits> searchListBytes(std::string_view file, const SearchMatcher &matcher);
+/// The search of a whole list file's bytes, without decoding or cutting
+/// what cannot match. The plain search looks for the text's bytes in the
+/// list's encoding first (in CP932 never from inside a two-byte character),
+/// and only the lines they fall on are cut and, when hits, decoded; any
+/// other search (or a text with other CP932 spellings) takes each line's
+/// name alone, decoded, to the matcher through `verdicts`. Gives nothing
+/// when the list is not one this can search exactly as the reader would
+/// read it (another encoding rule applies, another shape): the caller then
+/// reads it the usual way.
+std::optional<ByteSearchHits> searchListBytes(std::string_view file, const SearchMatcher &matcher,
+                                              NameVerdicts &verdicts);
 
 } // namespace zorvik

@@ -169,6 +169,7 @@ private:
 void findWorker(FindShared &shared)
 {
     std::string bytes;
+    NameVerdicts verdicts;
     for (;;) {
         const std::size_t i = shared.next.fetch_add(1);
         if (i >= std::size_t(shared.paths.size()) || shared.stop.load())
@@ -181,7 +182,7 @@ void findWorker(FindShared &shared)
             return;
         std::optional<ByteSearchHits> searched;
         if (const std::optional<std::string_view> file = readWhole(path, bytes))
-            searched = searchListBytes(*file, shared.matcher);
+            searched = searchListBytes(*file, shared.matcher, verdicts);
         if (searched) {
             hits.records = std::move(searched->records);
             hits.hits = std::move(searched->hits);
