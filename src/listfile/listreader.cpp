@@ -557,8 +557,11 @@ ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress, 
         return {RecordStore::empty(), WorkEnd::Failed, tooLargeFailure(path), std::nullopt};
 
     Mode mode = bom ? Mode::Utf8WithBom : Mode::Cp932Tentative;
+    bool keepCp932 = tuning.keepCp932;
     for (;;) {
-        ChunkPipeline pipeline(file.fd(), size, start, mode, fieldsPerRecord, tuning, total, path);
+        ListReadTuning pass = tuning;
+        pass.keepCp932 = keepCp932;
+        ChunkPipeline pipeline(file.fd(), size, start, mode, fieldsPerRecord, pass, total, path);
         switch (pipeline.run(progress)) {
         case ChunkPipeline::Outcome::Restart:
             mode = pipeline.nextMode();
@@ -570,10 +573,11 @@ ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress, 
         case ChunkPipeline::Outcome::Done:
             break;
         }
-        if (pipeline.mismatch() && pipeline.keepsCp932())
-            return {pipeline.takeStore(), WorkEnd::Failed,
-                    Failure{FailureNumber::OtherLayout, path + QStringLiteral(": not a list of this layout")},
-                    std::nullopt, true};
+        if (pipeline.mismatch() && pipeline.keepsCp932()) {
+            // What the list seems to be is told from its decoded text: read again so.
+            keepCp932 = false;
+            continue;
+        }
         if (pipeline.mismatch()) {
             // Looked at before the store takes the text.
             const LayoutMismatch found = surveyLayout(pipeline.text(), fieldsPerRecord);

@@ -61,8 +61,8 @@ struct ListReadTuning {
     /// A list that is clean CP932 keeps its bytes as they are, undecoded:
     /// the separators, quotes and line ends are never a CP932 trail byte, so
     /// its records are cut just where the decoded text's are, and a reader
-    /// that looks at few fields decodes only those. The layout of a list of
-    /// another layout is then not looked at (`layout` stays empty).
+    /// that looks at few fields decodes only those. A list of another
+    /// layout is read again decoded, to tell what it seems to be.
     bool keepCp932 = false;
 };
 ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress, const ListReadTuning &tuning);

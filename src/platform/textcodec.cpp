@@ -65,6 +65,8 @@ struct Cp932Tables {
     std::vector<std::uint16_t> encode; ///< BMP code point -> CP932 code; 0 when it does not round-trip
     std::vector<char32_t> pairCodePoints; ///< as `pairs`, each pair's code point (0: none)
     std::vector<std::uint8_t> forms;      ///< BMP code point -> how many CP932 codes decode to it
+    std::array<bool, 256> singleAsWritten{}; ///< the byte is what encoding its character writes
+    std::vector<std::uint8_t> pairAsWritten; ///< as `pairs`: the pair is what encoding its character writes
 
     Cp932Tables();
 
@@ -108,6 +110,7 @@ Cp932Tables::Cp932Tables()
         single[b] = utf8Of(b);
         encode[b] = std::uint16_t(b);
         forms[b] = 1;
+        singleAsWritten[b] = true;
     }
     for (unsigned b = 0x80; b < 0x100; ++b)
         single[b] = invalidSeq;
@@ -136,6 +139,17 @@ Cp932Tables::Cp932Tables()
     for (const char32_t cp : pairCp)
         if (cp != 0 && forms[cp] < 0xFF)
             ++forms[cp];
+    for (unsigned b = 0; b < 0x100; ++b)
+        singleAsWritten[b] = b < 0x80 || (singleCp[b] != 0 && encode[singleCp[b]] == b);
+    pairAsWritten.assign(pairCp.size(), 0);
+    for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+        if (leadIndex[lead] == 0xFF)
+            continue;
+        for (unsigned trail = 0; trail < 0x100; ++trail) {
+            const std::size_t at = std::size_t(leadIndex[lead]) * 256 + trail;
+            pairAsWritten[at] = pairCp[at] != 0 && encode[pairCp[at]] == (lead << 8 | trail);
+        }
+    }
     pairCodePoints = std::move(pairCp);
     iconv_close(toUnicode);
     iconv_close(fromUnicode);
@@ -703,7 +717,25 @@ bool hasOneCp932Form(std::string_view cp932)
 bool isCp932AsWritten(std::string_view cp932)
 {
     const Cp932Tables &t = tables();
-    return eachCp932Character(cp932, [&t](unsigned code, char32_t cp) { return t.encode[cp] == code; });
+    auto p = reinterpret_cast<const unsigned char *>(cp932.data());
+    const auto end = p + cp932.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            p = asciiRunEnd(p, end);
+            continue;
+        }
+        if (t.single[*p].length != 0) {
+            if (!t.singleAsWritten[*p])
+                return false;
+            ++p;
+            continue;
+        }
+        if (t.single[*p].bytes[0] != leadSeq.bytes[0] || end - p < 2
+            || !t.pairAsWritten[std::size_t(t.leadIndex[*p]) * 256 + p[1]])
+            return false;
+        p += 2;
+    }
+    return true;
 }
 
 bool isCp932LeadByte(unsigned char byte) { return isLeadByte(byte); }

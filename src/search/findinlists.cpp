@@ -47,10 +47,7 @@ ListRead readListBytesForFind(const QString &path, Progress &progress)
 {
     ListReadTuning tuning = findTuning();
     tuning.keepCp932 = true;
-    ListRead read = readList(path, listRecordFieldCount, progress, tuning);
-    if (read.cp932Text && read.failure && read.failure->is(FailureNumber::OtherLayout))
-        return readListForFind(path, progress); // what it seems to be is told from its decoded text
-    return read;
+    return readList(path, listRecordFieldCount, progress, tuning);
 }
 
 /// Lists up to this size are read whole at once for the search of their
