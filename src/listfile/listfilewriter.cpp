@@ -1,5 +1,6 @@
 #include "listfile/listfilewriter.h"
 
+#include "listfile/listshape.h"
 #include "listfile/recordencoding.h"
 #include "listfile/recordstore.h"
 #include "platform/parallel.h"
@@ -450,6 +451,35 @@ struct ListFileWriter::Impl {
             buffer.append(text.data() + runStart, n);
             return buffer.size() >= flushThreshold ? flush() : Status();
         };
+        // A range that is all the writers' records, every character as
+        // encoding writes it, is its own copy: one piece, or, with fields to
+        // add, line by line.
+        if (!utf8 && absent >= 0 && count > 0) {
+            const std::size_t from = store.recordOffset(first);
+            const std::size_t to = first + count < store.count() ? store.recordOffset(first + count) : text.size();
+            const std::string_view span = text.substr(from, to - from);
+            if (isPlainListShape(span, own, LineEnds::CrLf) && isCp932AsWritten(span)) {
+                if (absent == 0) {
+                    inRun = true;
+                    runStart = from;
+                    runEnd = to;
+                    return endRun();
+                }
+                for (std::size_t at = from; at < to;) {
+                    const std::size_t lineEnd =
+                        std::size_t(static_cast<const char *>(std::memchr(text.data() + at, '\n', to - at)) - text.data());
+                    buffer.append(text.data() + at, lineEnd - 1 - at);
+                    buffer.append(std::size_t(absent), ',');
+                    buffer.append("\r\n", 2);
+                    if (buffer.size() >= flushThreshold) {
+                        if (Status s = flush(); !s)
+                            return s;
+                    }
+                    at = lineEnd + 1;
+                }
+                return failure ? Status(*failure) : Status();
+            }
+        }
         DecodedRecord decoded(store, fieldCount);
         for (std::size_t r = first; r < first + count; ++r) {
             const std::size_t start = store.recordOffset(r);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listfile/listshape.h"
 #include "listfile/recordstore.h"
 #include "search/searchmatcher.h"
 
@@ -34,13 +35,6 @@ private:
     std::unordered_map<std::string, bool> m_verdicts;
     std::string m_key;
 };
-
-/// True when `body` (a list file's bytes behind any BOM) holds only records
-/// as the writers make them: each on a line of its own, `fieldCount` quoted
-/// fields split by commas, CR LF or LF after the last, no line feed inside a
-/// field, nothing between records, the last line ended too. Such a list's
-/// records are its lines, and every reading rule cuts them so.
-bool isPlainListShape(std::string_view body, int fieldCount);
 
 /// The search of a whole list file's bytes, without decoding or cutting
 /// what cannot match. The plain search looks for the text's bytes in the
