@@ -1,6 +1,7 @@
 #include "search/searchmatcher.h"
 
 #include "platform/textcodec.h"
+#include "search/bytesearch.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -428,15 +429,18 @@ std::vector<std::uint32_t> filterCp932FileNames(const RecordStore &store, const 
     // whole text would have decoded it.
     std::vector<std::uint32_t> hits;
     std::string decoded;
+    NameVerdicts verdicts;
     const std::size_t n = store.count();
     for (std::size_t i = 0; i < n; ++i) {
         std::string_view name = store.field(i, ListField::FileName);
-        if (!isAscii(name)) {
-            decoded.resize(decodedCapacity(name.size()));
-            decoded.resize(decodeCp932Into(name, decoded.data()));
-            name = decoded;
+        if (isAscii(name)) {
+            if (matcher.matches(name))
+                hits.push_back(std::uint32_t(i));
+            continue;
         }
-        if (matcher.matches(name))
+        decoded.resize(decodedCapacity(name.size()));
+        decoded.resize(decodeCp932Into(name, decoded.data()));
+        if (verdicts.matches(matcher, decoded))
             hits.push_back(std::uint32_t(i));
     }
     return hits;
@@ -446,11 +450,17 @@ std::vector<std::uint32_t> filterFileNames(const RecordStore &store, const Searc
 {
     if (matcher.options().isPlain() && !matcher.needle().empty())
         return plainInTextOrder(store, matcher.needle());
+    // Names recur within a list too: a folding search normalises each
+    // name that is not ASCII once.
     std::vector<std::uint32_t> hits;
+    NameVerdicts verdicts;
+    const bool remember = matcher.options().folds();
     const std::size_t n = store.count();
-    for (std::size_t i = 0; i < n; ++i)
-        if (matcher.matches(store.field(i, ListField::FileName)))
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view name = store.field(i, ListField::FileName);
+        if (remember && !isAscii(name) ? verdicts.matches(matcher, name) : matcher.matches(name))
             hits.push_back(std::uint32_t(i));
+    }
     return hits;
 }
 

@@ -62,7 +62,14 @@ Found todays(const std::string &bytes, const SearchMatcher &matcher)
     NoProgress none;
     const ListRead read = readList(path, listRecordFieldCount, none);
     Found found;
-    found.records = filterFileNames(*read.store, matcher);
+    if (matcher.options().isPlain()) {
+        found.records = filterFileNames(*read.store, matcher);
+    } else {
+        // The matcher asked of every name, nothing remembered.
+        for (std::size_t i = 0; i < read.store->count(); ++i)
+            if (matcher.matches(read.store->field(i, ListField::FileName)))
+                found.records.push_back(std::uint32_t(i));
+    }
     for (const std::uint32_t r : found.records)
         found.hits.push_back(read.store->record(r));
     return found;
