@@ -63,10 +63,19 @@ std::uint64_t prefixParity(std::uint64_t x)
     return x;
 }
 
+/// Set bits of a sparse mask (a few commas a line), one step each: no call
+/// into a library where the machine's own count cannot be assumed.
+unsigned bitCount(std::uint64_t x)
+{
+    unsigned n = 0;
+    for (; x != 0; x &= x - 1)
+        ++n;
+    return n;
+}
+
 } // namespace
 
-// Built twice, the machine's popcnt used where it has one.
-__attribute__((target_clones("popcnt", "default"))) bool isPlainListShape(std::string_view body, int fieldCount, LineEnds ends)
+bool isPlainListShape(std::string_view body, int fieldCount, LineEnds ends)
 {
     if (body.empty() || body.back() != '\n' || fieldCount < 1)
         return false;
@@ -116,12 +125,12 @@ __attribute__((target_clones("popcnt", "default"))) bool isPlainListShape(std::s
         std::uint64_t rest = comma;
         for (std::uint64_t lineEnds = lineFeed; lineEnds != 0; lineEnds &= lineEnds - 1) {
             const std::uint64_t below = (lineEnds & (0 - lineEnds)) - 1;
-            if (commas + unsigned(__builtin_popcountll(rest & below)) != separators)
+            if (commas + bitCount(rest & below) != separators)
                 return false;
             commas = 0;
             rest &= ~below;
         }
-        commas += unsigned(__builtin_popcountll(rest));
+        commas += bitCount(rest);
         if (commas > separators)
             return false;
         lastClose = close >> 63;

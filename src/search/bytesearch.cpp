@@ -50,16 +50,18 @@ const char *findText(const char *from, const char *end, std::string_view needle)
     return static_cast<const char *>(::memmem(p, std::size_t(end - p), needle.data(), k));
 }
 
-/// Line feeds in [from, end).
-__attribute__((target_clones("popcnt", "default"))) std::size_t lineFeedsIn(const char *from, const char *end)
+/// Line feeds in [from, end), sixteen bytes looked at a time (a line feed
+/// or two among them, each counted in one step).
+std::size_t lineFeedsIn(const char *from, const char *end)
 {
     std::size_t count = 0;
     const char *p = from;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
     for (; end - p >= 16; p += 16)
-        count += std::size_t(__builtin_popcount(
-            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), lf)))));
+        for (auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), lf)));
+             mask != 0; mask &= mask - 1)
+            ++count;
 #endif
     for (; p < end; ++p)
         count += *p == '\n';
