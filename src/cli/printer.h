@@ -35,6 +35,8 @@ public:
 
     /// One line of six fields (appendRecordFields) for each of `records`, in their order.
     void recordLines(const RecordStore &store, std::span<const std::uint32_t> records);
+    /// The same for every record of the store.
+    void allRecordLines(const RecordStore &store);
     /// One line (appendPairLine) for each pair, numbered from 1.
     void pairLines(const RecordStore &base, const RecordStore &compared, std::span<const ListPair> pairs);
 

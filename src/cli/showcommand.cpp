@@ -42,13 +42,7 @@ int ShowCommand::run(const CommandLine &line)
     NoProgress progress;
     const ListRead read = readListFile(path, progress);
     const RecordStore &store = *read.store;
-    std::string text;
-    for (std::size_t record = 0; record < store.count(); ++record) {
-        text.clear();
-        appendRecordFields(text, store, record);
-        text += '\n';
-        writeOut(text);
-    }
+    printer().allRecordLines(store);
     printer().flush();
     if (!read.failure)
         return ExitOk;

@@ -1,5 +1,6 @@
 #include "listfile/listfilewriter.h"
 
+#include "listfile/listshape.h"
 #include "listfile/recordencoding.h"
 #include "listfile/recordstore.h"
 #include "platform/parallel.h"
@@ -69,6 +70,63 @@ void syncFolderOf(const QByteArray &file)
         ::close(fd);
     }
 }
+
+/// Where the record that starts at `start` of CP932 list text ends when it
+/// is `fields` quoted texts split by commas and ended by CR LF, the shape
+/// the writer gives it; npos for any other.
+std::size_t writtenRecordEnd(std::string_view text, std::size_t start, int fields)
+{
+    const char *base = text.data();
+    const std::size_t size = text.size();
+    std::size_t p = start;
+    if (p >= size || base[p] != '"')
+        return std::string_view::npos;
+    for (int f = 0; f < fields; ++f) {
+        const void *close = std::memchr(base + p + 1, '"', size - p - 1);
+        if (!close)
+            return std::string_view::npos;
+        const std::size_t q = std::size_t(static_cast<const char *>(close) - base);
+        if (q + 2 >= size)
+            return std::string_view::npos;
+        if (f + 1 < fields) {
+            if (base[q + 1] != ',' || base[q + 2] != '"')
+                return std::string_view::npos;
+            p = q + 2;
+        } else {
+            if (base[q + 1] != '\r' || base[q + 2] != '\n')
+                return std::string_view::npos;
+            return q + 3;
+        }
+    }
+    return std::string_view::npos;
+}
+
+/// A record of a store of CP932 text as the writer takes it: its fields
+/// decoded to UTF-8, those past the store's own absent.
+class DecodedRecord {
+public:
+    DecodedRecord(const RecordStore &store, int fieldCount)
+        : m_store(store), m_views(std::size_t(std::clamp(store.fieldCount(), 0, fieldCount))),
+          m_texts(m_views.size()), m_fields(std::size_t(std::max(fieldCount, 0)))
+    {
+    }
+    std::span<const std::optional<std::string_view>> operator()(std::size_t record)
+    {
+        m_store.fields(record, m_views);
+        for (std::size_t f = 0; f < m_views.size(); ++f) {
+            m_texts[f].resize(decodedCapacity(m_views[f].size()));
+            m_texts[f].resize(decodeCp932Into(m_views[f], m_texts[f].data()));
+            m_fields[f] = m_texts[f];
+        }
+        return m_fields;
+    }
+
+private:
+    const RecordStore &m_store;
+    std::vector<std::string_view> m_views;
+    std::vector<std::string> m_texts;
+    std::vector<std::optional<std::string_view>> m_fields;
+};
 
 } // namespace
 
@@ -365,6 +423,107 @@ struct ListFileWriter::Impl {
         return fd < 0 ? Status(notOpenFailure()) : Status();
     }
 
+    /// See WriteCp932Records. A run of records copied as they are goes
+    /// straight from the store's text to the file once it is a block long.
+    Status writeCp932Records(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount,
+                             std::vector<std::size_t> *refused)
+    {
+        if (failure)
+            return *failure;
+        if (fd < 0)
+            return notOpenFailure();
+        const std::string_view text = store.allText();
+        const int own = store.fieldCount();
+        const int absent = fieldCount - own;
+        bool inRun = false;
+        std::size_t runStart = 0;
+        std::size_t runEnd = 0;
+        const auto endRun = [&]() -> Status {
+            if (!inRun)
+                return {};
+            inRun = false;
+            const std::size_t n = runEnd - runStart;
+            if (n >= flushThreshold) {
+                if (Status s = flush(); !s)
+                    return s;
+                return writeOut(text.data() + runStart, n);
+            }
+            buffer.append(text.data() + runStart, n);
+            return buffer.size() >= flushThreshold ? flush() : Status();
+        };
+        // A range that is all the writers' records, every character as
+        // encoding writes it, is its own copy: one piece, or, with fields to
+        // add, line by line.
+        if (!utf8 && absent >= 0 && count > 0) {
+            const std::size_t from = store.recordOffset(first);
+            const std::size_t to = first + count < store.count() ? store.recordOffset(first + count) : text.size();
+            const std::string_view span = text.substr(from, to - from);
+            if (isPlainListShape(span, own, LineEnds::CrLf) && isCp932AsWritten(span)) {
+                if (absent == 0) {
+                    inRun = true;
+                    runStart = from;
+                    runEnd = to;
+                    return endRun();
+                }
+                for (std::size_t at = from; at < to;) {
+                    const std::size_t lineEnd =
+                        std::size_t(static_cast<const char *>(std::memchr(text.data() + at, '\n', to - at)) - text.data());
+                    buffer.append(text.data() + at, lineEnd - 1 - at);
+                    buffer.append(std::size_t(absent), ',');
+                    buffer.append("\r\n", 2);
+                    if (buffer.size() >= flushThreshold) {
+                        if (Status s = flush(); !s)
+                            return s;
+                    }
+                    at = lineEnd + 1;
+                }
+                return failure ? Status(*failure) : Status();
+            }
+        }
+        DecodedRecord decoded(store, fieldCount);
+        for (std::size_t r = first; r < first + count; ++r) {
+            const std::size_t start = store.recordOffset(r);
+            const std::size_t end = utf8 || absent < 0 ? std::string_view::npos : writtenRecordEnd(text, start, own);
+            if (end != std::string_view::npos && isCp932AsWritten(text.substr(start, end - start))) {
+                if (absent == 0) {
+                    if (inRun && start == runEnd) {
+                        runEnd = end;
+                        continue;
+                    }
+                    if (Status s = endRun(); !s)
+                        return s;
+                    inRun = true;
+                    runStart = start;
+                    runEnd = end;
+                    continue;
+                }
+                // Fields the store does not have are written as nothing behind a comma each.
+                if (Status s = endRun(); !s)
+                    return s;
+                buffer.append(text.data() + start, end - start - 2);
+                buffer.append(std::size_t(absent), ',');
+                buffer.append("\r\n", 2);
+                if (buffer.size() >= flushThreshold) {
+                    if (Status s = flush(); !s)
+                        return s;
+                }
+                continue;
+            }
+            if (Status s = endRun(); !s)
+                return s;
+            if (Status s = writeRecord(decoded(r)); !s) {
+                if (!refused || !s.failure().is(FailureNumber::RecordRefused))
+                    return s;
+                refused->push_back(r);
+            }
+        }
+        if (Status s = endRun(); !s)
+            return s;
+        if (failure)
+            return *failure;
+        return fd < 0 ? Status(notOpenFailure()) : Status();
+    }
+
     Status close()
     {
         if (fd < 0)
@@ -571,6 +730,12 @@ Status ListFileWriter::WriteRecords(const RecordStore &store, std::size_t first,
                                     std::vector<std::size_t> *refused)
 {
     return m_impl->writeRecords(store, first, count, fieldCount, refused);
+}
+
+Status ListFileWriter::WriteCp932Records(const RecordStore &store, std::size_t first, std::size_t count,
+                                         int fieldCount, std::vector<std::size_t> *refused)
+{
+    return m_impl->writeCp932Records(store, first, count, fieldCount, refused);
 }
 
 Status ListFileWriter::WriteRecord(const ListRecord &record)

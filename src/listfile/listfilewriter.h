@@ -73,6 +73,13 @@ public:
     /// ends the call with RecordRefused, the records before it written.
     Status WriteRecords(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount,
                         std::vector<std::size_t> *refused = nullptr);
+    /// WriteRecords for a store whose text is a list's own clean CP932
+    /// bytes (ListReadTuning::keepCp932), with the same bytes as a result:
+    /// while the file is CP932, a record whose bytes are just what writing
+    /// its decoded fields would write is copied as they are, runs of such
+    /// records in one piece; any other record is decoded and written.
+    Status WriteCp932Records(const RecordStore &store, std::size_t first, std::size_t count, int fieldCount,
+                             std::vector<std::size_t> *refused = nullptr);
     /// A log line: one text field.
     Status WriteLine(const QString &text);
     /// Flushes and closes; a replacing file is also synced and renamed over

@@ -140,8 +140,8 @@ public:
     ChunkPipeline(int fd, std::int64_t size, std::size_t start, Mode mode, int fieldCount,
                   const ListReadTuning &tuning, qint64 total, const QString &path)
         : m_fd(fd), m_size(std::size_t(size)), m_start(start), m_mode(mode), m_fieldCount(fieldCount),
-          m_blockSize(std::max<std::size_t>(tuning.blockSize, 16)), m_threads(tuning.threads), m_total(total),
-          m_path(path)
+          m_blockSize(std::max<std::size_t>(tuning.blockSize, 16)), m_threads(tuning.threads),
+          m_keepCp932(tuning.keepCp932 && mode == Mode::Cp932Tentative), m_total(total), m_path(path)
     {
         m_blocks = (m_size + m_blockSize - 1) / m_blockSize;
         const std::size_t body = m_size - m_start;
@@ -175,6 +175,7 @@ public:
     }
 
     Mode nextMode() const { return m_nextMode; }
+    bool keepsCp932() const { return m_keepCp932; }
     const std::optional<Failure> &failure() const { return m_failure; }
 
     /// The store of the records placed, owning the text.
@@ -255,6 +256,10 @@ private:
                                            bool &settles) const
     {
         settles = true;
+        if (m_keepCp932) {
+            settles = isCleanCp932(chunk);
+            return chunk;
+        }
         const bool needsRoom = m_mode != Mode::Utf8 && !(m_mode == Mode::Utf8WithBom && isWellFormedUtf8(chunk));
         if (needsRoom && !direct && decoded.size < decodedCapacity(chunk.size())) {
             decoded.size = decodedCapacity(chunk.size());
@@ -483,6 +488,7 @@ private:
     const int m_fieldCount;
     const std::size_t m_blockSize;
     const unsigned m_threads;
+    const bool m_keepCp932; ///< clean CP932 chunks are placed as they are
     const qint64 m_total;
     const QString m_path;
     std::size_t m_blocks = 0;
@@ -551,18 +557,26 @@ ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress, 
         return {RecordStore::empty(), WorkEnd::Failed, tooLargeFailure(path), std::nullopt};
 
     Mode mode = bom ? Mode::Utf8WithBom : Mode::Cp932Tentative;
+    bool keepCp932 = tuning.keepCp932;
     for (;;) {
-        ChunkPipeline pipeline(file.fd(), size, start, mode, fieldsPerRecord, tuning, total, path);
+        ListReadTuning pass = tuning;
+        pass.keepCp932 = keepCp932;
+        ChunkPipeline pipeline(file.fd(), size, start, mode, fieldsPerRecord, pass, total, path);
         switch (pipeline.run(progress)) {
         case ChunkPipeline::Outcome::Restart:
             mode = pipeline.nextMode();
             continue;
         case ChunkPipeline::Outcome::Cancelled:
-            return {pipeline.takeStore(), WorkEnd::Cancelled, std::nullopt, std::nullopt};
+            return {pipeline.takeStore(), WorkEnd::Cancelled, std::nullopt, std::nullopt, pipeline.keepsCp932()};
         case ChunkPipeline::Outcome::Failed:
-            return {pipeline.takeStore(), WorkEnd::Failed, pipeline.failure(), std::nullopt};
+            return {pipeline.takeStore(), WorkEnd::Failed, pipeline.failure(), std::nullopt, pipeline.keepsCp932()};
         case ChunkPipeline::Outcome::Done:
             break;
+        }
+        if (pipeline.mismatch() && pipeline.keepsCp932()) {
+            // What the list seems to be is told from its decoded text: read again so.
+            keepCp932 = false;
+            continue;
         }
         if (pipeline.mismatch()) {
             // Looked at before the store takes the text.
@@ -570,10 +584,12 @@ ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress, 
             return {pipeline.takeStore(), WorkEnd::Failed,
                     Failure{FailureNumber::OtherLayout, path + QStringLiteral(": ") + mismatchReason(found)}, found};
         }
+        const bool kept = pipeline.keepsCp932();
         if (pipeline.incomplete())
             return {pipeline.takeStore(), WorkEnd::Failed,
-                    Failure{FailureNumber::InputPastEnd, path + QStringLiteral(": input past end of file")}, std::nullopt};
-        return {pipeline.takeStore(), WorkEnd::Done, std::nullopt, std::nullopt};
+                    Failure{FailureNumber::InputPastEnd, path + QStringLiteral(": input past end of file")}, std::nullopt,
+                    kept};
+        return {pipeline.takeStore(), WorkEnd::Done, std::nullopt, std::nullopt, kept};
     }
 }
 

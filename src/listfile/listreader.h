@@ -26,6 +26,9 @@ struct ListRead {
     WorkEnd end = WorkEnd::Done;
     std::optional<Failure> failure;
     std::optional<LayoutMismatch> layout;
+    /// The store's text is the file's own CP932 bytes, not UTF-8 (only when
+    /// ListReadTuning::keepCp932 asked for it and every byte was clean CP932).
+    bool cp932Text = false;
 };
 
 /// Reads a whole list file of `fieldsPerRecord` fields a record (1 to 6;
@@ -55,6 +58,12 @@ Result<std::string> readListText(const QString &path);
 struct ListReadTuning {
     std::size_t blockSize = std::size_t(1) << 20;
     unsigned threads = 0; ///< 0: the cores this process may use, at most 8
+    /// A list that is clean CP932 keeps its bytes as they are, undecoded:
+    /// the separators, quotes and line ends are never a CP932 trail byte, so
+    /// its records are cut just where the decoded text's are, and a reader
+    /// that looks at few fields decodes only those. A list of another
+    /// layout is read again decoded, to tell what it seems to be.
+    bool keepCp932 = false;
 };
 ListRead readList(const QString &path, int fieldsPerRecord, Progress &progress, const ListReadTuning &tuning);
 

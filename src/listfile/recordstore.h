@@ -40,6 +40,9 @@ public:
     /// Fields a record (4, 5 or 6 for lists; 6 for an empty store).
     int fieldCount() const { return m_fieldCount; }
     std::string_view allText() const { return m_text; }
+    /// True for a store read from a list file, whose text is the list's
+    /// own, cut by the reading rules; false for one built from records.
+    bool holdsListText() const { return m_spans.empty(); }
     /// Where record `record` starts in allText(). Each record's fields lie
     /// behind the ones of the record before it, so one pass over the whole
     /// text meets them in record order: every store is built so.

@@ -63,6 +63,10 @@ struct Cp932Tables {
     std::array<std::uint8_t, 256> leadIndex{};
     std::vector<Utf8Seq> pairs;       ///< leadCount * 256, by lead index and trail byte
     std::vector<std::uint16_t> encode; ///< BMP code point -> CP932 code; 0 when it does not round-trip
+    std::vector<char32_t> pairCodePoints; ///< as `pairs`, each pair's code point (0: none)
+    std::vector<std::uint8_t> forms;      ///< BMP code point -> how many CP932 codes decode to it
+    std::array<bool, 256> singleAsWritten{}; ///< the byte is what encoding its character writes
+    std::vector<std::uint8_t> pairAsWritten; ///< as `pairs`: the pair is what encoding its character writes
 
     Cp932Tables();
 
@@ -98,11 +102,15 @@ char32_t codePointOfUtf32le(const char *b)
 Cp932Tables::Cp932Tables()
     : pairs(std::size_t(leadCount) * 256, invalidSeq)
     , encode(0x10000, 0)
+    , pairCodePoints(pairs.size(), 0)
+    , forms(0x10000, 0)
 {
     leadIndex.fill(0xFF);
     for (unsigned b = 0; b < 0x80; ++b) {
         single[b] = utf8Of(b);
         encode[b] = std::uint16_t(b);
+        forms[b] = 1;
+        singleAsWritten[b] = true;
     }
     for (unsigned b = 0x80; b < 0x100; ++b)
         single[b] = invalidSeq;
@@ -125,6 +133,24 @@ Cp932Tables::Cp932Tables()
     readSingles(toUnicode, singleCp);
     readPairs(toUnicode, pairCp);
     readEncoding(fromUnicode, singleCp, pairCp);
+    for (unsigned b = 0x80; b < 0x100; ++b)
+        if (singleCp[b] != 0)
+            ++forms[singleCp[b]];
+    for (const char32_t cp : pairCp)
+        if (cp != 0 && forms[cp] < 0xFF)
+            ++forms[cp];
+    for (unsigned b = 0; b < 0x100; ++b)
+        singleAsWritten[b] = b < 0x80 || (singleCp[b] != 0 && encode[singleCp[b]] == b);
+    pairAsWritten.assign(pairCp.size(), 0);
+    for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+        if (leadIndex[lead] == 0xFF)
+            continue;
+        for (unsigned trail = 0; trail < 0x100; ++trail) {
+            const std::size_t at = std::size_t(leadIndex[lead]) * 256 + trail;
+            pairAsWritten[at] = pairCp[at] != 0 && encode[pairCp[at]] == (lead << 8 | trail);
+        }
+    }
+    pairCodePoints = std::move(pairCp);
     iconv_close(toUnicode);
     iconv_close(fromUnicode);
 }
@@ -619,6 +645,100 @@ QString decodeListText(QByteArrayView raw)
 }
 
 bool isWellFormedUtf8(std::string_view text) { return isValidUtf8(text); }
+
+namespace {
+
+/// Walks clean CP932 bytes character by character, handing each one's code
+/// (a byte, or lead << 8 | trail) and code point to `take` until it says no;
+/// false when a byte decodes to nothing or `take` said no.
+template <typename Take>
+bool eachCp932Character(std::string_view raw, Take &&take)
+{
+    const Cp932Tables &t = tables();
+    auto p = reinterpret_cast<const unsigned char *>(raw.data());
+    const auto end = p + raw.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            const unsigned char *run = asciiRunEnd(p, end);
+            for (; p < run; ++p)
+                if (!take(unsigned(*p), char32_t(*p)))
+                    return false;
+            continue;
+        }
+        const Utf8Seq s = t.single[*p];
+        if (s.length != 0) {
+            if (!take(unsigned(*p), decodeUtf8(reinterpret_cast<const unsigned char *>(s.bytes), s.length)))
+                return false;
+            ++p;
+            continue;
+        }
+        if (s.bytes[0] != leadSeq.bytes[0] || end - p < 2)
+            return false;
+        const std::size_t at = std::size_t(t.leadIndex[*p]) * 256 + p[1];
+        const char32_t cp = t.pairCodePoints[at];
+        if (cp == 0 || !take(unsigned(p[0]) << 8 | p[1], cp))
+            return false;
+        p += 2;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isCleanCp932(std::string_view raw)
+{
+    const Cp932Tables &t = tables();
+    auto p = reinterpret_cast<const unsigned char *>(raw.data());
+    const auto end = p + raw.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            p = asciiRunEnd(p, end);
+            continue;
+        }
+        const Utf8Seq s = t.single[*p];
+        if (s.length != 0) {
+            ++p;
+            continue;
+        }
+        if (s.bytes[0] != leadSeq.bytes[0] || end - p < 2
+            || t.pairs[std::size_t(t.leadIndex[*p]) * 256 + p[1]].length == 0)
+            return false;
+        p += 2;
+    }
+    return true;
+}
+
+bool hasOneCp932Form(std::string_view cp932)
+{
+    const Cp932Tables &t = tables();
+    return eachCp932Character(cp932, [&t](unsigned, char32_t cp) { return t.forms[cp] == 1; });
+}
+
+bool isCp932AsWritten(std::string_view cp932)
+{
+    const Cp932Tables &t = tables();
+    auto p = reinterpret_cast<const unsigned char *>(cp932.data());
+    const auto end = p + cp932.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            p = asciiRunEnd(p, end);
+            continue;
+        }
+        if (t.single[*p].length != 0) {
+            if (!t.singleAsWritten[*p])
+                return false;
+            ++p;
+            continue;
+        }
+        if (t.single[*p].bytes[0] != leadSeq.bytes[0] || end - p < 2
+            || !t.pairAsWritten[std::size_t(t.leadIndex[*p]) * 256 + p[1]])
+            return false;
+        p += 2;
+    }
+    return true;
+}
+
+bool isCp932LeadByte(unsigned char byte) { return isLeadByte(byte); }
 
 TextEncoding detectEncoding(std::string_view raw)
 {

@@ -67,6 +67,17 @@ QString decodeListText(QByteArrayView raw);
 /// True when the bytes are well-formed UTF-8 throughout.
 bool isWellFormedUtf8(std::string_view text);
 
+/// True when every byte is CP932 that decodeCp932Into decodes without a bad byte.
+bool isCleanCp932(std::string_view raw);
+/// True when the clean CP932 bytes hold only characters that no other CP932
+/// code decodes to as well (so looking for these bytes finds every spelling).
+bool hasOneCp932Form(std::string_view cp932);
+/// True when the clean CP932 bytes are what the writers' encoding makes of
+/// their own decoding: decoded and encoded again, they come back unchanged.
+bool isCp932AsWritten(std::string_view cp932);
+/// True for a byte that starts a two-byte CP932 character.
+bool isCp932LeadByte(unsigned char byte);
+
 /// Which encoding a reader would pick for these bytes.
 TextEncoding detectEncoding(std::string_view raw);
 

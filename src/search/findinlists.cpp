@@ -1,36 +1,112 @@
 #include "search/findinlists.h"
 
+#include "platform/cores.h"
 #include "platform/fileinfo.h"
+#include "platform/regularfile.h"
+#include "search/bytesearch.h"
 #include "platform/parallel.h"
+#include "platform/textcodec.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 
+#include <unistd.h>
+
 
 namespace zorvik {
 
-ListRead readListForFind(const QString &path, Progress &progress)
+namespace {
+
+ListReadTuning findTuning()
 {
     // Many small lists are read side by side, one to a worker: each read on
     // one thread of its own, so they do not queue for each other's cores.
     ListReadTuning oneThread;
     oneThread.threads = 1;
-    return readList(path, listRecordFieldCount, progress, oneThread);
+    return oneThread;
+}
+
+} // namespace
+
+ListRead readListForFind(const QString &path, Progress &progress)
+{
+    return readList(path, listRecordFieldCount, progress, findTuning());
 }
 
 namespace {
 
-/// A store of the hit records alone, so a list's other records need not be kept.
-std::shared_ptr<const RecordStore> hitStore(const RecordStore &store, const std::vector<std::uint32_t> &hits)
+/// readListForFind, but a CP932 list keeps its own bytes, so that only the
+/// hits are ever decoded.
+ListRead readListBytesForFind(const QString &path, Progress &progress)
+{
+    ListReadTuning tuning = findTuning();
+    tuning.keepCp932 = true;
+    return readList(path, listRecordFieldCount, progress, tuning);
+}
+
+/// Lists up to this size are read whole at once for the search of their
+/// bytes; a larger one is read by the list reader, on several cores.
+constexpr std::int64_t wholeReadLimit = std::int64_t(64) << 20;
+
+/// The file's bytes, read into `buffer` (kept from list to list, so no
+/// memory is mapped and given back for each); nothing when the file cannot
+/// be read whole so, which the list reader then reads and tells why.
+std::optional<std::string_view> readWhole(const QString &path, std::string &buffer)
+{
+    RegularFile file;
+    if (!file.open(path))
+        return std::nullopt;
+    const std::int64_t size = file.size();
+    if (size <= 0 || size > wholeReadLimit)
+        return std::nullopt;
+    if (buffer.size() < std::size_t(size))
+        buffer.resize(std::size_t(size));
+    std::size_t done = 0;
+    while (done < std::size_t(size)) {
+        const ssize_t n = ::pread(file.fd(), buffer.data() + done, std::size_t(size) - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        done += std::size_t(n);
+    }
+    return std::string_view(buffer.data(), done);
+}
+
+} // namespace
+
+namespace {
+
+/// A store of the hit records alone, so a list's other records need not be
+/// kept; the fields of a store of CP932 bytes are decoded here.
+std::shared_ptr<const RecordStore> hitStore(const RecordStore &store, const std::vector<std::uint32_t> &hits,
+                                            bool cp932)
 {
     std::vector<ListRecord> records;
     records.reserve(hits.size());
-    for (const std::uint32_t i : hits)
-        records.push_back(store.record(i));
+    std::array<std::string_view, listRecordFieldCount> fields;
+    std::string decoded;
+    const auto text = [&](ListField which) {
+        const std::string_view raw = fields[std::size_t(which)];
+        decoded.resize(decodedCapacity(raw.size()));
+        decoded.resize(decodeCp932Into(raw, decoded.data()));
+        return QString::fromUtf8(decoded.data(), qsizetype(decoded.size()));
+    };
+    for (const std::uint32_t i : hits) {
+        if (!cp932) {
+            records.push_back(store.record(i));
+            continue;
+        }
+        store.fields(i, fields);
+        records.push_back({text(ListField::DriveLabel), text(ListField::FileName), text(ListField::SizeText),
+                           text(ListField::Folder), text(ListField::DateText), text(ListField::CrcText)});
+    }
     return RecordStore::fromRecords(records);
 }
 
@@ -89,20 +165,34 @@ private:
 
 void findWorker(FindShared &shared)
 {
+    std::string bytes;
+    NameVerdicts verdicts;
     for (;;) {
         const std::size_t i = shared.next.fetch_add(1);
         if (i >= std::size_t(shared.paths.size()) || shared.stop.load())
             return;
+        const QString &path = shared.paths[qsizetype(i)];
         WorkerProgress progress(shared, shared.lengths[i]);
-        ListRead read = readListForFind(shared.paths[qsizetype(i)], progress);
         ListHits &hits = shared.found[i];
-        hits.path = shared.paths[qsizetype(i)];
-        if (read.end == WorkEnd::Cancelled && shared.stop.load())
+        hits.path = path;
+        if (!progress.step(0, 1, path))
             return;
-        hits.records = filterFileNames(*read.store, shared.matcher);
-        if (!hits.records.empty())
-            hits.hits = hitStore(*read.store, hits.records);
-        hits.failure = std::move(read.failure);
+        std::optional<ByteSearchHits> searched;
+        if (const std::optional<std::string_view> file = readWhole(path, bytes))
+            searched = searchListBytes(*file, shared.matcher, verdicts);
+        if (searched) {
+            hits.records = std::move(searched->records);
+            hits.hits = std::move(searched->hits);
+        } else {
+            ListRead read = readListBytesForFind(path, progress);
+            if (read.end == WorkEnd::Cancelled && shared.stop.load())
+                return;
+            hits.records = read.cp932Text ? filterCp932FileNames(*read.store, shared.matcher)
+                                          : filterFileNames(*read.store, shared.matcher);
+            if (!hits.records.empty())
+                hits.hits = hitStore(*read.store, hits.records, read.cp932Text);
+            hits.failure = std::move(read.failure);
+        }
         {
             const std::lock_guard lock(shared.mutex);
             shared.bytesInside -= progress.reported();
@@ -160,7 +250,9 @@ FindResult findInListFiles(const QStringList &paths, const SearchMatcher &matche
     result.listCount = n;
     FindShared shared(paths, lengths, matcher);
 
-    const auto workers = std::min(std::size_t(workerCount()), n);
+    // Each list is read whole by one worker and searched in its bytes, so
+    // every core the process may use takes one.
+    const auto workers = std::min(std::size_t(usableCores()), n);
     bool cancelled = false;
     forkJoin(unsigned(workers) + 1, [&](unsigned worker) {
         if (worker > 0) {

@@ -1,5 +1,8 @@
 #include "search/searchmatcher.h"
 
+#include "platform/textcodec.h"
+#include "search/bytesearch.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -359,17 +362,105 @@ std::vector<std::uint32_t> plainInTextOrder(const RecordStore &store, std::strin
     return hits;
 }
 
+/// True when `at` starts a character of the clean CP932 text that starts a character at `from`.
+bool startsCp932Character(std::string_view text, std::size_t from, std::size_t at)
+{
+    std::size_t i = from;
+    while (i < at)
+        i += isCp932LeadByte(std::uint8_t(text[i])) ? std::size_t(2) : std::size_t(1);
+    return i == at;
+}
+
+/// plainInTextOrder over clean CP932 text, for the needle's CP932 bytes: an
+/// occurrence counts only where it starts on a character of the name, never
+/// on the trail byte of a two-byte one (a clean text then ends it on one too).
+std::vector<std::uint32_t> plainInCp932Text(const RecordStore &store, std::string_view needle)
+{
+    std::vector<std::uint32_t> hits;
+    const std::string_view text = store.allText();
+    const std::size_t n = store.count();
+    std::size_t record = 0;
+    std::size_t at = n ? store.recordOffset(0) : text.size();
+    while (record < n && at < text.size()) {
+        const void *found = ::memmem(text.data() + at, text.size() - at, needle.data(), needle.size());
+        if (!found)
+            break;
+        const std::size_t match = std::size_t(static_cast<const char *>(found) - text.data());
+        std::size_t low = record, high = n;
+        while (high - low > 1) {
+            const std::size_t mid = low + (high - low) / 2;
+            (store.recordOffset(mid) <= match ? low : high) = mid;
+        }
+        record = low;
+        const std::string_view name = store.field(record, ListField::FileName);
+        const std::size_t nameStart = std::size_t(name.data() - text.data());
+        if (match < nameStart) {
+            at = nameStart;
+        } else if (match + needle.size() <= nameStart + name.size()) {
+            if (startsCp932Character(text, nameStart, match)) {
+                hits.push_back(std::uint32_t(record));
+                if (++record < n)
+                    at = store.recordOffset(record);
+            } else {
+                at = match + 1;
+            }
+        } else if (match < nameStart + name.size()) {
+            at = match + 1;
+        } else if (++record < n) {
+            at = store.recordOffset(record);
+        }
+    }
+    return hits;
+}
+
 } // namespace
+
+std::vector<std::uint32_t> filterCp932FileNames(const RecordStore &store, const SearchMatcher &matcher)
+{
+    if (matcher.options().isPlain() && !matcher.needle().empty()) {
+        std::string needle(matcher.needle().size(), '\0');
+        const std::size_t length = encodeCp932FromUtf8Into(matcher.needle(), needle.data());
+        if (length != cp932DoesNotFit && hasOneCp932Form(std::string_view(needle.data(), length))) {
+            needle.resize(length);
+            return plainInCp932Text(store, needle);
+        }
+    }
+    // ASCII decodes to itself; any other name is decoded on its own, as the
+    // whole text would have decoded it.
+    std::vector<std::uint32_t> hits;
+    std::string decoded;
+    NameVerdicts verdicts;
+    const std::size_t n = store.count();
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string_view name = store.field(i, ListField::FileName);
+        if (isAscii(name)) {
+            if (matcher.matches(name))
+                hits.push_back(std::uint32_t(i));
+            continue;
+        }
+        decoded.resize(decodedCapacity(name.size()));
+        decoded.resize(decodeCp932Into(name, decoded.data()));
+        if (verdicts.matches(matcher, decoded))
+            hits.push_back(std::uint32_t(i));
+    }
+    return hits;
+}
 
 std::vector<std::uint32_t> filterFileNames(const RecordStore &store, const SearchMatcher &matcher)
 {
     if (matcher.options().isPlain() && !matcher.needle().empty())
         return plainInTextOrder(store, matcher.needle());
+    // Names recur within a list too: a folding search normalises each
+    // name that is not ASCII once.
     std::vector<std::uint32_t> hits;
+    NameVerdicts verdicts;
+    const bool remember = matcher.options().folds();
     const std::size_t n = store.count();
-    for (std::size_t i = 0; i < n; ++i)
-        if (matcher.matches(store.field(i, ListField::FileName)))
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view name = store.field(i, ListField::FileName);
+        if (remember && !isAscii(name) ? verdicts.matches(matcher, name) : matcher.matches(name))
             hits.push_back(std::uint32_t(i));
+    }
     return hits;
 }
 

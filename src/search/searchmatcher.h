@@ -80,4 +80,12 @@ std::string normalizedForSearch(std::string_view utf8, const SearchOptions &opti
 /// The records of the store whose FileName the matcher finds, in store order.
 std::vector<std::uint32_t> filterFileNames(const RecordStore &store, const SearchMatcher &matcher);
 
+/// The same for a store whose text is a list's own clean CP932 bytes (read
+/// with ListReadTuning::keepCp932): the records found are those the store of
+/// the decoded list gives. The plain search looks for the text's CP932 bytes
+/// and takes an occurrence only where it starts on a character of the name;
+/// any other search, or a text that has other CP932 spellings, decodes the
+/// names one by one.
+std::vector<std::uint32_t> filterCp932FileNames(const RecordStore &store, const SearchMatcher &matcher);
+
 } // namespace zorvik

@@ -54,10 +54,15 @@ ConvertOutcome ConvertOldList(const ConvertRequest &request, Dialogs &dialogs, W
         ShownFigures shown(throttle, outcome.recordsWritten, noTotal, outcome.listPath);
         // One absent field behind the old ones.
         std::vector<std::size_t> refused;
-        return readRecords(outcome.listPath, n, shown,
-                           [&](const RecordStore &store, std::size_t first, std::size_t count) -> Status {
+        // A CP932 list comes as its own bytes: records that need no change are copied.
+        return readRecordBytes(outcome.listPath, n, shown,
+                           [&](const RecordRange &range) -> Status {
+                               const RecordStore &store = range.store;
+                               const std::size_t count = range.count;
                                refused.clear();
-                               Status status = writer.WriteRecords(store, first, count, n + 1, &refused);
+                               Status status = range.cp932Text
+                                   ? writer.WriteCp932Records(store, range.first, count, n + 1, &refused)
+                                   : writer.WriteRecords(store, range.first, count, n + 1, &refused);
                                if (!status)
                                    return status;
                                outcome.recordsWritten += qint64(count - refused.size());

@@ -31,31 +31,72 @@ Outcome<void> endOf(const ListRead &read)
 }
 
 /// Hands on the records of a list read whole, a range at a time.
-Outcome<void> handOn(const ListRead &read, Progress &progress, const RecordRangeSink &take)
+Outcome<void> handOn(const ListRead &read, Progress &progress, const RecordRangeBytesSink &take)
 {
     const RecordStore &store = *read.store;
     for (std::size_t first = 0; first < store.count(); first += rangeRecords) {
         const std::size_t count = std::min(rangeRecords, store.count() - first);
         if (!progress.step(qint64(first), qint64(store.count()), QString()))
             return Outcome<void>::cancelled();
-        if (Status taken = take(store, first, count); !taken)
+        if (Status taken = take(RecordRange{store, first, count, read.cp932Text}); !taken)
             return taken.failure();
     }
     return endOf(read);
 }
 
+ListReadTuning tuningFor(bool keepCp932)
+{
+    ListReadTuning tuning;
+    tuning.keepCp932 = keepCp932;
+    return tuning;
+}
+
+/// The ranges of decoded stores, as the readers without bytes hand them on.
+RecordRangeBytesSink decodedSink(const RecordRangeSink &take)
+{
+    return [&take](const RecordRange &range) { return take(range.store, range.first, range.count); };
+}
+
+Outcome<void> readRecordsKeeping(const QString &path, int fieldCount, bool keepCp932, Progress &progress,
+                                 const RecordRangeBytesSink &take)
+{
+    if (fieldCount < 1)
+        return noFieldsFailure();
+    return handOn(readList(path, fieldCount, progress, tuningFor(keepCp932)), progress, take);
+}
+
+Outcome<void> readListsInOrderKeeping(const QStringList &paths, int fieldCount, bool keepCp932,
+                                      const ListStart &starting, Progress &progress, const RecordRangeBytesSink &take);
 
 } // namespace
 
 Outcome<void> readRecords(const QString &path, int fieldCount, Progress &progress, const RecordRangeSink &take)
 {
-    if (fieldCount < 1)
-        return noFieldsFailure();
-    return handOn(readList(path, fieldCount, progress), progress, take);
+    return readRecordsKeeping(path, fieldCount, false, progress, decodedSink(take));
+}
+
+Outcome<void> readRecordBytes(const QString &path, int fieldCount, Progress &progress,
+                              const RecordRangeBytesSink &take)
+{
+    return readRecordsKeeping(path, fieldCount, true, progress, take);
 }
 
 Outcome<void> readListsInOrder(const QStringList &paths, int fieldCount, const ListStart &starting,
                                Progress &progress, const RecordRangeSink &take)
+{
+    return readListsInOrderKeeping(paths, fieldCount, false, starting, progress, decodedSink(take));
+}
+
+Outcome<void> readListBytesInOrder(const QStringList &paths, int fieldCount, const ListStart &starting,
+                                   Progress &progress, const RecordRangeBytesSink &take)
+{
+    return readListsInOrderKeeping(paths, fieldCount, true, starting, progress, take);
+}
+
+namespace {
+
+Outcome<void> readListsInOrderKeeping(const QStringList &paths, int fieldCount, bool keepCp932,
+                                      const ListStart &starting, Progress &progress, const RecordRangeBytesSink &take)
 {
     if (fieldCount < 1)
         return noFieldsFailure();
@@ -76,7 +117,7 @@ Outcome<void> readListsInOrder(const QStringList &paths, int fieldCount, const L
         const bool reading = i < paths.size();
         reader.run(reading ? 2 : 1, [&](unsigned piece) {
             if (piece == 1) {
-                next = readList(paths.at(i), fieldCount, stop);
+                next = readList(paths.at(i), fieldCount, stop, tuningFor(keepCp932));
                 const std::lock_guard lock(readLock);
                 nextRead = true;
                 readDone.notify_one();
@@ -106,5 +147,7 @@ Outcome<void> readListsInOrder(const QStringList &paths, int fieldCount, const L
     }
     return {};
 }
+
+} // namespace
 
 } // namespace zorvik

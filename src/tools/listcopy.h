@@ -38,4 +38,23 @@ using ListStart = std::function<bool(qsizetype index)>;
 Outcome<void> readListsInOrder(const QStringList &paths, int fieldCount, const ListStart &starting,
                                Progress &progress, const RecordRangeSink &take);
 
+/// A range of records as the readers below hand it on.
+struct RecordRange {
+    const RecordStore &store;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    /// The store's text is the list's own clean CP932 bytes, undecoded
+    /// (ListReadTuning::keepCp932): ListFileWriter::WriteCp932Records writes it.
+    bool cp932Text = false;
+};
+using RecordRangeBytesSink = std::function<Status(const RecordRange &range)>;
+
+/// readRecords and readListsInOrder for a copy: a list that is clean CP932
+/// is handed on as its own bytes, so that records needing no change are
+/// written as they are.
+Outcome<void> readRecordBytes(const QString &path, int fieldCount, Progress &progress,
+                              const RecordRangeBytesSink &take);
+Outcome<void> readListBytesInOrder(const QStringList &paths, int fieldCount, const ListStart &starting,
+                                   Progress &progress, const RecordRangeBytesSink &take);
+
 } // namespace zorvik

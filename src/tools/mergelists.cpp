@@ -70,9 +70,14 @@ struct MergeLoop {
             return throttle.force(i, total, entries.at(i));
         };
         std::vector<std::size_t> refused;
-        const RecordRangeSink take = [&](const RecordStore &store, std::size_t first, std::size_t count) -> Status {
+        // A CP932 list comes as its own bytes: records that need no change are copied.
+        const RecordRangeBytesSink take = [&](const RecordRange &range) -> Status {
+            const RecordStore &store = range.store;
+            const std::size_t count = range.count;
             refused.clear();
-            Status status = writer.WriteRecords(store, first, count, listRecordFieldCount, &refused);
+            Status status = range.cp932Text
+                                ? writer.WriteCp932Records(store, range.first, count, listRecordFieldCount, &refused)
+                                : writer.WriteRecords(store, range.first, count, listRecordFieldCount, &refused);
             if (!status) {
                 writeFailed = true;
                 return status;
@@ -83,7 +88,8 @@ struct MergeLoop {
                                    joinPath(store.text(r, ListField::Folder), store.text(r, ListField::FileName))});
             return status;
         };
-        if (Outcome<void> read = readListsInOrder(paths, listRecordFieldCount, starting, shown, take); !read.done())
+        if (Outcome<void> read = readListBytesInOrder(paths, listRecordFieldCount, starting, shown, take);
+            !read.done())
             return read;
         listsRead = int(entries.size());
         (void)throttle.force(total, total, QString());

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace zorvik::test {
@@ -289,6 +290,56 @@ TEST(Cli, ShowSaysWhatAListOfAnotherLayoutSeemsToBe)
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
     }
+}
+
+TEST(Cli, ShowPrintsRecordsOfEveryShapeAcrossItsBlocks)
+{
+    // The writers' records among ones of other shapes, over many blocks of
+    // lines: each printed as the reading rules cut it, escaped.
+    const auto escaped = [](const std::string &field) {
+        std::string out;
+        for (const char c : field) {
+            switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+            }
+        }
+        return out;
+    };
+    const char *const texts[] = {"", "a", "tab\there", "back\\slash and more than eight", "cr\rlf\n", "12345678",
+                                 "1234567\\", "\t\t\t\t\t\t\t\t\t", "abcdefg\rhijklmno", "abc\ndefghijk"};
+    std::string list = "\xEF\xBB\xBF";
+    std::string expected;
+    for (int i = 0; i < 40000; ++i) {
+        std::vector<std::string> fields;
+        for (int f = 0; f < 6; ++f)
+            fields.push_back(std::string(texts[std::size_t(i + f * 3) % std::size(texts)]) + (f == 1 ? std::to_string(i) + "写真" : ""));
+        switch (i % 7) {
+        case 3: // text behind a closing quote is passed over
+            list += "\"" + fields[0] + "\"xx,";
+            break;
+        case 5: // an unquoted first field
+            fields[0] = "plain";
+            list += "plain,";
+            break;
+        default:
+            list += "\"" + fields[0] + "\",";
+        }
+        for (std::size_t f = 1; f < 6; ++f)
+            list += "\"" + fields[f] + (f < 5 ? "\"," : "\"");
+        list += i % 11 == 0 ? "\n" : "\r\n";
+        for (std::size_t f = 0; f < 6; ++f)
+            expected += (f ? "\t" : "") + escaped(fields[f]);
+        expected += '\n';
+    }
+    TempFolder dir;
+    const QString path = dir.write(QStringLiteral("shapes.csv"), QByteArray::fromStdString(list));
+    const CliRun run = cli({"show", path});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out == QByteArray::fromStdString(expected));
 }
 
 TEST(Cli, WriteReportsLikeTheWindowAndExitsByOutcome)
