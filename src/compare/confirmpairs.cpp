@@ -165,6 +165,11 @@ PairConfirmation confirmPairs(std::span<ListPair> pairs, const RecordStore &base
     std::atomic<bool> stopped{false};
     const qint64 total = qint64(jobs.size());
     ProgressThrottle shown(progress, 8);
+    // Asked once before any file is opened, so a stop already given is seen
+    // whatever the threads' timing: otherwise the helpers could compare every
+    // pair before the calling thread reached its first ask.
+    if (!shown.force(0, total, QString()))
+        stopped.store(true);
     forkJoin(workers, [&](unsigned worker) {
         // Only the calling thread asks the progress; the others see its stop.
         const auto goOn = [&] {
