@@ -4,6 +4,7 @@
 #include "platform/ui/appsettings.h"
 #include "viewer/gridmodel.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -118,7 +119,10 @@ void ColumnFitter::userResized(int column, int newSize)
 
 bool ColumnFitter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view.viewport() && event->type() == QEvent::Resize)
+    // A view being destroyed still resizes its viewport, but is no scroll area
+    // any more by then: only a whole view is fitted.
+    if (event->type() == QEvent::Resize && qobject_cast<QAbstractScrollArea *>(watched->parent())
+        && watched == m_view.viewport())
         spread();
     return QObject::eventFilter(watched, event);
 }

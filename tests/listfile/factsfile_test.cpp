@@ -145,7 +145,7 @@ TEST(FactsFile, ListIdentityIsItsLengthAndHashAcrossBlocks)
     test::TempFolder folder;
     QByteArray bytes;
     for (int i = 0; bytes.size() < (3 << 20) + 17; ++i)
-        bytes += QByteArray::number(i * 7919) + ',';
+        bytes += QByteArray::number(qint64(i) * 7919) + ',';
     const QString list = folder.write(QStringLiteral("big.csv"), bytes);
     Result<ListIdentity> identity = identifyList(list);
     ASSERT_TRUE(identity.ok());
