@@ -182,11 +182,14 @@ TEST_F(CrcAheadTest, AStopReachesEveryWorkerAndEndsTheTake)
 {
     services.endlessFiles = true;
     int asked = 0;
-    test::StopWhen stop([&asked] { return ++asked >= 3; });
+    // The stop comes once a worker has begun a file too (the caller sums one
+    // itself), however slowly a loaded machine starts the threads; asked
+    // every 10 ms, so a pool that never starts still ends within seconds.
+    test::StopWhen stop([&] { return ++asked >= 3 && (services.calls > 1 || asked >= 1000); });
     const auto answers = sumAll(4, stop);
     ASSERT_EQ(answers.size(), 1);
     EXPECT_TRUE(answers.at(0).isCancelled());
-    EXPECT_EQ(asked, 3);
+    EXPECT_GE(asked, 3);
     // Every file that was being summed saw the stop itself, none ran on.
     EXPECT_EQ(services.stopped, services.calls);
     EXPECT_EQ(services.running, 0);
