@@ -33,6 +33,9 @@ struct CatalogueRequest {
     /// File1's folder, under File1's pattern.
     bool includeSubfolders = false;
     QString pattern = QStringLiteral("*.*"); ///< File1's pattern
+    /// The bytes a walk is likely to sum (an update's: those its list held),
+    /// for a bar that goes by bytes before the files are counted; 0 for none.
+    qint64 expectedBytes = 0;
 };
 
 /// A file listed although what its contents give (the CRC, the archive test)
