@@ -109,7 +109,7 @@ TEST(ComparePairs, ATrueCopyIsSameByHashAndRenamedAndAFactsFileOfAnotherListIsSa
     EXPECT_EQ(lastColumns(foreign.out), QStringList{"unconfirmed"});
     // The viewer's words, whole, after the command.
     EXPECT_TRUE(foreign.err.startsWith("zorvik-cli compare: b.CSV.facts ")) << foreign.err.toStdString();
-    EXPECT_TRUE(foreign.err.contains("使わずに続けます。\nリストの CRC とサイズの表示だけで組を作ります\n"))
+    EXPECT_TRUE(foreign.err.contains("使わずに続けます。\nリストの CRC とサイズの表示だけで組を作ります。\n"))
         << foreign.err.toStdString();
     const CliRun held = cli({"rename-pairs", "--yes", a, b});
     EXPECT_EQ(held.status, 3) << "an unconfirmed row is not renamed unasked";

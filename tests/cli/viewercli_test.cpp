@@ -23,7 +23,7 @@ TEST(CommandLine, ComparisonCommandsExitStatuses)
         return (QStringLiteral("zorvik-cli %1: %2: %3\n").arg(args.first(), list, text)).toUtf8();
     };
     const QString brokenText = QString(brokenListMessage()).replace('\r', '\n');
-    const QString otherLayoutText = QStringLiteral("このリストは 1.10 の形式（1行に5項目）のようです\n"
+    const QString otherLayoutText = QStringLiteral("このリストは 1.10 の形式（1行に5項目）のようです。\n"
                                                    "先に zorvik-cli convert --from 1.10 %1 で変換してください。").arg(older);
     const struct {
         QStringList args;
