@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include <algorithm>
+
 #include <fcntl.h>
 
 namespace zorvik {
@@ -64,14 +66,17 @@ QString subfolderOf(const QString &folder, const QString &name)
 /// The text is made only for the reports the throttle lets through.
 class WalkProgress final : public Progress {
 public:
-    WalkProgress(Progress &inner, const qint64 &bytesFound, const QString &folder)
-        : m_inner(inner), m_bytesFound(bytesFound), m_folder(folder)
+    WalkProgress(Progress &inner, const qint64 &bytesFound, const qint64 &bytesShown, const qint64 &bytesTotal,
+                 const QString &folder)
+        : m_inner(inner), m_bytesFound(bytesFound), m_bytesShown(bytesShown), m_bytesTotal(bytesTotal),
+          m_folder(folder)
     {
     }
     bool step(qint64 done, qint64 total, const QString &currentName) override
     {
-        // The bytes of the files listed so far; their total is not known before the end.
-        m_inner.bytes(m_bytesFound, 0);
+        // The bytes listed or read so far, of a total known only where the
+        // files were counted before the start.
+        m_inner.bytes(m_bytesShown, m_bytesTotal);
         if (total >= 0)
             return m_inner.step(done, total, currentName);
         const QString file = m_folder.isEmpty() ? currentName : joinPath(m_folder, currentName);
@@ -81,6 +86,8 @@ public:
 private:
     Progress &m_inner;
     const qint64 &m_bytesFound;
+    const qint64 &m_bytesShown;
+    const qint64 &m_bytesTotal;
     const QString &m_folder;
 };
 
@@ -90,7 +97,10 @@ private:
 /// that a stop asked inside one large file is seen there too.
 class StopAsker {
 public:
-    StopAsker(ProgressThrottle &throttle, bool &cancelled) : m_throttle(throttle), m_cancelled(cancelled) {}
+    StopAsker(ProgressThrottle &throttle, bool &cancelled, qint64 &bytesShown)
+        : m_throttle(throttle), m_cancelled(cancelled), m_bytesShown(bytesShown)
+    {
+    }
     StopAsker(const StopAsker &) = delete;
     StopAsker &operator=(const StopAsker &) = delete;
 
@@ -104,13 +114,29 @@ public:
         m_cancelled = true;
         return true;
     }
+    /// The file about to be summed starts after this many bytes of the work;
+    /// until `endFile` the steps inside it are its bytes read.
+    void startFile(qint64 bytesBefore)
+    {
+        m_fileStart = bytesBefore;
+        m_bytesShown = bytesBefore;
+        m_inFile = true;
+    }
+    void endFile(qint64 bytesAfter)
+    {
+        m_bytesShown = bytesAfter;
+        m_inFile = false;
+    }
     /// Asked inside one file (its CRC, its test): the dialog is asked again with
-    /// what it was last told, so a single large file does not hold a stop back.
+    /// what it was last told, so a single large file does not hold a stop back,
+    /// and is told the bytes read of the file so far, so its bar moves.
     class InsideFile final : public Progress {
     public:
         explicit InsideFile(StopAsker &asker) : m_asker(asker) {}
-        bool step(qint64, qint64, const QString &) override
+        bool step(qint64 done, qint64, const QString &) override
         {
+            if (m_asker.m_inFile)
+                m_asker.m_bytesShown = m_asker.m_fileStart + std::max<qint64>(done, 0);
             return !m_asker.stopped(m_asker.m_shownDone, m_asker.m_shownTotal, m_asker.m_shownName);
         }
 
@@ -122,6 +148,9 @@ public:
 private:
     ProgressThrottle &m_throttle;
     bool &m_cancelled;
+    qint64 &m_bytesShown;
+    qint64 m_fileStart = 0;
+    bool m_inFile = false;
     qint64 m_shownDone = 0;
     qint64 m_shownTotal = 0;
     QString m_shownName;
@@ -214,14 +243,23 @@ bool RecordBuilder::writeFile(int folderFd, const char *rawName, const QString &
         return false;
     }
     ++m_tally.found;
+    const qint64 bytesBefore = m_tally.bytesFound;
     m_tally.bytesFound += facts->length;
+    // Listed alone, the file is done once its facts are read; summed, as its bytes are.
+    if (!m_request.crcOutput)
+        m_tally.bytesShown = m_tally.bytesFound;
     m_record.SizeText = sizeText(facts->length);
     m_record.DateText = facts->dateText.left(10);
 
     std::optional<QString> unreadable; ///< why the file's contents could not be had
     std::optional<ContentHash> hash;
-    if (m_request.crcOutput && !fillCrc(path, unreadable, hash))
-        return false;
+    if (m_request.crcOutput) {
+        m_stop.startFile(bytesBefore);
+        const bool summed = fillCrc(path, unreadable, hash);
+        m_stop.endFile(m_tally.bytesFound);
+        if (!summed)
+            return false;
+    }
     if (m_request.archiveCheck && isArchiveName(name) && !testArchive(path, name, unreadable))
         return false;
     if (unreadable)
@@ -306,10 +344,12 @@ void RecordLoop::loop(Progress &progress)
     const bool walk = m_request.includeSubfolders && !m_request.oneFileChosen;
     // Summing or testing a file costs far more than a clock read; listing alone does not.
     const bool heavy = m_request.crcOutput || m_request.archiveCheck;
-    WalkProgress reports(progress, m_tally.bytesFound, m_walkFolder);
-    ProgressThrottle steps(reports, heavy ? 1 : 64);
-    StopAsker stop(steps, m_tally.cancelled);
     m_total = walk ? -1 : qint64(m_last) - m_first + 1;
+    if (m_request.crcOutput)
+        m_tally.bytesTotal = walk ? m_request.expectedBytes : entriesLength();
+    WalkProgress reports(progress, m_tally.bytesFound, m_tally.bytesShown, m_tally.bytesTotal, m_walkFolder);
+    ProgressThrottle steps(reports, heavy ? 1 : 64);
+    StopAsker stop(steps, m_tally.cancelled, m_tally.bytesShown);
     // The dialog knows the count from the start, even where the first
     // throttled report is many slow entries away.
     (void)steps.force(0, m_total, m_request.entries.value(m_first - 1));
@@ -339,6 +379,25 @@ void RecordLoop::loop(Progress &progress)
     }
     const qint64 done = walk ? m_tally.found : m_total;
     (void)steps.force(done, done, QString());
+}
+
+qint64 RecordLoop::entriesLength() const
+{
+    // A file's facts cost little beside the read of its bytes: the bar can
+    // then go by the bytes summed, and moves inside one large file.
+    const QByteArray folder = QFile::encodeName(m_request.fileFolder);
+    const OpenFolder open(folder);
+    qint64 total = 0;
+    for (qsizetype i = std::max(qsizetype(m_first) - 1, qsizetype(0));
+         i < qsizetype(m_last) && i < m_request.entries.size(); ++i) {
+        const QString path = joinPath(m_request.fileFolder, m_request.entries.at(i));
+        const QByteArray whole = QFile::encodeName(path);
+        const Result<FileFacts> facts = open.isOpen() ? m_services.factsAt(open.fd(), m_request.entries.raw(i), path)
+                                                      : m_services.factsAt(AT_FDCWD, whole.constData(), path);
+        if (facts)
+            total += facts->length;
+    }
+    return total;
 }
 
 bool RecordLoop::writeBatch(const FileBatch &batch, RecordBuilder &builder, StopAsker &stop)

@@ -34,6 +34,8 @@ struct RecordTally {
     bool cancelled = false;
     qint64 found = 0;
     qint64 bytesFound = 0;
+    qint64 bytesShown = 0; ///< the bytes listed or summed so far, inside the file being summed too
+    qint64 bytesTotal = 0; ///< the bytes to sum, when counted before the start; else 0
 };
 
 class RecordBuilder;
@@ -63,6 +65,8 @@ private:
     void loop(Progress &progress);
     /// Every file of `batch`, the left-out named; false when the write-out ends.
     bool writeBatch(const FileBatch &batch, RecordBuilder &builder, StopAsker &stop);
+    /// The bytes of the chosen entries, for a bar that goes by the bytes summed.
+    qint64 entriesLength() const;
     /// The sub-folders of the catalogued folder, each folder's own files
     /// before its sub-folders, by name, depth first. Only the folders on the
     /// way down are held, so memory stays with the tree's shape, not its size.

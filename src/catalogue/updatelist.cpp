@@ -323,6 +323,8 @@ UpdateOutcome UpdateList(const QString &listPath, WorkRunner &runner, PlatformSe
     request.archiveCheck = options.zipTest;
     request.keepExtensions = options.keepExtensions;
     request.includeSubfolders = options.recursive;
+    for (const RecordFacts &record : facts.table->records)
+        request.expectedBytes += record.size;
     Result<FolderFiles> files = listFolderFilesWithUnnamable(options.fileFolder, options.pattern);
     if (!files)
         return failed(files.failure());

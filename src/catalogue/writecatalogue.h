@@ -33,6 +33,9 @@ struct CatalogueRequest {
     /// File1's folder, under File1's pattern.
     bool includeSubfolders = false;
     QString pattern = QStringLiteral("*.*"); ///< File1's pattern
+    /// The bytes a walk is likely to sum (an update's: those its list held),
+    /// for a bar that goes by bytes before the files are counted; 0 for none.
+    qint64 expectedBytes = 0;
 };
 
 /// A file listed although what its contents give (the CRC, the archive test)
@@ -112,17 +115,17 @@ inline QString foundSoFarLine() { return QStringLiteral("%1　%2"); }
 /// Why a list cannot be updated: it has no facts file of its own.
 inline QString updateNeedsFacts(const QString &list)
 {
-    return QStringLiteral("%1 には詳細情報ファイル（.facts）が無いため更新できません。リストを書き出し直してください").arg(list);
+    return QStringLiteral("%1 には詳細情報ファイル（.facts）が無いため更新できません。リストを書き出し直してください。").arg(list);
 }
 /// Why a list cannot be updated: its facts name no folder (a merged list).
 inline QString updateNoFolder(const QString &list)
 {
-    return QStringLiteral("%1 は一つのフォルダから書き出したリストではないため更新できません").arg(list);
+    return QStringLiteral("%1 は一つのフォルダから書き出したリストではないため更新できません。").arg(list);
 }
 /// The title of the update's work and the name of its action.
 inline QString updateTask() { return QStringLiteral("更新"); }
 /// The list is in place but its facts file could not be written beside it.
-inline QString factsNotWritten() { return QStringLiteral("詳細情報ファイル（.facts）を書き込めませんでした（リストは書き込みました）"); }
+inline QString factsNotWritten() { return QStringLiteral("詳細情報ファイル（.facts）を書き込めませんでした（リストは書き込みました）。"); }
 } // namespace catalogue_text
 
 /// Combo1's text as the write-out's flag: only the exact text "拡張子なし" cuts the names.

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "listfile/listlayout.h"
 #include "tools/toolstexts.h"
+#include "viewer/viewertexts.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,23 +48,25 @@ inline QString verifyLeftOut(std::size_t leftOut)
 {
     return QStringLiteral(", %1 left out (names a list cannot hold)").arg(leftOut);
 }
-/// A list whose lines are no records of six fields: which line, what the
-/// list seems to be, and the conversion that makes it readable.
+/// A list whose lines are no records of six fields, in the viewer's words:
+/// what the list seems to be, then the command that converts it where the
+/// viewer names its menu item.
 inline QString otherLayout(const QString &path, const LayoutMismatch &m)
 {
-    QString text = path + QStringLiteral(": ") + mismatchReason(m);
+    const QString seen = viewertexts::otherLayoutList(m);
     switch (m.layout) {
     case ListLayout::Layout108:
-        return text + QStringLiteral("; convert it first: zorvik-cli convert --from 1.08 %1, then --from 1.10").arg(path);
+        return seen.section(QLatin1Char('\r'), 0, 0)
+            + QStringLiteral("\r先に zorvik-cli convert --from 1.08 %1、続けて zorvik-cli convert --from 1.10 %1 "
+                             "で変換してください。")
+                  .arg(path);
     case ListLayout::Layout109:
     case ListLayout::Layout110:
-        return text + QStringLiteral("; convert it first: zorvik-cli convert --from 1.10 %1").arg(path);
-    case ListLayout::Uneven:
-        return text + QStringLiteral(" (a comma or a double quote in a name, or lists of different layouts joined, "
-                                     "may have broken it)");
+        return seen.section(QLatin1Char('\r'), 0, 0)
+            + QStringLiteral("\r先に zorvik-cli convert --from 1.10 %1 で変換してください。").arg(path);
     default: break;
     }
-    return text;
+    return seen;
 }
 /// The summary of a verification, after its lines.
 inline QString verifyCounts(std::size_t unchanged, std::size_t changed, std::size_t missing, std::size_t added,
@@ -167,10 +170,6 @@ inline QString compareDescription()
                          "field order.");
 }
 /// A facts file beside a list that is not used.
-inline QString factsIgnored(const QString &reason)
-{
-    return shownLines(reason) + QStringLiteral("; pairing by the list texts alone");
-}
 /// The last column of a pair line.
 inline const char *certaintyWord(PairCertainty certainty)
 {
@@ -217,11 +216,6 @@ inline QString singleCounts(std::size_t singles, qint64 bytes, std::size_t unkno
 inline QString notAListOf(const QString &list, const QString &folder)
 {
     return QStringLiteral("%1 is not a list of %2").arg(list, folder);
-}
-/// A facts file beside a list that is not used, and why.
-inline QString factsNotUsed(const QString &list, const QString &why)
-{
-    return QStringLiteral("%1: facts file not used: %2").arg(list, why);
 }
 inline QString statsDescription()
 {

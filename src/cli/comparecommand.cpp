@@ -63,10 +63,10 @@ int CompareCommand::run(const CommandLine &line)
         return line.usageError(QStringLiteral("--confirm goes with the pair rows, not with --only-base or --only-other"));
     if (line.isSet(m_onlyBase) || line.isSet(m_onlyOther)) {
         // No pair rows are made, so no count of pairs can refuse the lists.
-        const ListArgument base = readListArgument(line.positional().at(0));
+        const ListArgument base = readListArgument(line.positional().at(0), line.prefix());
         if (!base.whole)
             return ExitFailed;
-        const ListArgument other = readListArgument(line.positional().at(1));
+        const ListArgument other = readListArgument(line.positional().at(1), line.prefix());
         if (!other.whole)
             return ExitFailed;
         const ListArgument &shown = line.isSet(m_onlyBase) ? base : other;
@@ -79,7 +79,7 @@ int CompareCommand::run(const CommandLine &line)
 
     if (!line.isSet(m_confirm) && (line.isSet(m_baseRoot) || line.isSet(m_otherRoot)))
         return line.usageError(QStringLiteral("--base-root and --other-root go with --confirm"));
-    std::optional<PairedLists> lists = readAndPair(line.positional().at(0), line.positional().at(1));
+    std::optional<PairedLists> lists = readAndPair(line.positional().at(0), line.positional().at(1), line.prefix());
     if (!lists)
         return ExitFailed;
     if (line.isSet(m_confirm) && !confirmShown(line, *lists, line.value(m_baseRoot), line.value(m_otherRoot)))

@@ -301,7 +301,7 @@ int CopiesCommand::run(const CommandLine &line)
     bool whole = true;
     for (const CopiesList &list : result.lists) {
         if (list.facts == FactsState::Ignored)
-            printError(line.prefix() + QStringLiteral(": ") + cli_text::factsNotUsed(list.path, list.factsMessage));
+            printError(line.prefix() + QStringLiteral(": ") + list.path + QStringLiteral(": ") + shownLines(list.factsMessage));
         if (!list.failure)
             continue;
         whole = false;

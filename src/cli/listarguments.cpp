@@ -16,15 +16,16 @@ namespace zorvik::cli {
 namespace {
 
 /// Says on standard error why a list was not read whole.
-ListArgument reported(const QString &path, ListRead read)
+ListArgument reported(const QString &path, ListRead read, const QString &prefix)
 {
     if (read.end != WorkEnd::Done) {
         if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
-            printError(shownLines(brokenListMessage()) + QStringLiteral(": ") + path);
+            printError(prefix + QStringLiteral(": ") + path + QStringLiteral(": ") + shownLines(brokenListMessage()));
         else if (read.layout)
-            printError(cli_text::programName() + QStringLiteral(": ") + cli_text::otherLayout(path, *read.layout));
+            printError(prefix + QStringLiteral(": ") + path + QStringLiteral(": ")
+                       + shownLines(cli_text::otherLayout(path, *read.layout)));
         else
-            printError(cli_text::programName() + QStringLiteral(": ")
+            printError(prefix + QStringLiteral(": ")
                        + (read.failure ? read.failure->reason : path + QStringLiteral(": cannot be read")));
     }
     return {std::move(read.store), read.end == WorkEnd::Done};
@@ -32,13 +33,13 @@ ListArgument reported(const QString &path, ListRead read)
 
 } // namespace
 
-ListArgument readListArgument(const QString &path)
+ListArgument readListArgument(const QString &path, const QString &prefix)
 {
     NoProgress progress;
-    return reported(path, readListFile(path, progress));
+    return reported(path, readListFile(path, progress), prefix);
 }
 
-std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath)
+std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath, const QString &prefix)
 {
     // Both lists are read at once, and the compared one indexed while the base
     // one may still be read; the compared one is spoken of only when the base
@@ -50,7 +51,7 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
     forkJoin(4, [&](unsigned worker) {
         switch (worker) {
         case 0:
-            lists.base = readListArgument(basePath);
+            lists.base = readListArgument(basePath, prefix);
             return;
         case 1: {
             NoProgress progress;
@@ -69,17 +70,17 @@ std::optional<PairedLists> readAndPair(const QString &basePath, const QString &c
     });
     if (!lists.base.whole)
         return std::nullopt;
-    lists.compared = reported(comparedPath, std::move(comparedRead));
+    lists.compared = reported(comparedPath, std::move(comparedRead), prefix);
     if (!lists.compared.whole)
         return std::nullopt;
     lists.baseFacts = settleFactsAhead(std::move(lists.baseFacts), basePath, lists.base.store->count());
     lists.comparedFacts = settleFactsAhead(std::move(lists.comparedFacts), comparedPath, lists.compared.store->count());
     for (const LoadedFacts *facts : {&lists.baseFacts, &lists.comparedFacts})
         if (facts->state == FactsState::Ignored)
-            printError(cli_text::programName() + QStringLiteral(": ") + cli_text::factsIgnored(facts->message));
+            printError(prefix + QStringLiteral(": ") + shownLines(comparetexts::factsIgnored(facts->message)));
     lists.pairing = findPairs(*lists.base.store, *index, maxPairRows, factsOf(lists.baseFacts), factsOf(lists.comparedFacts));
     if (lists.pairing.tooMany) {
-        printError(shownLines(comparetexts::tooManyPairs(maxPairRows)));
+        printError(prefix + QStringLiteral(": ") + shownLines(comparetexts::tooManyPairs(maxPairRows)));
         return std::nullopt;
     }
     return lists;

@@ -18,12 +18,12 @@ namespace zorvik::cli {
 
 /// A list named on the command line: its records read whole, and whether
 /// it broke off (the broken-list message or the system's reason was then
-/// printed on standard error).
+/// printed on standard error, after `prefix` and the list's path).
 struct ListArgument {
     std::shared_ptr<const RecordStore> store;
     bool whole = false;
 };
-ListArgument readListArgument(const QString &path);
+ListArgument readListArgument(const QString &path, const QString &prefix);
 
 /// Two lists read whole, the facts beside each, and their pair rows.
 struct PairedLists {
@@ -37,7 +37,7 @@ struct PairedLists {
 /// after its message on standard error, when a list cannot be read whole or
 /// the pairs are too many. A facts file that does not belong to its list is
 /// said on standard error and left unused.
-std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath);
+std::optional<PairedLists> readAndPair(const QString &basePath, const QString &comparedPath, const QString &prefix);
 
 class CommandLine;
 

@@ -57,7 +57,7 @@ int RenamePairsCommand::run(const CommandLine &line)
     const QString basePath = line.positional().at(0);
     if (!line.isSet(m_confirm) && line.isSet(m_otherRoot))
         return line.usageError(QStringLiteral("--other-root goes with --confirm"));
-    std::optional<PairedLists> lists = readAndPair(basePath, line.positional().at(1));
+    std::optional<PairedLists> lists = readAndPair(basePath, line.positional().at(1), line.prefix());
     if (!lists)
         return ExitFailed;
     // The base files are renamed where the list names them, so they are read there too.

@@ -33,7 +33,7 @@ Command &searchCommand() { return command; }
 int SearchCommand::run(const CommandLine &line)
 {
     // A list that breaks off is searched as far as it was read, as show prints it.
-    const ListArgument list = readListArgument(line.positional().at(0));
+    const ListArgument list = readListArgument(line.positional().at(0), line.prefix());
     const SearchMatcher matcher(line.positional().at(1), searchOptions(line));
     std::string out;
     for (const std::uint32_t record : filterFileNames(*list.store, matcher)) {

@@ -49,7 +49,8 @@ int ShowCommand::run(const CommandLine &line)
     if (read.failure->is(FailureNumber::InputPastEnd)) {
         printError(line.prefix() + QStringLiteral(": ") + path + QStringLiteral(": ") + shownLines(brokenListMessage()));
     } else if (read.layout) {
-        printError(line.prefix() + QStringLiteral(": ") + cli_text::otherLayout(path, *read.layout));
+        printError(line.prefix() + QStringLiteral(": ") + path + QStringLiteral(": ")
+                   + shownLines(cli_text::otherLayout(path, *read.layout)));
     } else {
         printError(line.prefix() + QStringLiteral(": ") + failureText(path, *read.failure));
     }

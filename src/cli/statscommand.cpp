@@ -66,7 +66,7 @@ int StatsCommand::run(const CommandLine &line)
         return line.usageError(cli_text::badCount(QStringLiteral("--largest"), line.value(m_largest)));
     const QString path = line.positional().constFirst();
     // A list that breaks off is counted as far as it was read, as show prints it.
-    const ListArgument list = readListArgument(path);
+    const ListArgument list = readListArgument(path, line.prefix());
     const LoadedFacts facts = list.whole ? loadFactsBeside(path, list.store->count()) : LoadedFacts{};
     if (facts.state == FactsState::Ignored && !facts.message.isEmpty())
         printError(line.prefix() + QStringLiteral(": ") + facts.message);

@@ -69,7 +69,7 @@ int TreemapCommand::run(const CommandLine &line)
         }
     }
     const QString path = line.positional().constFirst();
-    const ListArgument list = readListArgument(path);
+    const ListArgument list = readListArgument(path, line.prefix());
     if (!list.whole)
         return ExitFailed;
     const LoadedFacts facts = loadFactsBeside(path, list.store->count());

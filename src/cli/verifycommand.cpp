@@ -134,7 +134,7 @@ int VerifyCommand::run(const CommandLine &line)
         return ExitFailed;
     }
 
-    const ListArgument list = readListArgument(line.positional().constFirst());
+    const ListArgument list = readListArgument(line.positional().constFirst(), line.prefix());
     if (!list.whole)
         return ExitFailed;
     VerifyOptions options;

@@ -13,7 +13,7 @@ namespace zorvik::comparetexts {
 /// More pair rows than a comparison is allowed to show.
 inline QString tooManyPairs(std::size_t limit)
 {
-    return QStringLiteral("比較の結果が大きすぎます\r一致する組が %1 を超えるため表示できません").arg(limit);
+    return QStringLiteral("比較の結果が大きすぎます。\r一致する組が %1 を超えるため表示できません。").arg(limit);
 }
 
 /// The headings of a comparison's pair rows in their order: the window's grid
@@ -40,7 +40,7 @@ inline QString certaintyText(PairCertainty certainty)
 /// A facts file beside a list that was not used: the reason, and that the pairs go by the list's texts.
 inline QString factsIgnored(const QString &reason)
 {
-    return reason + QStringLiteral("\rリストの CRC とサイズの表示だけで組を作ります");
+    return reason + QStringLiteral("\rリストの CRC とサイズの表示だけで組を作ります。");
 }
 
 } // namespace zorvik::comparetexts

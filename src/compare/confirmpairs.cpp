@@ -82,7 +82,7 @@ QString placed(const FolderOnDisk &where, const QString &folder, bool &reachable
 
 } // namespace
 
-Result<bool> sameBytes(const QString &first, const QString &second, const std::function<bool()> &goOn)
+Result<bool> sameBytes(const QString &first, const QString &second, const std::function<bool(qint64)> &goOn)
 {
     const OpenFile a(first);
     if (a.failure())
@@ -109,8 +109,8 @@ Result<bool> sameBytes(const QString &first, const QString &second, const std::f
     const std::unique_ptr<char[]> buffers(new char[2 * blockSize]);
     char *const bufA = buffers.get();
     char *const bufB = bufA + blockSize;
-    for (;;) {
-        if (!goOn())
+    for (qint64 compared = 0;;) {
+        if (!goOn(compared))
             return Failure{FailureNumber::Other, QStringLiteral("stopped")};
         const Result<std::size_t> gotA = a.readBlock(bufA, blockSize);
         if (!gotA)
@@ -123,6 +123,7 @@ Result<bool> sameBytes(const QString &first, const QString &second, const std::f
             return false;
         if (*gotA < blockSize)
             return true;
+        compared += qint64(*gotA);
     }
 }
 
@@ -135,7 +136,9 @@ PairConfirmation confirmPairs(std::span<ListPair> pairs, const RecordStore &base
         QString first;
         QString second;
         bool reachable = true;
+        qint64 length = 0; ///< the first file's, for the bar: 0 when it cannot be had
     };
+    qint64 bytesTotal = 0;
     std::vector<Job> jobs;
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         if (pairs[k].certainty != PairCertainty::Unconfirmed)
@@ -147,6 +150,12 @@ PairConfirmation confirmPairs(std::span<ListPair> pairs, const RecordStore &base
             = placed(places.compared, compared.text(pairs[k].compared, ListField::Folder), job.reachable);
         job.first = joinPath(baseFolder, base.text(pairs[k].base, ListField::FileName));
         job.second = joinPath(comparedFolder, compared.text(pairs[k].compared, ListField::FileName));
+        // A stat costs little beside the read it counts: the bar goes by the
+        // bytes compared, and moves inside one large pair.
+        struct stat facts {};
+        if (job.reachable && ::stat(QFile::encodeName(job.first).constData(), &facts) == 0 && S_ISREG(facts.st_mode))
+            job.length = qint64(facts.st_size);
+        bytesTotal += job.length;
         jobs.push_back(std::move(job));
     }
     if (jobs.empty())
@@ -163,6 +172,7 @@ PairConfirmation confirmPairs(std::span<ListPair> pairs, const RecordStore &base
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> done{0};
     std::atomic<bool> stopped{false};
+    std::atomic<qint64> bytesDone{0}; ///< of the first files, from every thread
     const qint64 total = qint64(jobs.size());
     ProgressThrottle shown(progress, 8);
     // Asked once before any file is opened, so a stop already given is seen
@@ -171,12 +181,18 @@ PairConfirmation confirmPairs(std::span<ListPair> pairs, const RecordStore &base
     if (!shown.force(0, total, QString()))
         stopped.store(true);
     forkJoin(workers, [&](unsigned worker) {
+        qint64 counted = 0; ///< of this thread's pair, added to bytesDone
         // Only the calling thread asks the progress; the others see its stop.
-        const auto goOn = [&] {
+        const auto goOn = [&](qint64 comparedSoFar) {
+            bytesDone.fetch_add(comparedSoFar - counted, std::memory_order_relaxed);
+            counted = comparedSoFar;
             if (stopped.load(std::memory_order_relaxed))
                 return false;
-            if (worker == 0 && !shown.step(qint64(done.load()), total, QString()))
-                stopped.store(true);
+            if (worker == 0) {
+                shown.bytes(bytesDone.load(std::memory_order_relaxed), bytesTotal);
+                if (!shown.step(qint64(done.load()), total, QString()))
+                    stopped.store(true);
+            }
             return !stopped.load(std::memory_order_relaxed);
         };
         for (;;) {
@@ -184,6 +200,7 @@ PairConfirmation confirmPairs(std::span<ListPair> pairs, const RecordStore &base
             if (k >= jobs.size() || stopped.load())
                 return;
             const Job &job = jobs[k];
+            counted = 0;
             if (!job.reachable) {
                 answers[k] = Result<bool>(Failure{FailureNumber::Other,
                                                   job.first + QStringLiteral(", ") + job.second
@@ -194,6 +211,8 @@ PairConfirmation confirmPairs(std::span<ListPair> pairs, const RecordStore &base
                     return;
                 answers[k] = std::move(answer);
             }
+            // A pair told apart early counts whole, as its first file was counted.
+            bytesDone.fetch_add(job.length - counted, std::memory_order_relaxed);
             done.fetch_add(1);
         }
     });

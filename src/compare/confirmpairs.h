@@ -46,7 +46,8 @@ PairConfirmation confirmPairs(std::span<ListPair> pairs, const RecordStore &base
                               const PairPlaces &places, PlatformServices &services, Progress &progress);
 
 /// The result of comparing two files byte for byte: equal or not, or why
-/// one of them could not be read.
-Result<bool> sameBytes(const QString &first, const QString &second, const std::function<bool()> &goOn);
+/// one of them could not be read. `goOn` is asked before every block with
+/// the bytes of each file compared so far, and stops the comparison with false.
+Result<bool> sameBytes(const QString &first, const QString &second, const std::function<bool(qint64)> &goOn);
 
 } // namespace zorvik

@@ -14,7 +14,7 @@ inline QString brokenListMessage()
     return QStringLiteral("Dataが不正です\rファイル名にカンマや\"が使用されてる可能性があります");
 }
 /// The message a reader shows for a list larger than it can hold.
-inline QString listTooLargeMessage() { return QStringLiteral("リストが大きすぎるため読み込めません"); }
+inline QString listTooLargeMessage() { return QStringLiteral("リストが大きすぎるため読み込めません。"); }
 
 /// Why the facts file `name` beside a list is not used: it was written for
 /// the list as it was before an edit, a replacement or a conversion.

@@ -102,11 +102,20 @@ void CrcAhead::dropFront(std::size_t count)
 
 void CrcAhead::work()
 {
-    /// What a worker's sum asks between its blocks: false once the look-ahead is stopped.
+    /// What a worker's sum asks between its blocks: false once the look-ahead
+    /// is stopped. It notes how far the file is read, for the caller to show.
     class Stopped final : public Progress {
     public:
         explicit Stopped(const std::atomic<bool> &stopped) : m_stopped(stopped) {}
-        bool step(qint64, qint64, const QString &) override { return !m_stopped.load(std::memory_order_relaxed); }
+        bool step(qint64 done, qint64 total, const QString &) override
+        {
+            if (m_job) {
+                m_job->read.store(done, std::memory_order_relaxed);
+                m_job->length.store(total, std::memory_order_relaxed);
+            }
+            return !m_stopped.load(std::memory_order_relaxed);
+        }
+        Job *m_job = nullptr;
 
     private:
         const std::atomic<bool> &m_stopped;
@@ -125,7 +134,9 @@ void CrcAhead::work()
         const std::shared_ptr<Job> job = m_jobs[m_begun++];
         job->started = true;
         lock.unlock();
+        stopped.m_job = job.get();
         Outcome<FileSums> answer = sum(job->path, stopped);
+        stopped.m_job = nullptr;
         lock.lock();
         job->answer = std::move(answer);
         job->done = true;
@@ -138,15 +149,31 @@ void CrcAhead::work()
 Outcome<FileSums> CrcAhead::take(const QString &path, Progress &progress)
 {
     /// What the caller's sum of a file after its own asks: the caller's
-    /// progress, as it is asked while the caller waits for its own file.
+    /// progress, as it is asked while the caller waits for its own file, with
+    /// how far a worker has read that one; once that is read, with how far
+    /// the caller has, so a large file moves the bar while the caller reads it.
     class ForCaller final : public Progress {
     public:
-        ForCaller(Progress &caller, const QString &path) : m_caller(caller), m_path(path) {}
-        bool step(qint64, qint64, const QString &) override { return m_caller.step(0, 0, m_path); }
+        ForCaller(Progress &caller, const QString &path, const Job &awaited)
+            : m_caller(caller), m_path(path), m_awaited(awaited)
+        {
+        }
+        bool step(qint64 done, qint64 total, const QString &) override
+        {
+            if (m_awaited.done.load())
+                return m_caller.step(done, total, m_path);
+            return askCaller(m_caller, m_awaited, m_path);
+        }
+        static bool askCaller(Progress &caller, const Job &awaited, const QString &path)
+        {
+            return caller.step(awaited.read.load(std::memory_order_relaxed),
+                               awaited.length.load(std::memory_order_relaxed), path);
+        }
 
     private:
         Progress &m_caller;
         const QString &m_path;
+        const Job &m_awaited;
     };
 
     std::unique_lock lock(m_mutex);
@@ -159,7 +186,7 @@ Outcome<FileSums> CrcAhead::take(const QString &path, Progress &progress)
     }
     dropFront(std::size_t(given - m_jobs.begin()));
     const std::shared_ptr<Job> job = m_jobs.front();
-    ForCaller forCaller(progress, path);
+    ForCaller forCaller(progress, path, *job);
     while (!job->done) {
         const std::size_t waiting = m_jobs.size() - m_begun;
         if (waiting > 0 && m_sleeping > 0) {
@@ -197,7 +224,7 @@ Outcome<FileSums> CrcAhead::take(const QString &path, Progress &progress)
         if (done)
             break;
         lock.unlock();
-        const bool stopNow = !progress.step(0, 0, path);
+        const bool stopNow = !ForCaller::askCaller(progress, *job, path);
         lock.lock();
         if (stopNow) {
             lock.unlock();

@@ -48,6 +48,10 @@ private:
         QString path;
         bool started = false;
         std::atomic<bool> done{false};
+        /// How far a worker has read the file, for the caller to tell its own
+        /// progress while it waits: a worker never asks the caller's.
+        std::atomic<qint64> read{0};
+        std::atomic<qint64> length{0};
         std::optional<Outcome<FileSums>> answer;
     };
 

@@ -59,7 +59,21 @@ public:
         : m_inner(inner), m_done(done), m_total(total), m_name(name)
     {
     }
-    bool step(qint64, qint64, const QString &) override { return m_inner.step(m_done, m_total, m_name); }
+    /// From now on a step inside the item (a CRC's, asked with the bytes read
+    /// of the file) tells `inner` the bytes of the work: the item starts after
+    /// `itemStart` of them, of `bytesTotal` (0 when not known). A single large
+    /// file then moves the bar as it is read.
+    void countBytes(const qint64 &itemStart, const qint64 &bytesTotal)
+    {
+        m_itemStart = &itemStart;
+        m_bytesTotal = &bytesTotal;
+    }
+    bool step(qint64 done, qint64, const QString &) override
+    {
+        if (m_itemStart)
+            m_inner.bytes(*m_itemStart + (done > 0 ? done : 0), *m_bytesTotal);
+        return m_inner.step(m_done, m_total, m_name);
+    }
     void bytes(qint64 done, qint64 total) override { m_inner.bytes(done, total); }
 
 private:
@@ -67,6 +81,8 @@ private:
     const qint64 &m_done;
     const qint64 &m_total;
     const QString &m_name;
+    const qint64 *m_itemStart = nullptr;
+    const qint64 *m_bytesTotal = nullptr;
 };
 
 /// Runs the long middle of an action and hands back what the work returns.

@@ -11,6 +11,7 @@
 #include "platform/folderwalk.h"
 #include "platform/openfolder.h"
 #include "compare/renameplan.h"
+#include "overview/foldertree.h"
 #include "verify/verifytexts.h"
 
 #include <QDateTime>
@@ -166,6 +167,7 @@ public:
         , m_throttle(progress, m_crcOfNewFiles || m_readContent ? 1 : 64) // summing costs far more than a clock read
         , m_insideFile(m_throttle, m_done, m_total, m_name), m_own(options.listPath)
     {
+        m_insideFile.countBytes(m_bytesRead, m_bytesTotal);
     }
 
     VerifyResult run()
@@ -179,6 +181,8 @@ public:
         m_result.factsMessage = m_facts.message;
         m_result.contentCompared = m_readContent;
         m_folders = listFoldersOf(m_list);
+        m_bytesTotal = bytesToRead();
+        m_throttle.bytes(0, m_bytesTotal);
         (void)m_throttle.force(0, m_total, QString());
         m_groups = groupByFolder(m_list);
         m_groupIndex.reserve(m_groups.size());
@@ -226,6 +230,24 @@ private:
     }
 
     /// True when record `r`'s file is read: for its CRC, or for its hash.
+    /// The bytes of the files whose contents are read, as the list and its
+    /// facts tell them: the bar goes by them, inside a large file too.
+    qint64 bytesToRead() const
+    {
+        if (!m_crcOfNewFiles && !m_readContent)
+            return 0;
+        qint64 total = 0;
+        for (std::uint32_t r = 0; r < std::uint32_t(m_list.count()); ++r) {
+            if (!readsContent(r))
+                continue;
+            if (const RecordFacts *facts = m_facts.record(r))
+                total += facts->size;
+            else if (const std::optional<RecordSize> size = sizeFromText(m_list.field(r, ListField::SizeText)))
+                total += size->bytes;
+        }
+        return total;
+    }
+
     bool readsContent(std::uint32_t r) const
     {
         if (!m_list.field(r, ListField::CrcText).empty())
@@ -466,6 +488,8 @@ private:
                 l.cancelled = true;
                 return l;
             }
+            m_bytesRead += facts->length;
+            m_throttle.bytes(m_bytesRead, m_bytesTotal);
             if (sums.failed()) {
                 lookFailed(l, sums.failure());
                 return l;
@@ -681,6 +705,8 @@ private:
     qint64 m_done = 0;
     qint64 m_total = 0;
     QString m_name;
+    qint64 m_bytesRead = 0;  ///< of the files read whole so far
+    qint64 m_bytesTotal = 0; ///< of the files to read, 0 where none are
     VerifyResult m_result;
 };
 

@@ -38,8 +38,8 @@ inline QString datesText(const QString &oldest, const QString &newest)
 }
 inline QString approximateNote(qulonglong files)
 {
-    return QStringLiteral("%1 個のファイルのサイズはリストのサイズ表示からの概算です").arg(files);
+    return QStringLiteral("%1 個のファイルのサイズはリストのサイズ表示からの概算です。").arg(files);
 }
-inline QString exactNote() { return QStringLiteral("サイズはすべてバイト単位の正確な値です"); }
+inline QString exactNote() { return QStringLiteral("サイズはすべてバイト単位の正確な値です。"); }
 inline QString noDate() { return QStringLiteral("なし"); }
 } // namespace zorvik::discviewtexts

@@ -24,23 +24,23 @@ inline QString otherLayoutList(const LayoutMismatch &m)
 {
     switch (m.layout) {
     case ListLayout::Layout108:
-        return QStringLiteral("このリストは 1.08 の形式（1行に4項目）のようです\r"
+        return QStringLiteral("このリストは 1.08 の形式（1行に4項目）のようです。\r"
                               "メイン画面の「1.08から1.09にコンバート」、続けて「1.10から1.11にコンバート」で"
-                              "変換してから開いてください");
+                              "変換してから開いてください。");
     case ListLayout::Layout109:
     case ListLayout::Layout110:
-        return QStringLiteral("このリストは %1 の形式（1行に5項目）のようです\r"
-                              "メイン画面の「1.10から1.11にコンバート」で変換してから開いてください")
+        return QStringLiteral("このリストは %1 の形式（1行に5項目）のようです。\r"
+                              "メイン画面の「1.10から1.11にコンバート」で変換してから開いてください。")
             .arg(layoutVersion(m.layout));
     case ListLayout::OtherCount:
-        return QStringLiteral("このリストはどの行も%1項目で、リストの形式（1行に6項目）と違うため読み込めません")
+        return QStringLiteral("このリストはどの行も%1項目で、リストの形式（1行に6項目）と違うため読み込めません。")
             .arg(m.layoutFields);
     case ListLayout::Layout111:
     case ListLayout::Current:
     case ListLayout::Uneven: break;
     }
-    return QStringLiteral("%1 行目が%2項目で、ほかの行と項目の数が違うため読み込めません\r"
-                          "ファイル名にカンマや\"が使用されているか、形式の違うリストが混ざっている可能性があります")
+    return QStringLiteral("%1 行目が%2項目で、ほかの行と項目の数が違うため読み込めません。\r"
+                          "ファイル名にカンマや\"が使用されているか、形式の違うリストが混ざっている可能性があります。")
         .arg(m.line)
         .arg(m.lineFields);
 }
@@ -62,13 +62,13 @@ inline QString noRecentLists() { return QStringLiteral("（なし）"); }
 inline QString filterPlaceholder() { return QStringLiteral("名前で絞り込み (Ctrl+F)"); }
 inline QString folderUnreadable(const QString &reason)
 {
-    return QStringLiteral("フォルダを読めません\r%1").arg(reason);
+    return QStringLiteral("フォルダを読めません。\r%1").arg(reason);
 }
 /// The lists of a find that were not read to their end, one a line; their
 /// records read whole were searched.
 inline QString listsNotReadWhole(const QString &names)
 {
-    return QStringLiteral("次のリストは最後まで読めませんでした（読めた所までを検索しました）\r%1").arg(names);
+    return QStringLiteral("次のリストは最後まで読めませんでした（読めた所までを検索しました）。\r%1").arg(names);
 }
 
 inline QString fileMissingOrNoExtension() { return QStringLiteral("ファイルが無いか、拡張子リストではありません"); }
@@ -80,19 +80,19 @@ inline QString oneFileRenamed()
 }
 inline QString oneFileRenamedTitle() { return QStringLiteral("変更"); }
 /// Why the one-file rename refused the typed name, or failed.
-inline QString newNameEmpty() { return QStringLiteral("新しいファイル名を入力してください"); }
+inline QString newNameEmpty() { return QStringLiteral("新しいファイル名を入力してください。"); }
 inline QString newNameRefused()
 {
-    return QStringLiteral("新しいファイル名に「/」を含む名前や「.」「..」は使えません（同じ保存場所の中でだけ変更できます）");
+    return QStringLiteral("新しいファイル名に「/」を含む名前や「.」「..」は使えません（同じ保存場所の中でだけ変更できます）。");
 }
-inline QString newNameTooLong() { return QStringLiteral("新しいファイル名が長すぎます"); }
+inline QString newNameTooLong() { return QStringLiteral("新しいファイル名が長すぎます。"); }
 inline QString newNameTaken(const QString &name)
 {
-    return QStringLiteral("同じ名前のファイルが既にあります\r%1").arg(name);
+    return QStringLiteral("同じ名前のファイルが既にあります。\r%1").arg(name);
 }
 inline QString oneFileNotRenamed(const QString &reason)
 {
-    return QStringLiteral("ファイル名を変更できませんでした\r%1").arg(reason);
+    return QStringLiteral("ファイル名を変更できませんでした。\r%1").arg(reason);
 }
 
 inline QString chooseBaseList() { return QStringLiteral("比較元リストを開いてください"); }
@@ -104,22 +104,22 @@ inline QString pairsRenamedTitle() { return QStringLiteral("完了"); }
 /// A run that could not make every rename says how many it made and how many it left.
 inline QString renamesLeft(std::size_t made, std::size_t left)
 {
-    return QStringLiteral("%1 件を変更し、変更できない %2 件は変更しませんでした").arg(made).arg(left);
+    return QStringLiteral("%1 件を変更し、変更できない %2 件は変更しませんでした。").arg(made).arg(left);
 }
-inline QString renamesUndone() { return QStringLiteral("ファイル名を元に戻しました"); }
+inline QString renamesUndone() { return QStringLiteral("ファイル名を元に戻しました。"); }
 /// The undo file could not be made, so nothing was renamed.
 inline QString undoNotStarted(const QString &reason)
 {
-    return QStringLiteral("元に戻すためのファイルを書き込めないため、名前を変更しませんでした\r%1").arg(reason);
+    return QStringLiteral("元に戻すためのファイルを書き込めないため、名前を変更しませんでした。\r%1").arg(reason);
 }
 /// The undo file stopped taking records part way: the renames it holds were made, no others.
 inline QString undoStopped(const QString &reason)
 {
-    return QStringLiteral("元に戻すためのファイルに書き込めなくなったため、残りの名前を変更しませんでした\r%1").arg(reason);
+    return QStringLiteral("元に戻すためのファイルに書き込めなくなったため、残りの名前を変更しませんでした。\r%1").arg(reason);
 }
 inline QString undoNotRead(const QString &reason)
 {
-    return QStringLiteral("元に戻すためのファイルを読み込めません\r%1").arg(reason);
+    return QStringLiteral("元に戻すためのファイルを読み込めません。\r%1").arg(reason);
 }
 inline FileDialogRequest undoFileDialogRequest()
 {
@@ -155,13 +155,13 @@ inline QString confirmTitle() { return QStringLiteral("内容の確認"); }
 /// Asked before the unconfirmed pairs' files are compared: Yes reads the compared files at the list's folders.
 inline QString confirmInPlaceQuestion(const QString &commonFolder)
 {
-    return QStringLiteral("比較するリストのファイルを保存場所「%1」で読みますか？\r「いいえ」を選ぶと、読むフォルダを選べます")
+    return QStringLiteral("比較するリストのファイルを保存場所「%1」で読みますか？\r「いいえ」を選ぶと、読むフォルダを選べます。")
         .arg(commonFolder);
 }
 /// Pairs whose files could not be read stay unconfirmed.
 inline QString pairsUnreachable(std::size_t count, const QString &names)
 {
-    return QStringLiteral("%1 組のファイルを読めないため、内容未確認のままです\r%2").arg(count).arg(names);
+    return QStringLiteral("%1 組のファイルを読めないため、内容未確認のままです。\r%2").arg(count).arg(names);
 }
 /// The preview's button that compares the unconfirmed pairs' files.
 inline QString previewConfirm() { return QStringLiteral("ディスクで内容を確認"); }
@@ -202,11 +202,11 @@ inline QString onlyInBaseItem() { return QStringLiteral("比較元のリスト�
 inline QString onlyInOtherItem() { return QStringLiteral("比較するリストだけにあるファイル(&O)"); }
 inline QString undoRenameItem() { return QStringLiteral("名前の変更を元に戻す(&U)..."); }
 
-inline QString verifyNoList() { return QStringLiteral("照合するリストを読み込んでください"); }
+inline QString verifyNoList() { return QStringLiteral("照合するリストを読み込んでください。"); }
 /// Asked before a verification: Yes looks at the list's own folders, No asks for the folder to look in.
 inline QString verifyInPlaceQuestion(const QString &commonFolder)
 {
-    return QStringLiteral("リストの保存場所「%1」で照合しますか？\r「いいえ」を選ぶと、照合するフォルダを選べます")
+    return QStringLiteral("リストの保存場所「%1」で照合しますか？\r「いいえ」を選ぶと、照合するフォルダを選べます。")
         .arg(commonFolder);
 }
 inline QString verifyFolderCaption(const QString &commonFolder)
@@ -243,7 +243,7 @@ inline QString verifyFactsCounts(std::size_t textsMatch, std::size_t damaged, st
 /// After a verification: why the files and folders it could not look at could not be read.
 inline QString verifyNotRead(const QString &reasons)
 {
-    return QStringLiteral("次のファイルやフォルダは読めませんでした\r%1").arg(reasons);
+    return QStringLiteral("次のファイルやフォルダは読めませんでした。\r%1").arg(reasons);
 }
 /// Follows the counts when files were left out, as the write-out leaves them out.
 inline QString verifyLeftOut(std::size_t leftOut)
@@ -253,7 +253,7 @@ inline QString verifyLeftOut(std::size_t leftOut)
 /// Follows the row count in panel 1; an unreadable count only when there is one.
 inline QString updateTip() { return QStringLiteral("リストを更新（変わったファイルだけ読み直す）"); }
 inline QString updateButton() { return QStringLiteral("更新"); }
-inline QString updateNoList() { return QStringLiteral("更新するリストを読み込んでください"); }
+inline QString updateNoList() { return QStringLiteral("更新するリストを読み込んでください。"); }
 inline QString updateAdded() { return QStringLiteral("追加"); }
 inline QString updateChanged() { return QStringLiteral("変更"); }
 inline QString updateRemoved() { return QStringLiteral("削除"); }

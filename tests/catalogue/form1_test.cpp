@@ -652,8 +652,8 @@ TEST_F(Form1Test, TheConversionEntriesReadFourAndFiveFieldsARecord)
     EXPECT_EQ(readAll(path), "\"a\",\"b\",\"c\",\"d\",\"e\",\r\n");
     EXPECT_EQ(script.messages(),
               (Messages{{QStringLiteral("変換終了"), QStringLiteral("終了"), MessageButtons::Ok},
-                        {QStringLiteral("このリストは 1.11 の形式（1行に6項目）のようです\r"
-                                        "変換の必要はないため、変換しませんでした"),
+                        {QStringLiteral("このリストは 1.11 の形式（1行に6項目）のようです。\r"
+                                        "変換の必要はないため、変換しませんでした。"),
                          QStringLiteral("エラー"), MessageButtons::Ok}}));
     EXPECT_EQ(script.questions().size(), 2);
     EXPECT_EQ(script.questions().at(0).kind, RecordedQuestion::OpenFile);

@@ -1,3 +1,4 @@
+#include "bytesseen.h"
 #include "cataloguefixture.h"
 
 #include "catalogue/updatelist.h"
@@ -124,6 +125,24 @@ TEST_F(UpdateListTest, AFileOfTheSameSizeAndTimeIsNotReadAgain)
     EXPECT_TRUE(services.read.isEmpty());
     EXPECT_TRUE(outcome.rows.empty());
     EXPECT_EQ(outcome.unchanged, 1u);
+}
+
+TEST_F(UpdateListTest, ALargeChangedFileBelowMovesTheBarByTheBytesTheListHeld)
+{
+    constexpr qint64 large = 3 << 20; // a dozen blocks of the CRC's reads
+    addFile(QStringLiteral("a.txt"), "alpha");
+    addFile(QStringLiteral("sub/big.bin"), QByteArray(large, 'b'));
+    ASSERT_EQ(writeOut(list, true, true).end, ActionEnd::Done);
+    addFile(QStringLiteral("sub/big.bin"), QByteArray(large, 'B')); // read again: same size, a new CRC
+    files.touch(QStringLiteral("sub/big.bin"), fixtureTime + 60);
+    BytesSeen progress;
+    InlineWorkRunner runner(progress);
+    const UpdateOutcome outcome = UpdateList(list, runner, services);
+    ASSERT_EQ(outcome.end, ActionEnd::Done);
+    EXPECT_EQ(outcome.filesRead, 1u);
+    // The walk cannot count its files first: the bar goes by the bytes the list held.
+    EXPECT_TRUE(progress.sawPartWay());
+    EXPECT_EQ(progress.seen.back().bytesTotal, large + 5);
 }
 
 TEST_F(UpdateListTest, AListWithoutItsOwnFactsIsRefusedAndLeftAlone)

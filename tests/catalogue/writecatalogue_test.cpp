@@ -1,3 +1,4 @@
+#include "bytesseen.h"
 #include "cataloguefixture.h"
 
 #include "filesizelimit.h"
@@ -516,6 +517,24 @@ TEST_F(WriteCatalogueTest, ProgressKnowsTheCountFromTheStartOfAListing)
     EXPECT_EQ(progress.steps.first().done, 0);
     EXPECT_EQ(progress.steps.first().total, 2);
     EXPECT_EQ(progress.steps.first().name, QStringLiteral("a.txt"));
+}
+
+TEST_F(WriteCatalogueTest, ALargeFileMovesTheBarByItsBytesWhileItIsRead)
+{
+    constexpr qint64 large = 3 << 20; // a dozen blocks of the CRC's reads
+    addFile(QStringLiteral("a.txt"), "123456789");
+    addFile(QStringLiteral("b.bin"), QByteArray(large, 'b'));
+    CatalogueRequest r = request();
+    r.crcOutput = true;
+    // Summed on the loop's thread: a file read by a worker reports through
+    // the look-ahead, whose own test reads slowly on purpose.
+    BytesSeen progress;
+    InlineWorkRunner runner(progress);
+    dialogs.answerSaveFile(listPath());
+    ASSERT_EQ(WriteCatalogue(r, dialogs, runner, services).end, ActionEnd::Done);
+    EXPECT_TRUE(progress.sawPartWay());
+    EXPECT_EQ(progress.seen.back().bytesDone, large + 9);
+    EXPECT_EQ(progress.seen.back().bytesTotal, large + 9);
 }
 
 TEST_F(WriteCatalogueTest, AStopInsideAnArchiveTestEndsAsStopped)

@@ -275,13 +275,12 @@ TEST(Cli, ShowSaysWhatAListOfAnotherLayoutSeemsToBe)
         QString err;
     } cases[] = {
         {older, "",
-         QStringLiteral("zorvik-cli show: %1: line 1 holds 5 fields where a record has 6: the list seems to have the "
-                        "1.10 layout; convert it first: zorvik-cli convert --from 1.10 %1\n")
+         QStringLiteral("zorvik-cli show: %1: このリストは 1.10 の形式（1行に5項目）のようです。\n"
+                        "先に zorvik-cli convert --from 1.10 %1 で変換してください。\n")
              .arg(older)},
         {uneven, "HDD\ta.txt\t1B\t/x\t2003/02/05\t\nHDD\tb.txt\t2B\t/x\t2003/02/05\t\n",
-         QStringLiteral("zorvik-cli show: %1: line 3 holds 5 fields where a record has 6, and the list's lines differ "
-                        "in their fields (a comma or a double quote in a name, or lists of different layouts joined, "
-                        "may have broken it)\n")
+         QStringLiteral("zorvik-cli show: %1: 3 行目が5項目で、ほかの行と項目の数が違うため読み込めません。\n"
+                        "ファイル名にカンマや\"が使用されているか、形式の違うリストが混ざっている可能性があります。\n")
              .arg(uneven)},
     };
     for (const auto &c : cases) {

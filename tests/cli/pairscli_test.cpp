@@ -107,8 +107,10 @@ TEST(ComparePairs, ATrueCopyIsSameByHashAndRenamedAndAFactsFileOfAnotherListIsSa
     const CliRun foreign = cli({"compare", a, b});
     EXPECT_EQ(foreign.status, 0);
     EXPECT_EQ(lastColumns(foreign.out), QStringList{"unconfirmed"});
-    EXPECT_TRUE(foreign.err.contains("b.CSV.facts")) << foreign.err.toStdString();
-    EXPECT_TRUE(foreign.err.contains("pairing by the list texts alone")) << foreign.err.toStdString();
+    // The viewer's words, whole, after the command.
+    EXPECT_TRUE(foreign.err.startsWith("zorvik-cli compare: b.CSV.facts ")) << foreign.err.toStdString();
+    EXPECT_TRUE(foreign.err.contains("使わずに続けます。\nリストの CRC とサイズの表示だけで組を作ります。\n"))
+        << foreign.err.toStdString();
     const CliRun held = cli({"rename-pairs", "--yes", a, b});
     EXPECT_EQ(held.status, 3) << "an unconfirmed row is not renamed unasked";
     EXPECT_TRUE(QFile::exists(dir.file("a/tax-2019.pdf")));

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CliCase{"Merge", {"merge", "%1"}, records("a", 2), 0, QStringLiteral("結合完了\n"), records("a", 2)},
         CliCase{"MergeABrokenListFailsNamingIt", {"merge", "%1"}, "\"a\",\"b", 3,
-                QStringLiteral("リストを読めません\n%1/l.csv\nレコードの途中で終わっています（古い形式のリストかもしれません）\n"
+                QStringLiteral("リストを読めません。\n%1/l.csv\nレコードの途中で終わっています（古い形式のリストかもしれません）。\n"
                                "zorvik-cli merge: %1/l.csv: input past end of file\n"),
                 {}},
         // A folder that is not there fails as it does for find and write; only a missing argument is bad usage.
@@ -70,11 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"ConvertABrokenListSaysSo", {"convert", "--from", "1.10", "%1/l.csv"}, "\"a\",\"b\",\"c\"", 3,
                 QStringLiteral("Dataが不正です\nファイル名にカンマや\"が使用されてる可能性があります\n"), {}},
         CliCase{"ConvertAListOfAnotherLayoutSaysWhichAndLeavesIt", {"convert", "--from", "1.10", "%1/l.csv"}, list108, 3,
-                QStringLiteral("このリストは 1.08 の形式（1行に4項目）のようです\n"
-                               "変換しませんでした。先に「1.08から1.09にコンバート」で変換してください\n"),
+                QStringLiteral("このリストは 1.08 の形式（1行に4項目）のようです。\n"
+                               "変換しませんでした。先に「1.08から1.09にコンバート」で変換してください。\n"),
                 {}},
         CliCase{"ConvertACurrentListAs110LeavesItWhole", {"convert", "--from", "1.10", "%1/l.csv"}, records("c", 10), 3,
-                QStringLiteral("このリストは 1.12 の形式（1行に6項目）のようです\n変換の必要はないため、変換しませんでした\n"),
+                QStringLiteral("このリストは 1.12 の形式（1行に6項目）のようです。\n変換の必要はないため、変換しませんでした。\n"),
                 {}},
         CliCase{"ConvertAMissingListFailsWithTheReason", {"convert", "--from", "1.08", "%1/none.csv"}, list108, 3,
                 QStringLiteral("zorvik-cli convert: "), {}},

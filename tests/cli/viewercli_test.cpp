@@ -18,11 +18,13 @@ TEST(CommandLine, ComparisonCommandsExitStatuses)
     const QString broken
         = folder.write(QStringLiteral("broken.csv"), linesOf({keyedNamed(QStringLiteral("A"))}) + "\"HDD\",\"c.txt\"");
     const QString older = folder.write(QStringLiteral("older.csv"), "\"HDD\",\"c.txt\",\"1KB\",\"/d\",\"2003/02/05\"\r\n");
-    const QByteArray brokenText = QString(brokenListMessage()).replace('\r', '\n').toLocal8Bit();
-    const QByteArray otherLayoutText = "zorvik-cli: " + older.toLocal8Bit()
-                                       + ": line 1 holds 5 fields where a record has 6: the list seems to have the 1.10 "
-                                         "layout; convert it first: zorvik-cli convert --from 1.10 "
-                                       + older.toLocal8Bit() + "\n";
+    // Each message after the command and the list it is about, in the viewer's words.
+    const auto said = [](const QStringList &args, const QString &list, const QString &text) {
+        return (QStringLiteral("zorvik-cli %1: %2: %3\n").arg(args.first(), list, text)).toUtf8();
+    };
+    const QString brokenText = QString(brokenListMessage()).replace('\r', '\n');
+    const QString otherLayoutText = QStringLiteral("このリストは 1.10 の形式（1行に5項目）のようです。\n"
+                                                   "先に zorvik-cli convert --from 1.10 %1 で変換してください。").arg(older);
     const struct {
         QStringList args;
         int status;
@@ -51,8 +53,9 @@ TEST(CommandLine, ComparisonCommandsExitStatuses)
     for (const auto &c : cases) {
         const CliRun run = cli(c.args);
         EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
-        EXPECT_EQ(run.err.contains(brokenText), c.brokenMessage) << c.args.join(' ').toStdString();
-        EXPECT_EQ(run.err.contains(otherLayoutText), c.otherLayoutMessage)
+        EXPECT_EQ(run.err.contains(said(c.args, broken, brokenText)), c.brokenMessage)
+            << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
+        EXPECT_EQ(run.err.contains(said(c.args, older, otherLayoutText)), c.otherLayoutMessage)
             << c.args.join(' ').toStdString() << "\n" << run.err.toStdString();
     }
 }

@@ -1,4 +1,5 @@
 #include "compare/confirmpairs.h"
+#include "bytesseen.h"
 #include "listlines.h"
 #include "testfiles.h"
 
@@ -92,6 +93,23 @@ TEST(ConfirmPairs, ReadsBothFilesOfEachUnconfirmedPairAndSaysWhatItFound)
         EXPECT_TRUE(found.unreachable[0].second.contains(b + QStringLiteral("/gone"))) << found.unreachable[0].second.toStdString();
         EXPECT_EQ(found.unreachable[1].first, 5u) << "a folder is no file to compare";
     }
+}
+
+TEST(ConfirmPairs, ALargePairMovesTheBarByItsBytesWhileItIsCompared)
+{
+    TempFolder dir;
+    constexpr qint64 large = 4 << 20; // sixteen blocks of the comparison's reads
+    dir.write(QStringLiteral("a/big"), QByteArray(large, 'q'));
+    dir.write(QStringLiteral("b/big"), QByteArray(large, 'q'));
+    const auto base = RecordStore::fromRecords(std::vector<ListRecord>{at(dir.file(QStringLiteral("a")), QStringLiteral("big"))});
+    const auto compared = RecordStore::fromRecords(std::vector<ListRecord>{at(dir.file(QStringLiteral("b")), QStringLiteral("big"))});
+    std::vector<ListPair> pairs{{0, 0}};
+    ToldDrives drives(DriveFixed);
+    BytesSeen progress;
+    const PairConfirmation found = confirmPairs(pairs, *base, *compared, {}, drives, progress);
+    EXPECT_EQ(found.same, 1u);
+    EXPECT_TRUE(progress.sawPartWay());
+    EXPECT_EQ(progress.seen.back().bytesTotal, large);
 }
 
 TEST(ConfirmPairs, FilesReRootedOrOutsideTheRootAndAStopPartWay)

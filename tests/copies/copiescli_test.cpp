@@ -117,7 +117,7 @@ TEST(CopiesCommand, ABrokenListIgnoredFactsAndAnUnknownListAreSaid)
     b.close();
     const CliRun changed = cli({QStringLiteral("copies"), folder.path()});
     EXPECT_EQ(changed.status, 0);
-    EXPECT_TRUE(changed.err.contains(folder.file(QStringLiteral("b.csv")) + QStringLiteral(": facts file not used")))
+    EXPECT_TRUE(changed.err.contains(QStringLiteral("zorvik-cli copies: %1: b.csv.facts ").arg(folder.file(QStringLiteral("b.csv")))))
         << changed.err.toStdString();
     EXPECT_TRUE(changed.out.contains("copy\t1\t" + folder.file(QStringLiteral("b.csv")).toUtf8() + "\t/d\tx2\tunconfirmed"));
 

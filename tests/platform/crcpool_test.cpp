@@ -28,6 +28,9 @@ public:
     /// Sums wait (a while at most) until two have run at once: on a busy
     /// machine the workers' own timing need not overlap them.
     bool pairUp = false;
+    /// Read as a slow drive reads a large file: eight blocks, a while each.
+    QString blocksFor;
+    static constexpr qint64 blockLength = 1 << 20;
 
     std::atomic<int> calls{0};
     std::atomic<int> running{0};
@@ -44,7 +47,15 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::optional<Outcome<std::uint16_t>> answer;
         const QString name = QFileInfo(path).fileName();
-        if (endlessFiles) {
+        if (name == blocksFor) {
+            for (qint64 block = 0; block < 8 && !answer; ++block) {
+                if (!progress.step(block * blockLength, 8 * blockLength, path))
+                    answer = Outcome<std::uint16_t>::cancelled();
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            }
+            if (!answer)
+                answer = std::uint16_t{0};
+        } else if (endlessFiles) {
             while (progress.step(0, 0, path))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ++stopped;
@@ -176,6 +187,36 @@ TEST_F(CrcAheadTest, TheLookAheadIsBounded)
     EXPECT_EQ(given, 12);
     ASSERT_FALSE(ahead.take(paths.at(0), none).isCancelled());
     EXPECT_TRUE(ahead.wantsMore());
+}
+
+TEST_F(CrcAheadTest, ALargeFilesBytesReachTheCallerOnItsOwnThreadAsTheyAreRead)
+{
+    /// Every step asked, with the thread that asked it.
+    class Steps final : public Progress {
+    public:
+        bool step(qint64 done, qint64 total, const QString &) override
+        {
+            if (std::this_thread::get_id() != caller)
+                ++elsewhere;
+            if (total == 8 * PoolServices::blockLength && done > 0 && done < total)
+                ++partWay;
+            return true;
+        }
+        std::thread::id caller = std::this_thread::get_id();
+        int elsewhere = 0;
+        int partWay = 0;
+    };
+    services.blocksFor = QStringLiteral("f03");
+    // In place, and summed by a worker or by the caller while it waits.
+    for (const int workers : {0, 2, 4}) {
+        SCOPED_TRACE(workers);
+        Steps steps;
+        const auto answers = sumAll(workers, steps);
+        ASSERT_EQ(answers.size(), paths.size());
+        EXPECT_TRUE(answers.at(3).done());
+        EXPECT_GT(steps.partWay, 0);
+        EXPECT_EQ(steps.elsewhere, 0);
+    }
 }
 
 TEST_F(CrcAheadTest, AStopReachesEveryWorkerAndEndsTheTake)

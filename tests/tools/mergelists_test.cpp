@@ -256,7 +256,7 @@ TEST(MergeLists, AListThatCannotBeOpenedIsNamedWithTheReason)
     EXPECT_EQ(outcome.failedList, folder.file(QStringLiteral("b.csv")));
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.messages().at(0).text.startsWith(
-        QStringLiteral("リストを読めません\r") + folder.file(QStringLiteral("b.csv")) + QLatin1Char('\r')));
+        QStringLiteral("リストを読めません。\r") + folder.file(QStringLiteral("b.csv")) + QLatin1Char('\r')));
     EXPECT_TRUE(dialogs.messages().at(0).text.contains(QStringLiteral("Permission denied")))
         << dialogs.messages().at(0).text.toStdString();
     EXPECT_EQ(dialogs.messages().at(0).title, common_text::errorTitle());

@@ -1,3 +1,4 @@
+#include "bytesseen.h"
 #include "discfiles.h"
 #include "factsfiles.h"
 #include "platform/crc16.h"
@@ -57,6 +58,23 @@ TEST(VerifyList, SummingSeveralFilesAtOnceGivesTheSameResultInTheSameOrder)
     EXPECT_EQ(together.counts.changed, 1u);
     EXPECT_EQ(together.counts.missing, 1u);
     EXPECT_EQ(together.counts.textsMatch, 58u);
+}
+
+TEST(VerifyList, ALargeFileMovesTheBarByItsBytesWhileItIsRead)
+{
+    TempFolder temp;
+    temp.write(QStringLiteral("a.txt"), "123456789");
+    temp.write(QStringLiteral("b.bin"), QByteArray(3 << 20, 'b')); // a dozen blocks of the CRC's reads
+    const QString folder = QDir::cleanPath(temp.path());
+    const auto list = RecordStore::fromRecords(
+        std::vector<ListRecord>{recordOf(folder, QStringLiteral("a.txt"), true), recordOf(folder, QStringLiteral("b.bin"), true)});
+    PooledServices inPlace(0);
+    BytesSeen progress;
+    const VerifyResult result = verifyList(*list, {}, inPlace, progress);
+    EXPECT_EQ(result.counts.textsMatch, 2u);
+    EXPECT_TRUE(progress.sawPartWay());
+    // The total comes from the list's size texts (3.1MB for the large file), near enough for a bar.
+    EXPECT_NEAR(double(progress.seen.back().bytesTotal), double(9 + (3 << 20)), 0.05 * (3 << 20));
 }
 
 TEST(VerifyList, CommonFolderByWholeComponentsAndReRooting)

@@ -229,7 +229,7 @@ TEST(RenameFromComparison, MakesTheRenamesThatCanBeMadeAndCountsTheOthers)
 {
     const QString done = QStringLiteral("ファイル名を変更しました");
     auto left = [&](int made, int notMade) {
-        return done + QStringLiteral("\r%1 件を変更し、変更できない %2 件は変更しませんでした").arg(made).arg(notMade);
+        return done + QStringLiteral("\r%1 件を変更し、変更できない %2 件は変更しませんでした。").arg(made).arg(notMade);
     };
     struct Case {
         const char *what;

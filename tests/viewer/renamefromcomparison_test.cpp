@@ -53,7 +53,7 @@ TEST(RenameFromComparison, SkipsAndReportsTheMarkedRowsThenUndoPutsTheNamesBack)
     EXPECT_EQ(bench.content("c"), QStringLiteral("b"));
     EXPECT_EQ(bench.content("t"), QStringLiteral("t"));
     EXPECT_EQ(bench.lastMessage(),
-              (RecordedMessage{QStringLiteral("ファイル名を変更しました\r2 件を変更し、変更できない 4 件は変更しませんでした"),
+              (RecordedMessage{QStringLiteral("ファイル名を変更しました\r2 件を変更し、変更できない 4 件は変更しませんでした。"),
                                QStringLiteral("完了")}));
     ASSERT_TRUE(QFile::exists(bench.undoPath()));
 
@@ -64,7 +64,7 @@ TEST(RenameFromComparison, SkipsAndReportsTheMarkedRowsThenUndoPutsTheNamesBack)
     EXPECT_EQ(bench.onDisk(), (QStringList{"a", "b", "p", "q", "s", "t"}));
     EXPECT_EQ(bench.content("a"), QStringLiteral("a"));
     EXPECT_EQ(bench.content("b"), QStringLiteral("b"));
-    EXPECT_EQ(bench.lastMessage(), (RecordedMessage{QStringLiteral("ファイル名を元に戻しました"), QStringLiteral("完了")}));
+    EXPECT_EQ(bench.lastMessage(), (RecordedMessage{QStringLiteral("ファイル名を元に戻しました。"), QStringLiteral("完了")}));
 }
 
 TEST(RenameFromComparison, UndoNeverReplacesANameTakenMeanwhile)
@@ -85,7 +85,7 @@ TEST(RenameFromComparison, UndoNeverReplacesANameTakenMeanwhile)
     EXPECT_EQ(bench.onDisk(), (QStringList{"a", "b"}));
     EXPECT_EQ(bench.content("a"), QStringLiteral("new"));
     EXPECT_EQ(bench.lastMessage().text,
-              QStringLiteral("ファイル名を元に戻しました\r0 件を変更し、変更できない 2 件は変更しませんでした"));
+              QStringLiteral("ファイル名を元に戻しました。\r0 件を変更し、変更できない 2 件は変更しませんでした。"));
 
     // A file that is no undo file is refused with its reason.
     bench.dialogs.clearRecords();
@@ -94,7 +94,7 @@ TEST(RenameFromComparison, UndoNeverReplacesANameTakenMeanwhile)
     UndoRenames(c, bench.preview);
     ASSERT_EQ(bench.dialogs.messages().size(), 1);
     EXPECT_EQ(bench.dialogs.messages()[0].title, QStringLiteral("エラー"));
-    EXPECT_TRUE(bench.dialogs.messages()[0].text.startsWith(QStringLiteral("元に戻すためのファイルを読み込めません")));
+    EXPECT_TRUE(bench.dialogs.messages()[0].text.startsWith(QStringLiteral("元に戻すためのファイルを読み込めません。")));
 }
 
 TEST(RenameFromComparison, WithoutAnUndoFileNothingIsRenamed)
@@ -111,7 +111,7 @@ TEST(RenameFromComparison, WithoutAnUndoFileNothingIsRenamed)
     const QList<RecordedMessage> &messages = bench.dialogs.messages();
     ASSERT_EQ(messages.size(), 2) << "the warning, then the error; no completion";
     EXPECT_EQ(messages[1].title, QStringLiteral("エラー"));
-    EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("元に戻すためのファイルを書き込めないため、名前を変更しませんでした\r")))
+    EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("元に戻すためのファイルを書き込めないため、名前を変更しませんでした。\r")))
         << messages[1].text.toStdString();
 
     // A later run writes its own undo file beside the first run's.
@@ -120,7 +120,7 @@ TEST(RenameFromComparison, WithoutAnUndoFileNothingIsRenamed)
     ASSERT_TRUE(QFile::exists(bench.undoPath()));
     bench.folder.write(QStringLiteral("files/a"), "new a");
     bench.rename(true);
-    EXPECT_EQ(bench.lastMessage().text, QStringLiteral("ファイル名を変更しました\r0 件を変更し、変更できない 1 件は変更しませんでした"));
+    EXPECT_EQ(bench.lastMessage().text, QStringLiteral("ファイル名を変更しました\r0 件を変更し、変更できない 1 件は変更しませんでした。"));
     EXPECT_FALSE(QFile::exists(bench.folder.file(QStringLiteral("disc.2.undo")))) << "nothing made, no file";
 }
 
@@ -141,15 +141,15 @@ TEST(RenameFromComparison, AnUndoFileThatStopsTakingRecordsStopsTheRenames)
     }
     const QList<RecordedMessage> &messages = bench.dialogs.messages();
     ASSERT_EQ(messages.size(), 3);
-    EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("元に戻すためのファイルに書き込めなくなったため、残りの名前を変更しませんでした\r")))
+    EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("元に戻すためのファイルに書き込めなくなったため、残りの名前を変更しませんでした。\r")))
         << messages[1].text.toStdString();
-    EXPECT_EQ(messages[2], (RecordedMessage{QStringLiteral("ファイル名を変更しました\r64 件を変更し、変更できない 136 件は変更しませんでした"),
+    EXPECT_EQ(messages[2], (RecordedMessage{QStringLiteral("ファイル名を変更しました\r64 件を変更し、変更できない 136 件は変更しませんでした。"),
                                             QStringLiteral("完了")}));
     EXPECT_EQ(bench.onDisk().filter(QRegularExpression(QStringLiteral("^g"))).size(), 64);
 
     bench.dialogs.clearRecords();
     bench.undo(true);
-    EXPECT_EQ(bench.lastMessage(), (RecordedMessage{QStringLiteral("ファイル名を元に戻しました"), QStringLiteral("完了")}));
+    EXPECT_EQ(bench.lastMessage(), (RecordedMessage{QStringLiteral("ファイル名を元に戻しました。"), QStringLiteral("完了")}));
     names.sort();
     EXPECT_EQ(bench.onDisk(), names);
 }

@@ -455,7 +455,7 @@ TEST(VerifyLoadedList, AsksWhereToLookAndShowsTheStatusesInTheVerificationLayout
     Viewer v;
     EXPECT_FALSE(v.verify());
     ASSERT_EQ(v.dialogs.messages().size(), 1);
-    EXPECT_EQ(v.dialogs.messages()[0].text, QStringLiteral("照合するリストを読み込んでください"));
+    EXPECT_EQ(v.dialogs.messages()[0].text, QStringLiteral("照合するリストを読み込んでください。"));
     v.dialogs.clearRecords();
 
     v.load(path);
@@ -531,7 +531,7 @@ TEST(VerifyLoadedList, NamesWhatItCouldNotReadWithTheSystemsReason)
     ASSERT_EQ(v.dialogs.messages().size(), 2);
     EXPECT_EQ(v.dialogs.messages()[1].title, QStringLiteral("エラー"));
     EXPECT_EQ(v.dialogs.messages()[1].text,
-              QStringLiteral("次のファイルやフォルダは読めませんでした\r%1/a.txt: Permission denied\r%2/c.txt: Permission denied")
+              QStringLiteral("次のファイルやフォルダは読めませんでした。\r%1/a.txt: Permission denied\r%2/c.txt: Permission denied")
                   .arg(disc.top, disc.sub));
 }
 

@@ -157,8 +157,8 @@ TEST(LoadList, AListOfAnotherLayoutSaysWhatItSeemsToBeAndKeepsTheRecordsBeforeIt
         }
     }
     EXPECT_EQ(viewertexts::otherLayoutList({6, 1, 5, ListLayout::Layout110, 5}),
-              QStringLiteral("このリストは 1.10 の形式（1行に5項目）のようです\r"
-                             "メイン画面の「1.10から1.11にコンバート」で変換してから開いてください"));
+              QStringLiteral("このリストは 1.10 の形式（1行に5項目）のようです。\r"
+                             "メイン画面の「1.10から1.11にコンバート」で変換してから開いてください。"));
 }
 
 TEST(LoadList, BrokenLastRecordShowsTheMessageAndKeepsTheCompleteRecords)
@@ -324,8 +324,8 @@ TEST(RenameSelectedFile, EveryRefusalAndFailureIsSaid)
     root.write(QStringLiteral("in/b.txt"), "b");
     QDir().mkpath(in + QStringLiteral("/sub"));
     const QString nul(QChar(u'\0'));
-    const QString refused = QStringLiteral("新しいファイル名に「/」を含む名前や「.」「..」は使えません（同じ保存場所の中でだけ変更できます）");
-    const QString taken = QStringLiteral("同じ名前のファイルが既にあります\r");
+    const QString refused = QStringLiteral("新しいファイル名に「/」を含む名前や「.」「..」は使えません（同じ保存場所の中でだけ変更できます）。");
+    const QString taken = QStringLiteral("同じ名前のファイルが既にあります。\r");
     const struct {
         const char *name;
         QString folder; ///< empty: "in"
@@ -340,7 +340,7 @@ TEST(RenameSelectedFile, EveryRefusalAndFailureIsSaid)
         {"existing target", {}, "a.txt", "b.txt", taken + in + "/b.txt"},
         {"the name it has", {}, "a.txt", "a.txt", taken + in + "/a.txt"},
         {"a folder as the target", {}, "a.txt", "sub", taken + in + "/sub"},
-        {"empty new name", {}, "a.txt", "", QStringLiteral("新しいファイル名を入力してください")},
+        {"empty new name", {}, "a.txt", "", QStringLiteral("新しいファイル名を入力してください。")},
         {"out of the folder", {}, "a.txt", "../脱出.TXT", refused},
         {"into a sub-folder", {}, "a.txt", "sub/x.txt", refused},
         {"new folder missing", {}, "a.txt", "nowhere/new.txt", refused},
@@ -348,7 +348,7 @@ TEST(RenameSelectedFile, EveryRefusalAndFailureIsSaid)
         {"a full stop", {}, "a.txt", ".", refused},
         {"two full stops", {}, "a.txt", "..", refused},
         {"a NUL", {}, "a.txt", "x" + nul + "y", refused},
-        {"a name too long", {}, "a.txt", QString(256, QLatin1Char('x')), QStringLiteral("新しいファイル名が長すぎます")},
+        {"a name too long", {}, "a.txt", QString(256, QLatin1Char('x')), QStringLiteral("新しいファイル名が長すぎます。")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -462,7 +462,7 @@ TEST(RenameSelectedFile, AFailedRenameGivesTheSystemsReason)
     v.rename(QStringLiteral("b.txt"));
     ASSERT_EQ(v.dialogs.messages().size(), 1);
     EXPECT_EQ(v.dialogs.messages()[0],
-              (RecordedMessage{QStringLiteral("ファイル名を変更できませんでした\rrename /d/a.txt: Read-only file system"),
+              (RecordedMessage{QStringLiteral("ファイル名を変更できませんでした。\rrename /d/a.txt: Read-only file system"),
                                QStringLiteral("エラー")}));
     EXPECT_EQ(v.grid.text(0, 2), QStringLiteral("a.txt"));
 }
@@ -687,7 +687,7 @@ TEST(SearchAllLists, ACancelAnEmptyTextOrAnUnreadableFolderChangesNothing)
     EXPECT_EQ(v.surface.placed, 1);
     EXPECT_FALSE(v.findAll(f.folder.file(QStringLiteral("missing")), QStringLiteral("写真")));
     ASSERT_EQ(v.dialogs.messages().size(), 1);
-    EXPECT_TRUE(v.dialogs.messages()[0].text.startsWith(QStringLiteral("フォルダを読めません\r")));
+    EXPECT_TRUE(v.dialogs.messages()[0].text.startsWith(QStringLiteral("フォルダを読めません。\r")));
 
     class Stop final : public Progress {
     public:
