@@ -4,7 +4,7 @@
 #include "platform/dialogs.h"
 #include "listfile/listlayout.h"
 #include "tools/toolstexts.h"
-#include "viewer/viewertexts.h"
+#include "listfile/listfiletexts.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,7 +53,7 @@ inline QString verifyLeftOut(std::size_t leftOut)
 /// viewer names its menu item.
 inline QString otherLayout(const QString &path, const LayoutMismatch &m)
 {
-    const QString seen = viewertexts::otherLayoutList(m);
+    const QString seen = otherLayoutListMessage(m);
     switch (m.layout) {
     case ListLayout::Layout108:
         return seen.section(QLatin1Char('\r'), 0, 0)

@@ -27,7 +27,7 @@ bool readInto(ViewerContext &c, const QString &path, std::shared_ptr<const Recor
     if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
         c.dialogs.message(brokenListMessage(), common_text::errorTitle());
     else if (read.layout)
-        c.dialogs.message(viewertexts::otherLayoutList(*read.layout), common_text::errorTitle());
+        c.dialogs.message(otherLayoutListMessage(*read.layout), common_text::errorTitle());
     return false;
 }
 

@@ -38,7 +38,7 @@ bool loadListFile(ViewerContext &c, const QString &path)
         if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
             c.dialogs.message(brokenListMessage(), common_text::errorTitle());
         else if (read.layout)
-            c.dialogs.message(viewertexts::otherLayoutList(*read.layout), common_text::errorTitle());
+            c.dialogs.message(otherLayoutListMessage(*read.layout), common_text::errorTitle());
         else if (read.failure && read.failure->is(FailureNumber::OutOfMemory))
             c.dialogs.message(listTooLargeMessage(), common_text::errorTitle());
         return true;

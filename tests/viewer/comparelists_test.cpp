@@ -133,7 +133,7 @@ TEST(CompareLists, CancelsFailuresAndEmptyResults)
     const QString missing = folder.file(QStringLiteral("missing.csv"));
     const QString cancelled = QStringLiteral("(cancel)");
     const QString broke = brokenListMessage();
-    const QString otherLayout = viewertexts::otherLayoutList({6, 1, 5, ListLayout::Layout110, 5});
+    const QString otherLayout = otherLayoutListMessage({6, 1, 5, ListLayout::Layout110, 5});
 
     const struct {
         const char *what;

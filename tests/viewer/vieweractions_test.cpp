@@ -149,14 +149,14 @@ TEST(LoadList, AListOfAnotherLayoutSaysWhatItSeemsToBeAndKeepsTheRecordsBeforeIt
         EXPECT_EQ(v.state.List1Count(), c.names.size());
         EXPECT_EQ(v.column(2).mid(0, c.names.size()), c.names);
         if (c.seems) {
-            EXPECT_EQ(v.dialogs.messages(), (QList<RecordedMessage>{{viewertexts::otherLayoutList(*c.seems),
+            EXPECT_EQ(v.dialogs.messages(), (QList<RecordedMessage>{{otherLayoutListMessage(*c.seems),
                                                                      QStringLiteral("エラー"), MessageButtons::Ok}}));
         } else {
             EXPECT_TRUE(v.dialogs.messages().isEmpty());
             EXPECT_EQ(v.column(4), (QStringList{"/d\n", "/d\n"}));
         }
     }
-    EXPECT_EQ(viewertexts::otherLayoutList({6, 1, 5, ListLayout::Layout110, 5}),
+    EXPECT_EQ(otherLayoutListMessage({6, 1, 5, ListLayout::Layout110, 5}),
               QStringLiteral("このリストは 1.10 の形式（1行に5項目）のようです。\r"
                              "メイン画面の「1.10から1.11にコンバート」で変換してから開いてください。"));
 }
