@@ -10,6 +10,36 @@
 #     of 10,000 (`write --recursive --crc`) against `xargs -P$(nproc)
 #     cksum` over the same files. Target: at most 1.2 in time and in CPU time.
 # Ratios are ours / cksum, medians of RUNS pairs (lib/timing.sh).
+#
+# Where the time of part 2 goes (perf record -g of `write --recursive --crc`
+# of 200,000 such files, 15 cores, load 3 to 20; 2026-12-25):
+#  - Before: the list's own thread held 37% of all samples against 8-10% for
+#    each of the 8 workers, and sat idle for part of the run waiting for
+#    answers. A third of its time was the stat of each file (fstatat, a path
+#    lookup per file), another third the futex wake-ups of sleeping workers
+#    (try_to_wake_up under pthread_cond_signal).
+#  - Now each file's stat is read by the worker that sums it (the write-out
+#    asks the look-ahead for facts and sums together), and 16 paths wait for
+#    each worker instead of 4, so a worker is woken for 16 files, not 4.
+#    Against the earlier build (medians of 5 pairs): 0.75 over 200,000
+#    files; over 1,000,000 files 0.67 in time, 0.92 in CPU time, the list and
+#    facts file byte for byte the same. Against cksum over 1,000,000 files
+#    (load 2): 6.44 before, 4.07 after (4.63 s against 1.08 s), CPU 1.68.
+#  - What is left on the list's thread (about 26% of the samples): a quarter
+#    wake-ups still; the rest spread thin over building each record (size,
+#    date and CRC texts, the name less its extension, the CP932 encoding of the
+#    record), the look-ahead's lock taken three times a file and one Job
+#    allocated per file, each name decoded twice and its path joined twice, and
+#    the sort of each folder's names. No one of them is more than 1-2%. Meeting
+#    the target needs the record's bytes built on the workers and handed back
+#    in order in blocks of files (one lock and at most one wake-up per block),
+#    the list's thread only copying blocks into the writer: a rework of the
+#    record loop, not done yet. Tried and dropped, no gain in paired runs:
+#    workers taking 4 jobs a time, workers waking each other, paths handed
+#    over 4 at a time, the caller never summing a file itself.
+#  - Every file costs 2 stats, 1 open, 2 reads, 1 close (strace -c); cksum
+#    costs 1 stat less (it stats the open file). Reading the facts from the
+#    open file would save one path lookup per file on the workers (CPU).
 set -euo pipefail
 . "$(dirname "$0")/lib/timing.sh"
 

@@ -173,22 +173,30 @@ struct FileBatch {
 /// ahead of the record that needs them.
 class CrcLookAhead {
 public:
-    CrcLookAhead(PlatformServices &services, int workers) : m_ahead(services, workers, true) {}
+    CrcLookAhead(PlatformServices &services, int workers) : m_ahead(services, workers, true, kShare) {}
 
     void startBatch(const FileBatch &batch)
     {
         m_batch = &batch;
         m_fed = batch.from;
     }
-    Outcome<FileSums> take(const QString &path, Progress &insideFile)
+    /// Whether the files' facts come with their sums, read on the workers.
+    bool readsFacts() const { return m_ahead.readsAhead(); }
+    Outcome<FileSums> take(const QString &path, Progress &insideFile, std::optional<Result<FileFacts>> &facts)
     {
         // Handing on an entry left out later is harmless: its answer is dropped.
         for (; m_ahead.wantsMore() && m_fed < m_batch->to; ++m_fed)
-            m_ahead.submit(joinPath(m_batch->readFolder, m_batch->names.value(m_fed)));
-        return m_ahead.take(path, insideFile);
+            m_ahead.submitWithFacts(joinPath(m_batch->readFolder, m_batch->names.value(m_fed)));
+        return m_ahead.take(path, insideFile, facts);
     }
+    /// Nothing is read ahead: the file is summed here, its facts already read.
+    Outcome<FileSums> takeInPlace(const QString &path, Progress &insideFile) { return m_ahead.take(path, insideFile); }
 
 private:
+    /// Paths waiting for each worker: small files are read in a few
+    /// microseconds, and waking a worker for each few would cost this thread
+    /// more than the files (measured on 200,000 files of 1 to 4 KiB).
+    static constexpr std::size_t kShare = 16;
     CrcAhead m_ahead;
     const FileBatch *m_batch = nullptr;
     qsizetype m_fed = 0; ///< the next position handed to `m_ahead`
@@ -218,7 +226,7 @@ public:
 private:
     /// The CRC field and the content hash; false when the write-out ends.
     /// `unreadable` tells why the contents could not be had.
-    bool fillCrc(const QString &path, std::optional<QString> &unreadable, std::optional<ContentHash> &hash);
+    bool fillCrc(const Outcome<FileSums> &crc, std::optional<QString> &unreadable, std::optional<ContentHash> &hash);
     /// The archive test; false when the user stopped it.
     bool testArchive(const QString &path, const QString &name, std::optional<QString> &unreadable);
     /// The name field; false when a failure ends the write-out.
@@ -236,8 +244,23 @@ private:
 bool RecordBuilder::writeFile(int folderFd, const char *rawName, const QString &name, const QString &readFolder)
 {
     const QString path = joinPath(readFolder, name);
-    const QByteArray wholePath = folderFd == AT_FDCWD ? QFile::encodeName(path) : QByteArray();
-    Result<FileFacts> facts = m_services.factsAt(folderFd, folderFd == AT_FDCWD ? wholePath.constData() : rawName, path);
+    // Where files are summed ahead, the worker that sums a file reads its
+    // facts too, just before: the stat is most of what a small file costs
+    // this thread, which would otherwise set the pace of the whole list.
+    std::optional<Outcome<FileSums>> sums;
+    std::optional<Result<FileFacts>> factsAhead;
+    if (m_request.crcOutput && m_crcAhead->readsFacts()) {
+        m_stop.startFile(m_tally.bytesFound);
+        sums.emplace(m_crcAhead->take(path, m_stop.insideFile, factsAhead));
+        if (sums->isCancelled()) {
+            m_tally.cancelled = true;
+            return false;
+        }
+    }
+    const QByteArray wholePath = folderFd == AT_FDCWD && !factsAhead ? QFile::encodeName(path) : QByteArray();
+    Result<FileFacts> facts =
+        factsAhead ? std::move(*factsAhead)
+                   : m_services.factsAt(folderFd, folderFd == AT_FDCWD ? wholePath.constData() : rawName, path);
     if (!facts) {
         m_tally.failure = facts.failure();
         return false;
@@ -254,10 +277,12 @@ bool RecordBuilder::writeFile(int folderFd, const char *rawName, const QString &
     std::optional<QString> unreadable; ///< why the file's contents could not be had
     std::optional<ContentHash> hash;
     if (m_request.crcOutput) {
-        m_stop.startFile(bytesBefore);
-        const bool summed = fillCrc(path, unreadable, hash);
+        if (!sums) {
+            m_stop.startFile(bytesBefore);
+            sums.emplace(m_crcAhead->takeInPlace(path, m_stop.insideFile));
+        }
         m_stop.endFile(m_tally.bytesFound);
-        if (!summed)
+        if (!fillCrc(*sums, unreadable, hash))
             return false;
     }
     if (m_request.archiveCheck && isArchiveName(name) && !testArchive(path, name, unreadable))
@@ -282,9 +307,9 @@ bool RecordBuilder::writeFile(int folderFd, const char *rawName, const QString &
     return true;
 }
 
-bool RecordBuilder::fillCrc(const QString &path, std::optional<QString> &unreadable, std::optional<ContentHash> &hash)
+bool RecordBuilder::fillCrc(const Outcome<FileSums> &crc, std::optional<QString> &unreadable,
+                            std::optional<ContentHash> &hash)
 {
-    const Outcome<FileSums> crc = m_crcAhead->take(path, m_stop.insideFile);
     if (crc.isCancelled()) {
         m_tally.cancelled = true;
         return false;
@@ -381,10 +406,17 @@ void RecordLoop::loop(Progress &progress)
     (void)steps.force(done, done, QString());
 }
 
+/// Entries beyond which the bytes to sum are not counted before the start.
+constexpr qsizetype kCountedEntriesMost = 4096;
+
 qint64 RecordLoop::entriesLength() const
 {
-    // A file's facts cost little beside the read of its bytes: the bar can
-    // then go by the bytes summed, and moves inside one large file.
+    // A file's facts cost little beside the read of a large file's bytes:
+    // the bar can then go by the bytes summed, and moves inside one large
+    // file. Over many entries the second stat of each small file would
+    // cost more than the bar is worth, and the count moves it well enough.
+    if (qsizetype(m_last) - qsizetype(m_first) + 1 > kCountedEntriesMost)
+        return 0;
     const QByteArray folder = QFile::encodeName(m_request.fileFolder);
     const OpenFolder open(folder);
     qint64 total = 0;

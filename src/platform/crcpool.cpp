@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <chrono>
 
+#include <QFile>
+
+#include <fcntl.h>
+
 namespace zorvik {
 
 namespace {
 
-/// Paths given ahead for each worker.
+/// Paths given ahead for each worker, unless the caller asks for more.
 constexpr std::size_t kShare = 4;
 
 } // namespace
@@ -27,8 +31,9 @@ int crcWorkersForDrive(int driveKind)
     return usableCores() > 1 ? int(workerCount()) : 0;
 }
 
-CrcAhead::CrcAhead(PlatformServices &services, int workers, bool withHash)
-    : m_services(services), m_withHash(withHash), m_lookAhead(workers > 0 ? kShare * std::size_t(workers) : 0)
+CrcAhead::CrcAhead(PlatformServices &services, int workers, bool withHash, std::size_t share)
+    : m_services(services), m_withHash(withHash), m_share(share > 0 ? share : kShare),
+      m_lookAhead(workers > 0 ? m_share * std::size_t(workers) : 0)
 {
     // The caller sums files too, while it waits: it is one of the workers.
     const int threads = std::max(workers - 1, 0);
@@ -47,6 +52,16 @@ CrcAhead::~CrcAhead()
 Outcome<FileSums> CrcAhead::sum(const QString &path, Progress &progress)
 {
     return m_withHash ? m_services.sumsOfFile(path, progress) : sumsOfCrc(m_services.crcOfFile(path, progress));
+}
+
+Outcome<FileSums> CrcAhead::answer(const Job &job, Progress &progress, std::optional<Result<FileFacts>> &facts)
+{
+    if (job.withFacts) {
+        facts.emplace(m_services.factsAt(AT_FDCWD, QFile::encodeName(job.path).constData(), job.path));
+        if (!*facts)
+            return facts->failure();
+    }
+    return sum(job.path, progress);
 }
 
 void CrcAhead::stop()
@@ -68,6 +83,16 @@ bool CrcAhead::wantsMore() const
 
 void CrcAhead::submit(const QString &path)
 {
+    give(path, false);
+}
+
+void CrcAhead::submitWithFacts(const QString &path)
+{
+    give(path, true);
+}
+
+void CrcAhead::give(const QString &path, bool withFacts)
+{
     bool wake = false;
     {
         const std::lock_guard lock(m_mutex);
@@ -75,6 +100,7 @@ void CrcAhead::submit(const QString &path)
             return;
         auto job = std::make_shared<Job>();
         job->path = path;
+        job->withFacts = withFacts;
         m_jobs.push_back(std::move(job));
         wake = wakesWorker();
     }
@@ -91,7 +117,7 @@ bool CrcAhead::wakesWorker() const
     // sleep again, and the wake-ups would cost the caller more than the sums.
     const std::size_t waiting = m_jobs.size() - m_begun;
     const std::size_t awake = m_workers.size() - std::size_t(m_sleeping) + 1;
-    return m_sleeping > 0 && waiting >= kShare * awake;
+    return m_sleeping > 0 && waiting >= m_share * awake;
 }
 
 void CrcAhead::dropFront(std::size_t count)
@@ -135,10 +161,12 @@ void CrcAhead::work()
         job->started = true;
         lock.unlock();
         stopped.m_job = job.get();
-        Outcome<FileSums> answer = sum(job->path, stopped);
+        std::optional<Result<FileFacts>> facts;
+        Outcome<FileSums> sums = answer(*job, stopped, facts);
         stopped.m_job = nullptr;
         lock.lock();
-        job->answer = std::move(answer);
+        job->facts = std::move(facts);
+        job->answer = std::move(sums);
         job->done = true;
         // Only the answer the caller sleeps on is worth a wake-up.
         if (m_awaited == job.get())
@@ -147,6 +175,17 @@ void CrcAhead::work()
 }
 
 Outcome<FileSums> CrcAhead::take(const QString &path, Progress &progress)
+{
+    return takeJob(path, progress, nullptr);
+}
+
+Outcome<FileSums> CrcAhead::take(const QString &path, Progress &progress, std::optional<Result<FileFacts>> &facts)
+{
+    return takeJob(path, progress, &facts);
+}
+
+Outcome<FileSums> CrcAhead::takeJob(const QString &path, Progress &progress,
+                                    std::optional<Result<FileFacts>> *facts)
 {
     /// What the caller's sum of a file after its own asks: the caller's
     /// progress, as it is asked while the caller waits for its own file, with
@@ -182,7 +221,12 @@ Outcome<FileSums> CrcAhead::take(const QString &path, Progress &progress)
     const auto given = std::find_if(m_jobs.begin(), m_jobs.end(), [&](const auto &j) { return j->path == path; });
     if (given == m_jobs.end()) {
         lock.unlock();
-        return sum(path, progress);
+        if (!facts)
+            return sum(path, progress);
+        Job inPlace;
+        inPlace.path = path;
+        inPlace.withFacts = true;
+        return answer(inPlace, progress, *facts);
     }
     dropFront(std::size_t(given - m_jobs.begin()));
     const std::shared_ptr<Job> job = m_jobs.front();
@@ -204,10 +248,13 @@ Outcome<FileSums> CrcAhead::take(const QString &path, Progress &progress)
             const std::shared_ptr<Job> next = m_jobs[m_begun++];
             next->started = true;
             lock.unlock();
-            Outcome<FileSums> answer = sum(next->path, next == job ? progress : static_cast<Progress &>(forCaller));
+            std::optional<Result<FileFacts>> nextFacts;
+            Outcome<FileSums> sums =
+                answer(*next, next == job ? progress : static_cast<Progress &>(forCaller), nextFacts);
             lock.lock();
-            const bool cancelled = answer.isCancelled();
-            next->answer = std::move(answer);
+            const bool cancelled = sums.isCancelled();
+            next->facts = std::move(nextFacts);
+            next->answer = std::move(sums);
             next->done = true;
             if (cancelled) {
                 lock.unlock();
@@ -234,6 +281,8 @@ Outcome<FileSums> CrcAhead::take(const QString &path, Progress &progress)
     }
     dropFront(1);
     lock.unlock();
+    if (facts)
+        *facts = std::move(job->facts);
     return std::move(*job->answer);
 }
 

@@ -32,6 +32,8 @@ public:
     QStringList archiveTests;                   ///< names tested, in order
     QStringList driveQuestions;                 ///< folders asked about
     int crcWorkerCount = 0;                     ///< files summed at once; 0 keeps every call on the loop's thread
+    QString factsFailFor;                       ///< a file name whose stat finds it gone
+    std::atomic<int> factsRead{0};              ///< stats asked for, on any thread
 
     std::atomic<int> crcsStopped{0};            ///< real CRCs that ended on a stop, part way
 
@@ -39,6 +41,13 @@ public:
     {
         driveQuestions.append(folder);
         return drive;
+    }
+    Result<FileFacts> factsAt(int folderFd, const char *rawName, const QString &path) override
+    {
+        ++factsRead;
+        if (!factsFailFor.isEmpty() && QFileInfo(path).fileName() == factsFailFor)
+            return Failure{FailureNumber::FileNotFound, path + QStringLiteral(": gone")};
+        return PlatformServices::factsAt(folderFd, rawName, path);
     }
     Outcome<std::uint16_t> crcOfFile(const QString &path, Progress &progress) override
     {

@@ -11,6 +11,7 @@
 
 #include "readlistrecords.h"
 
+#include <mutex>
 #include <thread>
 
 #include <cerrno>
@@ -473,6 +474,51 @@ TEST_F(WriteCatalogueTest, SummingFilesAtOnceWritesTheSameListInTheSameOrder)
     EXPECT_EQ(outcome.recordsWritten, 61);
     EXPECT_EQ(list(), oneAtATime);
     EXPECT_TRUE(list().endsWith(line("HDD", "z.txt", "9B", "BB3D")));
+}
+
+TEST_F(WriteCatalogueTest, SummingFilesAtOnceEachFileIsStatedOnceAndAFileGoneBeforeItsStatEndsThereUnread)
+{
+    for (int i = 0; i < 40; ++i)
+        addFile(QStringLiteral("f%1.bin").arg(i, 2, 10, QLatin1Char('0')), QByteArray(i * 977 + 1, char(i)));
+    CatalogueRequest r = request();
+    r.crcOutput = true;
+    dialogs.answerSaveFile(listPath());
+    ASSERT_EQ(write(r).end, ActionEnd::Done);
+    const QByteArray oneAtATime = list();
+    const QByteArray oneAtATimeFacts = readAll(factsPathFor(listPath()));
+    // A few entries are stated once before the start too, for the bytes the bar goes by.
+    EXPECT_EQ(services.factsRead, 2 * 40);
+
+    // The workers read each file's stat with its sums: the same sizes, times
+    // and hashes in the same order, and no file stated twice while listed.
+    services.crcWorkerCount = 4;
+    services.factsRead = 0;
+    dialogs.answerSaveFile(listPath());
+    ASSERT_EQ(write(r).end, ActionEnd::Done);
+    EXPECT_EQ(list(), oneAtATime);
+    EXPECT_EQ(readAll(factsPathFor(listPath())), oneAtATimeFacts);
+    EXPECT_EQ(services.factsRead, 2 * 40);
+
+    ASSERT_TRUE(QFile::remove(factsPathFor(listPath())));
+    for (const int workers : {0, 4}) {
+        SCOPED_TRACE(workers);
+        writeEarlierList();
+        services.crcWorkerCount = workers;
+        services.factsFailFor = QStringLiteral("f25.bin");
+        std::mutex summedLock;
+        QStringList summed;
+        services.onCrc = [&](const QString &path) {
+            const std::lock_guard lock(summedLock);
+            summed.append(QFileInfo(path).fileName());
+        };
+        dialogs.answerSaveFile(listPath());
+        const CatalogueOutcome failed = write(r);
+        services.onCrc = nullptr;
+        EXPECT_EQ(failed.end, ActionEnd::Failed);
+        EXPECT_EQ(failed.lastSelectedIndex, 25);
+        expectOnlyTheEarlierList();
+        EXPECT_FALSE(summed.contains(QStringLiteral("f25.bin"))); // a file gone is not read
+    }
 }
 
 TEST_F(WriteCatalogueTest, SummingFilesAtOnceAFailingFileOrAStopEndsAsOneAtATime)
