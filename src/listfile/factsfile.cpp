@@ -1,11 +1,11 @@
 #include "listfile/factsfile.h"
 
 #include "listfile/listfiletexts.h"
+#include "listfile/hiddentemporary.h"
 #include "platform/temporaryfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -279,32 +279,6 @@ Result<RecordFacts> parseRecordLine(std::string_view line)
 }
 
 QByteArray encodedName(const QString &path) { return QFile::encodeName(path); }
-
-/// ".NAME.XXXXXX" beside `target`: hidden, and ending in no list extension.
-QByteArray temporaryNameFor(const QByteArray &target)
-{
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr int suffixLength = 6;
-    const qsizetype slash = target.lastIndexOf('/');
-    QByteArray name = target.left(slash + 1);
-    name += '.';
-    name += target.mid(slash + 1).left(NAME_MAX - 2 - suffixLength);
-    name += '.';
-    for (int i = 0; i < suffixLength; ++i)
-        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
-    return name;
-}
-
-void syncFolderOf(const QByteArray &file)
-{
-    const qsizetype slash = file.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : file.left(slash);
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
-}
 
 Status writeAll(int fd, const char *data, std::size_t length, const QString &path)
 {

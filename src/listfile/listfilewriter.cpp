@@ -4,11 +4,11 @@
 #include "listfile/recordencoding.h"
 #include "listfile/recordstore.h"
 #include "platform/parallel.h"
+#include "listfile/hiddentemporary.h"
 #include "platform/temporaryfiles.h"
 #include "platform/textcodec.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <array>
@@ -39,36 +39,6 @@ Failure refusedFailure()
 {
     return {FailureNumber::RecordRefused,
             QStringLiteral("a field holds a double quote, which a list cannot hold: the record is not written")};
-}
-
-/// ".NAME.XXXXXX" beside `target`: hidden, and ending in no list extension,
-/// so neither a folder listing nor a "*.csv" pattern ever takes it for a list.
-QByteArray temporaryNameFor(const QByteArray &target)
-{
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    constexpr int suffixLength = 6;
-    const qsizetype slash = target.lastIndexOf('/');
-    QByteArray name = target.left(slash + 1);
-    name += '.';
-    // The name must still fit a directory entry when the target's nearly fills one.
-    name += target.mid(slash + 1).left(NAME_MAX - 2 - suffixLength);
-    name += '.';
-    for (int i = 0; i < suffixLength; ++i)
-        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
-    return name;
-}
-
-/// Makes a rename into `file`'s folder last through a power cut; a file
-/// system that cannot sync a folder has done what it can.
-void syncFolderOf(const QByteArray &file)
-{
-    const qsizetype slash = file.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : file.left(slash);
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
 }
 
 /// Where the record that starts at `start` of CP932 list text ends when it
