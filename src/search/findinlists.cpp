@@ -111,16 +111,11 @@ std::shared_ptr<const RecordStore> hitStore(const RecordStore &store, const std:
 }
 
 /// What the workers share with the thread that reports progress.
-struct FindShared {
-    FindShared(const QStringList &p, const std::vector<qint64> &l, const SearchMatcher &m)
-        : paths(p), lengths(l), matcher(m), found(std::size_t(p.size()))
-    {
-    }
+struct EachListShared {
+    EachListShared(const QStringList &p, const std::vector<qint64> &l) : paths(p), lengths(l) {}
 
     const QStringList &paths;
     const std::vector<qint64> &lengths;
-    const SearchMatcher &matcher;
-    std::vector<ListHits> found;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
 
@@ -133,11 +128,11 @@ struct FindShared {
     QString current;
 };
 
-/// The progress one worker's reading sees: it tells the reporting thread how
-/// far the list has come, and stops the reading once the find is stopped.
+/// The progress one worker's list sees: it tells the reporting thread how
+/// far the list has come, and stops the reading once everything is stopped.
 class WorkerProgress final : public Progress {
 public:
-    WorkerProgress(FindShared &shared, qint64 length) : m_shared(shared), m_length(length) {}
+    WorkerProgress(EachListShared &shared, qint64 length) : m_shared(shared), m_length(length) {}
 
     bool step(qint64 done, qint64 total, const QString &currentName) override
     {
@@ -158,41 +153,21 @@ public:
     qint64 reported() const { return m_reported; }
 
 private:
-    FindShared &m_shared;
+    EachListShared &m_shared;
     qint64 m_length;
     qint64 m_reported = 0;
 };
 
-void findWorker(FindShared &shared)
+void eachListWorker(EachListShared &shared, unsigned worker, const ListWork &work)
 {
-    std::string bytes;
-    NameVerdicts verdicts;
     for (;;) {
         const std::size_t i = shared.next.fetch_add(1);
         if (i >= std::size_t(shared.paths.size()) || shared.stop.load())
             return;
-        const QString &path = shared.paths[qsizetype(i)];
         WorkerProgress progress(shared, shared.lengths[i]);
-        ListHits &hits = shared.found[i];
-        hits.path = path;
-        if (!progress.step(0, 1, path))
+        work(worker, i, progress);
+        if (shared.stop.load())
             return;
-        std::optional<ByteSearchHits> searched;
-        if (const std::optional<std::string_view> file = readWhole(path, bytes))
-            searched = searchListBytes(*file, shared.matcher, verdicts);
-        if (searched) {
-            hits.records = std::move(searched->records);
-            hits.hits = std::move(searched->hits);
-        } else {
-            ListRead read = readListBytesForFind(path, progress);
-            if (read.end == WorkEnd::Cancelled && shared.stop.load())
-                return;
-            hits.records = read.cp932Text ? filterCp932FileNames(*read.store, shared.matcher)
-                                          : filterFileNames(*read.store, shared.matcher);
-            if (!hits.records.empty())
-                hits.hits = hitStore(*read.store, hits.records, read.cp932Text);
-            hits.failure = std::move(read.failure);
-        }
         {
             const std::lock_guard lock(shared.mutex);
             shared.bytesInside -= progress.reported();
@@ -202,6 +177,30 @@ void findWorker(FindShared &shared)
         }
         shared.changed.notify_one();
     }
+}
+
+/// One list searched: in its own bytes where it has the writers' shape, else read whole.
+void findInOneList(const QString &path, const SearchMatcher &matcher, Progress &progress, std::string &bytes,
+                   NameVerdicts &verdicts, ListHits &hits)
+{
+    hits.path = path;
+    if (!progress.step(0, 1, path))
+        return;
+    std::optional<ByteSearchHits> searched;
+    if (const std::optional<std::string_view> file = readWhole(path, bytes))
+        searched = searchListBytes(*file, matcher, verdicts);
+    if (searched) {
+        hits.records = std::move(searched->records);
+        hits.hits = std::move(searched->hits);
+        return;
+    }
+    ListRead read = readListBytesForFind(path, progress);
+    if (read.end == WorkEnd::Cancelled)
+        return;
+    hits.records = read.cp932Text ? filterCp932FileNames(*read.store, matcher) : filterFileNames(*read.store, matcher);
+    if (!hits.records.empty())
+        hits.hits = hitStore(*read.store, hits.records, read.cp932Text);
+    hits.failure = std::move(read.failure);
 }
 
 } // namespace
@@ -237,7 +236,7 @@ Result<QStringList> listFilesIn(const QString &folder)
     return paths;
 }
 
-FindResult findInListFiles(const QStringList &paths, const SearchMatcher &matcher, Progress &progress)
+bool forEachListFile(const QStringList &paths, Progress &progress, unsigned workers, const ListWork &work)
 {
     const std::size_t n = std::size_t(paths.size());
     std::vector<qint64> lengths(n);
@@ -246,17 +245,11 @@ FindResult findInListFiles(const QStringList &paths, const SearchMatcher &matche
         lengths[i] = QFileInfo(paths[qsizetype(i)]).size();
         total += lengths[i];
     }
-    FindResult result;
-    result.listCount = n;
-    FindShared shared(paths, lengths, matcher);
-
-    // Each list is read whole by one worker and searched in its bytes, so
-    // every core the process may use takes one.
-    const auto workers = std::min(std::size_t(usableCores()), n);
+    EachListShared shared(paths, lengths);
     bool cancelled = false;
-    forkJoin(unsigned(workers) + 1, [&](unsigned worker) {
+    forkJoin(workers + 1, [&](unsigned worker) {
         if (worker > 0) {
-            findWorker(shared);
+            eachListWorker(shared, worker - 1, work);
             return;
         }
         // This thread only reports: the Progress belongs to it, not to the workers.
@@ -282,11 +275,28 @@ FindResult findInListFiles(const QStringList &paths, const SearchMatcher &matche
         if (cancelled)
             shared.stop.store(true);
     });
-    if (cancelled) {
+    return !cancelled;
+}
+
+FindResult findInListFiles(const QStringList &paths, const SearchMatcher &matcher, Progress &progress)
+{
+    const std::size_t n = std::size_t(paths.size());
+    FindResult result;
+    result.listCount = n;
+    std::vector<ListHits> found(n);
+    // Each list is read whole by one worker and searched in its bytes, so
+    // every core the process may use takes one; each keeps its buffer.
+    const auto workers = unsigned(std::min(std::size_t(usableCores()), n));
+    std::vector<std::string> buffers(workers);
+    std::vector<NameVerdicts> verdicts(workers);
+    const bool done = forEachListFile(paths, progress, workers, [&](unsigned worker, std::size_t i, Progress &list) {
+        findInOneList(paths[qsizetype(i)], matcher, list, buffers[worker], verdicts[worker], found[i]);
+    });
+    if (!done) {
         result.end = WorkEnd::Cancelled;
         return result;
     }
-    for (ListHits &list : shared.found)
+    for (ListHits &list : found)
         if (!list.records.empty() || list.failure)
             result.lists.push_back(std::move(list));
     return result;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +52,14 @@ Result<QStringList> listFilesIn(const QString &folder);
 /// Searches the FileName of every record of the given lists, several lists
 /// at a time. Progress counts bytes of the lists, reported on the calling
 /// thread; a false step stops every reading.
+/// One list's work on a worker: `listProgress` is that list's (its steps move
+/// the bar, false once everything is stopped).
+using ListWork = std::function<void(unsigned worker, std::size_t index, Progress &listProgress)>;
+/// Runs `work` for every list of `paths` on `workers` threads, a list at a
+/// time each, while the calling thread alone reports: the count of lists
+/// done, and the bytes read of them all. False when stopped.
+bool forEachListFile(const QStringList &paths, Progress &progress, unsigned workers, const ListWork &work);
+
 FindResult findInListFiles(const QStringList &paths, const SearchMatcher &matcher, Progress &progress);
 
 /// Reads one list for a find: the one place the list reader is named.
