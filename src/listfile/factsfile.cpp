@@ -1,6 +1,7 @@
 #include "listfile/factsfile.h"
 
 #include "listfile/listfiletexts.h"
+#include "platform/parallel.h"
 #include "listfile/hiddentemporary.h"
 #include "platform/temporaryfiles.h"
 
@@ -278,6 +279,57 @@ Result<RecordFacts> parseRecordLine(std::string_view line)
     return facts;
 }
 
+/// The record lines of a large facts file parsed in pieces at once, cut at
+/// line ends, each piece on a thread of its own: a list of a million records
+/// is compared with its facts read beside it. True only when every line is
+/// sound and they are `count`; anything else is read again one line at a
+/// time, which tells exactly what is wrong and where.
+bool parseRecordsAtOnce(std::string_view lines, std::size_t count, std::vector<RecordFacts> &records)
+{
+    constexpr std::size_t pieceBytes = std::size_t(4) << 20;
+    if (lines.size() < 2 * pieceBytes)
+        return false;
+    const unsigned pieces = unsigned(std::min<std::size_t>(workerCount(), lines.size() / pieceBytes));
+    if (pieces < 2)
+        return false;
+    std::vector<std::size_t> cuts(pieces + 1, lines.size());
+    cuts[0] = 0;
+    for (unsigned p = 1; p < pieces; ++p) {
+        const std::size_t lf = lines.find('\n', std::max(cuts[p - 1], p * (lines.size() / pieces)));
+        cuts[p] = lf == std::string_view::npos ? lines.size() : lf + 1;
+    }
+    std::vector<std::vector<RecordFacts>> parsed(pieces);
+    std::vector<char> sound(pieces, 0);
+    forkJoin(pieces, [&](unsigned p) {
+        std::string_view rest = lines.substr(cuts[p], cuts[p + 1] - cuts[p]);
+        std::vector<RecordFacts> &out = parsed[p];
+        out.reserve(rest.size() / 50 + 1);
+        while (!rest.empty()) {
+            const auto line = firstLine(rest, maxRecordLine);
+            if (!line)
+                return;
+            Result<RecordFacts> record = parseRecordLine(*line);
+            if (!record)
+                return;
+            out.push_back(*record);
+            rest.remove_prefix(line->size() + 1);
+        }
+        sound[p] = 1;
+    });
+    std::size_t total = 0;
+    for (unsigned p = 0; p < pieces; ++p) {
+        if (!sound[p])
+            return false;
+        total += parsed[p].size();
+    }
+    if (total != count)
+        return false;
+    records.reserve(count);
+    for (const std::vector<RecordFacts> &piece : parsed)
+        records.insert(records.end(), piece.begin(), piece.end());
+    return true;
+}
+
 QByteArray encodedName(const QString &path) { return QFile::encodeName(path); }
 
 Status writeAll(int fd, const char *data, std::size_t length, const QString &path)
@@ -444,6 +496,9 @@ Result<FactsTable> parseFacts(std::string_view text, std::size_t maxRecords)
     if (count > rest.size() / minRecordLine)
         return badFacts(QStringLiteral("it announces %1 records but is too short for them").arg(count));
     FactsTable table = std::move(header).value().table;
+    if (parseRecordsAtOnce(rest, std::size_t(count), table.records))
+        return table;
+    table.records.clear();
     table.records.reserve(std::size_t(count));
     while (!rest.empty()) {
         const auto line = firstLine(rest, maxRecordLine);

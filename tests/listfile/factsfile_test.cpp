@@ -140,6 +140,43 @@ TEST(FactsFile, HostileTextIsRefusedNeverTrusted)
     }
 }
 
+/// A facts file large enough to be read in pieces at once reads as one read
+/// line by line would: the same records in order, and a fault deep inside
+/// (a bad line, one line too many) told as exactly.
+TEST(FactsFile, ALargeFileReadInPiecesIsTheSameAsReadLineByLine)
+{
+    FactsTable table = awkwardTable();
+    table.records.clear();
+    for (std::int64_t i = 0; i < 300000; ++i)
+        table.records.push_back({i * 977, 1700000000000000000LL + i,
+                                 i % 3 == 0 ? std::nullopt
+                                            : std::optional(ContentHash{std::uint64_t(i) * 0x9e3779b97f4a7c15ULL,
+                                                                        std::uint64_t(i)})});
+    const QByteArray text = factsText(table);
+    ASSERT_GT(text.size(), 8 << 20) << "big enough for the pieces";
+    const std::string_view view(text.constData(), std::size_t(text.size()));
+    Result<FactsTable> parsed = parseFacts(view, table.records.size());
+    ASSERT_TRUE(parsed.ok()) << parsed.failure().reason.toStdString();
+    expectSameTable(*parsed, table);
+
+    // Line 200,002 of the file (record 200,000) spoilt: its size no number.
+    std::string spoilt(view);
+    std::size_t at = 0;
+    for (int line = 0; line < 200001; ++line)
+        at = spoilt.find('\n', at) + 1;
+    spoilt[at] = 'x';
+    Result<FactsTable> bad = parseFacts(spoilt, table.records.size());
+    ASSERT_FALSE(bad.ok());
+    EXPECT_TRUE(bad.failure().reason.endsWith(QStringLiteral("(line 200002)"))) << bad.failure().reason.toStdString();
+
+    // One record line more than the header says.
+    std::string longer(view);
+    longer += "5 6\n";
+    Result<FactsTable> more = parseFacts(longer, table.records.size() + 1);
+    ASSERT_FALSE(more.ok());
+    EXPECT_TRUE(more.failure().reason.contains(QStringLiteral("more records"))) << more.failure().reason.toStdString();
+}
+
 TEST(FactsFile, ListIdentityIsItsLengthAndHashAcrossBlocks)
 {
     test::TempFolder folder;
