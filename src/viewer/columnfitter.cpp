@@ -121,9 +121,15 @@ bool ColumnFitter::eventFilter(QObject *watched, QEvent *event)
 {
     // A view being destroyed still resizes its viewport, but is no scroll area
     // any more by then: only a whole view is fitted.
+    // A taller view shows rows that were not measured: they are measured
+    // again with the rest (a few hundred cells at most).
     if (event->type() == QEvent::Resize && qobject_cast<QAbstractScrollArea *>(watched->parent())
-        && watched == m_view.viewport())
-        spread();
+        && watched == m_view.viewport()) {
+        if (m_fitted)
+            fit();
+        else
+            spread();
+    }
     return QObject::eventFilter(watched, event);
 }
 
