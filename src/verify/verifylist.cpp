@@ -16,9 +16,6 @@
 #include "verify/verifytexts.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 #include <array>
