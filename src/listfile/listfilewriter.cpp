@@ -1,5 +1,6 @@
 #include "listfile/listfilewriter.h"
 
+#include "listfile/cp932records.h"
 #include "listfile/listshape.h"
 #include "listfile/recordencoding.h"
 #include "listfile/recordstore.h"
@@ -40,63 +41,6 @@ Failure refusedFailure()
     return {FailureNumber::RecordRefused,
             QStringLiteral("a field holds a double quote, which a list cannot hold: the record is not written")};
 }
-
-/// Where the record that starts at `start` of CP932 list text ends when it
-/// is `fields` quoted texts split by commas and ended by CR LF, the shape
-/// the writer gives it; npos for any other.
-std::size_t writtenRecordEnd(std::string_view text, std::size_t start, int fields)
-{
-    const char *base = text.data();
-    const std::size_t size = text.size();
-    std::size_t p = start;
-    if (p >= size || base[p] != '"')
-        return std::string_view::npos;
-    for (int f = 0; f < fields; ++f) {
-        const void *close = std::memchr(base + p + 1, '"', size - p - 1);
-        if (!close)
-            return std::string_view::npos;
-        const std::size_t q = std::size_t(static_cast<const char *>(close) - base);
-        if (q + 2 >= size)
-            return std::string_view::npos;
-        if (f + 1 < fields) {
-            if (base[q + 1] != ',' || base[q + 2] != '"')
-                return std::string_view::npos;
-            p = q + 2;
-        } else {
-            if (base[q + 1] != '\r' || base[q + 2] != '\n')
-                return std::string_view::npos;
-            return q + 3;
-        }
-    }
-    return std::string_view::npos;
-}
-
-/// A record of a store of CP932 text as the writer takes it: its fields
-/// decoded to UTF-8, those past the store's own absent.
-class DecodedRecord {
-public:
-    DecodedRecord(const RecordStore &store, int fieldCount)
-        : m_store(store), m_views(std::size_t(std::clamp(store.fieldCount(), 0, fieldCount))),
-          m_texts(m_views.size()), m_fields(std::size_t(std::max(fieldCount, 0)))
-    {
-    }
-    std::span<const std::optional<std::string_view>> operator()(std::size_t record)
-    {
-        m_store.fields(record, m_views);
-        for (std::size_t f = 0; f < m_views.size(); ++f) {
-            m_texts[f].resize(decodedCapacity(m_views[f].size()));
-            m_texts[f].resize(decodeCp932Into(m_views[f], m_texts[f].data()));
-            m_fields[f] = m_texts[f];
-        }
-        return m_fields;
-    }
-
-private:
-    const RecordStore &m_store;
-    std::vector<std::string_view> m_views;
-    std::vector<std::string> m_texts;
-    std::vector<std::optional<std::string_view>> m_fields;
-};
 
 } // namespace
 

@@ -12,12 +12,10 @@
 #include "platform/openfolder.h"
 #include "compare/renameplan.h"
 #include "overview/foldertree.h"
+#include "verify/ownfiles.h"
 #include "verify/verifytexts.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -34,27 +32,6 @@ namespace {
 std::string_view viewOf(const QByteArray &bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
 
 QString textOf(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
-
-/// True when `text` ends a component at `at`: its end, or a separator there.
-bool isBoundary(std::string_view text, std::size_t at, char separator)
-{
-    return at == text.size() || text[at] == separator;
-}
-
-/// The longest start of both texts that ends at a component boundary of each.
-std::size_t commonComponents(std::string_view a, std::string_view b, char separator)
-{
-    std::size_t same = 0;
-    const std::size_t shorter = std::min(a.size(), b.size());
-    while (same < shorter && a[same] == b[same])
-        ++same;
-    for (std::size_t k = same;; --k) {
-        if (isBoundary(a, k, separator) && isBoundary(b, k, separator))
-            return k;
-        if (k == 0)
-            return 0;
-    }
-}
 
 /// The records of one folder, in list order.
 struct FolderGroup {
@@ -85,56 +62,12 @@ std::vector<FolderGroup> groupByFolder(const RecordStore &list)
     return groups;
 }
 
-/// True when `folder` lies below `top`: it goes on past `top` at a separator.
-bool liesBelow(std::string_view folder, std::string_view top, char separator)
-{
-    return folder.size() > top.size() && folder.starts_with(top)
-           && (top.ends_with(separator) || folder[top.size()] == separator);
-}
-
 /// A folder's child as a list holds it: the separator between them unless the
 /// folder ends in one (the root).
 QString childText(const QString &folder, const QString &name, QChar separator)
 {
     return folder.endsWith(separator) ? folder + name : folder + separator + name;
 }
-
-/// The list file and the files the program writes beside it: its damage log
-/// (its path less its last four characters, then ".log", or its whole path
-/// then ".log"), its renames' undo file and its facts file. None of them is a file the list
-/// should have named.
-class OwnFiles {
-public:
-    explicit OwnFiles(const QString &listPath)
-    {
-        if (listPath.isEmpty())
-            return;
-        const QFileInfo list(listPath);
-        m_folder = list.absoluteDir().canonicalPath();
-        const QString path = list.absoluteFilePath();
-        for (const QString &own : {path, path.left(lengthLessLast(path, 4).value_or(0)) + QStringLiteral(".log"),
-                                   path + QStringLiteral(".log"), undoFilePath(path), factsPathFor(path)})
-            m_names.insert(QFileInfo(own).fileName());
-    }
-
-    /// True when `name` in `folder` is one of them.
-    bool has(const QString &folder, const QString &name)
-    {
-        if (m_folder.isEmpty() || !m_names.contains(name))
-            return false;
-        if (folder != m_lastFolder) {
-            m_lastFolder = folder;
-            m_lastCanonical = QDir(folder).canonicalPath();
-        }
-        return m_lastCanonical == m_folder;
-    }
-
-private:
-    QString m_folder; ///< canonical; empty when there is no list file
-    QSet<QString> m_names;
-    QString m_lastFolder;
-    QString m_lastCanonical;
-};
 
 /// A file name that no file of a folder can have.
 bool namesNoFile(const QString &name)
@@ -712,89 +645,6 @@ private:
 
 } // namespace
 
-ListFolders listFoldersOf(const RecordStore &list)
-{
-    ListFolders folders;
-    const std::size_t n = list.count();
-    if (n == 0)
-        return folders;
-    bool slash = false;
-    bool backslash = false;
-    for (std::size_t r = 0; r < n && !slash; ++r) {
-        const std::string_view f = list.field(r, ListField::Folder);
-        slash = f.find('/') != std::string_view::npos;
-        backslash = backslash || f.find('\\') != std::string_view::npos;
-    }
-    const char separator = !slash && backslash ? '\\' : '/';
-    folders.separator = QLatin1Char(separator);
-    std::string_view common = list.field(0, ListField::Folder);
-    std::string_view last = common;
-    for (std::size_t r = 1; r < n && !common.empty(); ++r) {
-        const std::string_view f = list.field(r, ListField::Folder);
-        if (f == last)
-            continue;
-        last = f;
-        common = common.substr(0, commonComponents(common, f, separator));
-    }
-    folders.common = textOf(common);
-    return folders;
-}
-
-QString reRooted(const QString &folder, const ListFolders &folders, const QString &root)
-{
-    QString rest = folder.startsWith(folders.common) ? folder.mid(folders.common.size()) : folder;
-    if (folders.separator != QLatin1Char('/'))
-        rest.replace(folders.separator, QLatin1Char('/'));
-    while (rest.startsWith(QLatin1Char('/')))
-        rest.remove(0, 1);
-    QString path = QDir::cleanPath(root);
-    if (rest.isEmpty())
-        return path;
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path + rest;
-}
-
-bool leavesRoot(const QString &folder, const ListFolders &folders)
-{
-    const QStringView rest = folder.startsWith(folders.common) ? QStringView(folder).mid(folders.common.size())
-                                                               : QStringView(folder);
-    int depth = 0;
-    for (const QStringView part : rest.tokenize(folders.separator)) {
-        if (part == u"..") {
-            if (--depth < 0)
-                return true;
-        } else if (!part.isEmpty() && part != u".") {
-            ++depth;
-        }
-    }
-    return false;
-}
-
-std::optional<std::string_view> walkedTop(const RecordStore &list, QChar separator)
-{
-    if (list.count() == 0)
-        return std::nullopt;
-    const char sep = char(separator.unicode());
-    const std::string_view top = list.field(0, ListField::Folder);
-    std::string_view last = top;
-    bool below = false;
-    for (std::size_t r = 1; r < list.count(); ++r) {
-        const std::string_view folder = list.field(r, ListField::Folder);
-        if (folder == last)
-            continue;
-        last = folder;
-        if (folder == top)
-            continue;
-        if (!liesBelow(folder, top, sep))
-            return std::nullopt;
-        below = true;
-    }
-    if (!below)
-        return std::nullopt;
-    return top;
-}
-
 VerifyResult verifyList(const RecordStore &list, const QString &root, PlatformServices &services,
                         Progress &progress, const QString &listPath)
 {
@@ -809,110 +659,5 @@ VerifyResult verifyList(const RecordStore &list, PlatformServices &services, Pro
 {
     return Verification(list, services, progress, options).run();
 }
-
-namespace verifyrows {
-
-std::uint32_t labelIndex(const VerifyEntry &entry)
-{
-    switch (entry.status) {
-    case VerifyStatus::Unchanged:
-        return 0;
-    case VerifyStatus::Changed:
-        return entry.changes & 7u; // 1 to 7
-    case VerifyStatus::Missing:
-        return 8;
-    case VerifyStatus::New:
-        return 9;
-    case VerifyStatus::Unreadable:
-        return 10;
-    case VerifyStatus::Damaged:
-        return 11;
-    case VerifyStatus::Moved:
-        return 12;
-    case VerifyStatus::TextsMatch:
-        return 13;
-    }
-    return 0;
-}
-
-std::shared_ptr<const std::vector<std::string>> labels(
-    const std::function<QString(VerifyStatus status, std::uint8_t changes)> &name)
-{
-    auto out = std::make_shared<std::vector<std::string>>(labelCount);
-    (*out)[0] = name(VerifyStatus::Unchanged, 0).toStdString();
-    for (std::uint8_t changes = 1; changes < 8; ++changes)
-        (*out)[changes] = name(VerifyStatus::Changed, changes).toStdString();
-    (*out)[8] = name(VerifyStatus::Missing, 0).toStdString();
-    (*out)[9] = name(VerifyStatus::New, 0).toStdString();
-    (*out)[10] = name(VerifyStatus::Unreadable, 0).toStdString();
-    (*out)[11] = name(VerifyStatus::Damaged, 0).toStdString();
-    (*out)[12] = name(VerifyStatus::Moved, 0).toStdString();
-    (*out)[13] = name(VerifyStatus::TextsMatch, 0).toStdString();
-    return out;
-}
-
-bool showsListRecord(const VerifyEntry &entry)
-{
-    return entry.record != VerifyEntry::none && entry.status != VerifyStatus::Changed
-           && entry.status != VerifyStatus::Damaged && entry.status != VerifyStatus::Moved;
-}
-
-std::shared_ptr<const RecordStore> shownRecords(const RecordStore &list, const VerifyResult &result)
-{
-    return shownRecords(list, result.entries, result.found);
-}
-
-std::shared_ptr<const RecordStore> shownRecords(const RecordStore &list, std::span<const VerifyEntry> entries,
-                                                const std::vector<FoundFile> &foundFiles)
-{
-    std::vector<ListRecord> records;
-    records.reserve(entries.size());
-    // "list text→disk text"
-    const auto change = [](std::string_view listed, const std::string &found) {
-        return textOf(listed) + QChar(0x2192) + textOf(found);
-    };
-    std::array<std::string_view, listRecordFieldCount> fields;
-    const auto field = [&fields](ListField which) { return fields[std::size_t(which)]; };
-    for (const VerifyEntry &entry : entries) {
-        const FoundFile *found = entry.found == VerifyEntry::none ? nullptr : &foundFiles[entry.found];
-        ListRecord shown;
-        if (entry.record == VerifyEntry::none) {
-            shown.FileName = textOf(found->fileName);
-            shown.SizeText = textOf(found->sizeText);
-            shown.Folder = textOf(found->folder);
-            shown.DateText = textOf(found->dateText);
-            shown.CrcText = textOf(found->crcText);
-        } else {
-            list.fields(entry.record, fields);
-            // A changed or damaged file's differing fields; a moved file's new place.
-            const bool changed = entry.status == VerifyStatus::Changed || entry.status == VerifyStatus::Damaged;
-            const bool moved = entry.status == VerifyStatus::Moved;
-            const auto shownField = [&](ListField which, VerifyChange bit, const std::string *listed,
-                                        const std::string *disk) {
-                const std::string_view text = field(which);
-                if (!changed || !(entry.changes & bit))
-                    return textOf(text);
-                return change(listed && !listed->empty() ? std::string_view(*listed) : text, *disk);
-            };
-            const auto movedField = [&](ListField which, const std::string &now) {
-                const std::string_view text = field(which);
-                return moved && text != now ? change(text, now) : textOf(text);
-            };
-            shown.DriveLabel = textOf(field(ListField::DriveLabel));
-            shown.FileName = found ? movedField(ListField::FileName, found->fileName) : textOf(field(ListField::FileName));
-            shown.Folder = found ? movedField(ListField::Folder, found->folder) : textOf(field(ListField::Folder));
-            shown.SizeText = found ? shownField(ListField::SizeText, SizeChanged, &found->listedSizeText, &found->sizeText)
-                                   : textOf(field(ListField::SizeText));
-            shown.DateText = found ? shownField(ListField::DateText, DateChanged, &found->listedDateText, &found->dateText)
-                                   : textOf(field(ListField::DateText));
-            shown.CrcText = found ? shownField(ListField::CrcText, CrcChanged, nullptr, &found->crcText)
-                                  : textOf(field(ListField::CrcText));
-        }
-        records.push_back(std::move(shown));
-    }
-    return RecordStore::fromRecords(records);
-}
-
-} // namespace verifyrows
 
 } // namespace zorvik
