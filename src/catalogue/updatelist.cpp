@@ -68,24 +68,27 @@ std::optional<std::string> keyOfPath(const FactsOptions &options, const QString 
 class ReusingServices final : public PlatformServices {
 public:
     ReusingServices(PlatformServices &inner, KnownTable known, FactsOptions options)
-        : m_inner(inner), m_known(std::move(known)), m_options(std::move(options))
+        : m_inner(inner), m_known(std::move(known)), m_options(std::move(options)),
+          m_workers(m_inner.crcWorkers(m_inner.driveKind(m_options.fileFolder)))
     {
     }
 
     /// The write-out asks the label of a removable drive: that is how the
     /// drive text of the facts file is given back unchanged, whatever the drive.
     int driveKind(const QString &) override { return DriveRemovable; }
-    /// Most files' sums are known: handing each to another thread would cost
-    /// more than the look-up, so the few files read are read in turn.
-    int crcWorkers(int) override { return 0; }
+    /// As many as the write-out would use on the folder's own drive: the
+    /// workers read each file's facts too, which is most of what a known
+    /// file costs, and sum the few that changed side by side.
+    int crcWorkers(int) override { return m_workers; }
     Result<FileFacts> facts(const QString &path) override { return m_inner.facts(path); }
     /// The facts the loop has just read of a file are those its sums are
     /// then asked for: kept, so the file is not looked at twice.
     Result<FileFacts> factsAt(int folderFd, const char *rawName, const QString &path) override
     {
         Result<FileFacts> facts = m_inner.factsAt(folderFd, rawName, path);
-        m_lastPath = path;
-        m_last = facts ? std::optional<FileFacts>(*facts) : std::nullopt;
+        LastLooked &last = lastLooked();
+        last.path = path;
+        last.facts = facts ? std::optional<FileFacts>(*facts) : std::nullopt;
         return facts;
     }
     Outcome<std::uint16_t> crcOfFile(const QString &path, Progress &progress) override
@@ -97,7 +100,8 @@ public:
     {
         if (const std::optional<std::string> key = keyOfPath(m_options, path)) {
             if (const auto found = m_known.find(*key); found != m_known.end()) {
-                std::optional<FileFacts> now = path == m_lastPath ? m_last : std::nullopt;
+                const LastLooked &last = lastLooked();
+                std::optional<FileFacts> now = path == last.path ? last.facts : std::nullopt;
                 if (!now) {
                     if (Result<FileFacts> looked = m_inner.facts(path))
                         now = *looked;
@@ -122,9 +126,31 @@ private:
     PlatformServices &m_inner;
     const KnownTable m_known;
     const FactsOptions m_options;
-    /// The file the loop looked at last; only the loop's thread asks (no workers).
-    QString m_lastPath;
-    std::optional<FileFacts> m_last;
+    /// The file a thread looked at last: the loop's thread or the worker
+    /// that reads a file's facts then asks its sums. Kept per thread and per
+    /// update, so no thread sees another's, nor an earlier update's.
+    struct LastLooked {
+        std::uint64_t update = 0;
+        QString path;
+        std::optional<FileFacts> facts;
+    };
+    LastLooked &lastLooked() const
+    {
+        thread_local LastLooked last;
+        if (last.update != m_update) {
+            last = LastLooked{};
+            last.update = m_update;
+        }
+        return last;
+    }
+    static std::uint64_t nextUpdate()
+    {
+        static std::atomic<std::uint64_t> count{0};
+        return ++count;
+    }
+
+    const int m_workers;
+    const std::uint64_t m_update = nextUpdate();
     std::atomic<std::size_t> m_read{0};
 };
 
