@@ -250,22 +250,47 @@ Fields fieldsOf(const RecordStore &store, std::size_t i)
 void compareLists(const RecordStore &before, const FactsTable &beforeFacts, const RecordStore &after,
                   const FactsTable &afterFacts, UpdateOutcome &outcome)
 {
+    std::vector<bool> matched(before.count(), false);
+    std::vector<ListRecord> records;
+    const auto compared = [&](std::size_t i, const Fields &now, std::size_t was) {
+        matched[was] = true;
+        const RecordFacts &a = afterFacts.records[i];
+        const RecordFacts &b = beforeFacts.records[was];
+        const bool same = a.size == b.size && a.modifiedNs == b.modifiedNs && a.hash == b.hash &&
+                          now == fieldsOf(before, was);
+        if (same) {
+            ++outcome.unchanged;
+            return;
+        }
+        outcome.rows.push_back({UpdateChange::Changed, records.size()});
+        records.push_back(after.record(i));
+    };
+    // Both lists are written in the same order, so most records name the
+    // same file at the same place: while they do, each earlier record is the
+    // first one of its name not yet matched, the one looked up below.
+    std::size_t start = 0;
+    for (; start < after.count() && start < before.count(); ++start) {
+        const Fields now = fieldsOf(after, start);
+        const Fields was = fieldsOf(before, start);
+        if (now[int(ListField::Folder)] != was[int(ListField::Folder)] ||
+            now[int(ListField::FileName)] != was[int(ListField::FileName)])
+            break;
+        compared(start, now, start);
+    }
     // Records of one name, first to last: the first record of each name, and
     // for each record the next one of its name.
     constexpr std::size_t none = std::size_t(-1);
     std::unordered_map<std::string, std::size_t> earlier;
-    earlier.reserve(before.count());
+    earlier.reserve(before.count() - start);
     std::vector<std::size_t> nextOfName(before.count(), none);
-    for (std::size_t i = before.count(); i-- > 0;) {
+    for (std::size_t i = before.count(); i-- > start;) {
         auto [at, added] = earlier.try_emplace(keyOf(fieldsOf(before, i)), i);
         if (!added) {
             nextOfName[i] = at->second;
             at->second = i;
         }
     }
-    std::vector<bool> matched(before.count(), false);
-    std::vector<ListRecord> records;
-    for (std::size_t i = 0; i < after.count(); ++i) {
+    for (std::size_t i = start; i < after.count(); ++i) {
         const Fields now = fieldsOf(after, i);
         const auto found = earlier.find(keyOf(now));
         if (found == earlier.end() || found->second == none) {
@@ -275,17 +300,7 @@ void compareLists(const RecordStore &before, const FactsTable &beforeFacts, cons
         }
         const std::size_t was = found->second;
         found->second = nextOfName[was];
-        matched[was] = true;
-        const RecordFacts &a = afterFacts.records[i];
-        const RecordFacts &b = beforeFacts.records[was];
-        const bool same = a.size == b.size && a.modifiedNs == b.modifiedNs && a.hash == b.hash &&
-                          now == fieldsOf(before, was);
-        if (same) {
-            ++outcome.unchanged;
-            continue;
-        }
-        outcome.rows.push_back({UpdateChange::Changed, records.size()});
-        records.push_back(after.record(i));
+        compared(i, now, was);
     }
     for (std::size_t i = 0; i < before.count(); ++i) {
         if (matched[i])
