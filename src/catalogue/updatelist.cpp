@@ -68,24 +68,27 @@ std::optional<std::string> keyOfPath(const FactsOptions &options, const QString 
 class ReusingServices final : public PlatformServices {
 public:
     ReusingServices(PlatformServices &inner, KnownTable known, FactsOptions options)
-        : m_inner(inner), m_known(std::move(known)), m_options(std::move(options))
+        : m_inner(inner), m_known(std::move(known)), m_options(std::move(options)),
+          m_workers(m_inner.crcWorkers(m_inner.driveKind(m_options.fileFolder)))
     {
     }
 
     /// The write-out asks the label of a removable drive: that is how the
     /// drive text of the facts file is given back unchanged, whatever the drive.
     int driveKind(const QString &) override { return DriveRemovable; }
-    /// Most files' sums are known: handing each to another thread would cost
-    /// more than the look-up, so the few files read are read in turn.
-    int crcWorkers(int) override { return 0; }
+    /// As many as the write-out would use on the folder's own drive: the
+    /// workers read each file's facts too, which is most of what a known
+    /// file costs, and sum the few that changed side by side.
+    int crcWorkers(int) override { return m_workers; }
     Result<FileFacts> facts(const QString &path) override { return m_inner.facts(path); }
     /// The facts the loop has just read of a file are those its sums are
     /// then asked for: kept, so the file is not looked at twice.
     Result<FileFacts> factsAt(int folderFd, const char *rawName, const QString &path) override
     {
         Result<FileFacts> facts = m_inner.factsAt(folderFd, rawName, path);
-        m_lastPath = path;
-        m_last = facts ? std::optional<FileFacts>(*facts) : std::nullopt;
+        LastLooked &last = lastLooked();
+        last.path = path;
+        last.facts = facts ? std::optional<FileFacts>(*facts) : std::nullopt;
         return facts;
     }
     Outcome<std::uint16_t> crcOfFile(const QString &path, Progress &progress) override
@@ -97,7 +100,8 @@ public:
     {
         if (const std::optional<std::string> key = keyOfPath(m_options, path)) {
             if (const auto found = m_known.find(*key); found != m_known.end()) {
-                std::optional<FileFacts> now = path == m_lastPath ? m_last : std::nullopt;
+                const LastLooked &last = lastLooked();
+                std::optional<FileFacts> now = path == last.path ? last.facts : std::nullopt;
                 if (!now) {
                     if (Result<FileFacts> looked = m_inner.facts(path))
                         now = *looked;
@@ -122,9 +126,31 @@ private:
     PlatformServices &m_inner;
     const KnownTable m_known;
     const FactsOptions m_options;
-    /// The file the loop looked at last; only the loop's thread asks (no workers).
-    QString m_lastPath;
-    std::optional<FileFacts> m_last;
+    /// The file a thread looked at last: the loop's thread or the worker
+    /// that reads a file's facts then asks its sums. Kept per thread and per
+    /// update, so no thread sees another's, nor an earlier update's.
+    struct LastLooked {
+        std::uint64_t update = 0;
+        QString path;
+        std::optional<FileFacts> facts;
+    };
+    LastLooked &lastLooked() const
+    {
+        thread_local LastLooked last;
+        if (last.update != m_update) {
+            last = LastLooked{};
+            last.update = m_update;
+        }
+        return last;
+    }
+    static std::uint64_t nextUpdate()
+    {
+        static std::atomic<std::uint64_t> count{0};
+        return ++count;
+    }
+
+    const int m_workers;
+    const std::uint64_t m_update = nextUpdate();
     std::atomic<std::size_t> m_read{0};
 };
 
@@ -224,22 +250,47 @@ Fields fieldsOf(const RecordStore &store, std::size_t i)
 void compareLists(const RecordStore &before, const FactsTable &beforeFacts, const RecordStore &after,
                   const FactsTable &afterFacts, UpdateOutcome &outcome)
 {
+    std::vector<bool> matched(before.count(), false);
+    std::vector<ListRecord> records;
+    const auto compared = [&](std::size_t i, const Fields &now, std::size_t was) {
+        matched[was] = true;
+        const RecordFacts &a = afterFacts.records[i];
+        const RecordFacts &b = beforeFacts.records[was];
+        const bool same = a.size == b.size && a.modifiedNs == b.modifiedNs && a.hash == b.hash &&
+                          now == fieldsOf(before, was);
+        if (same) {
+            ++outcome.unchanged;
+            return;
+        }
+        outcome.rows.push_back({UpdateChange::Changed, records.size()});
+        records.push_back(after.record(i));
+    };
+    // Both lists are written in the same order, so most records name the
+    // same file at the same place: while they do, each earlier record is the
+    // first one of its name not yet matched, the one looked up below.
+    std::size_t start = 0;
+    for (; start < after.count() && start < before.count(); ++start) {
+        const Fields now = fieldsOf(after, start);
+        const Fields was = fieldsOf(before, start);
+        if (now[int(ListField::Folder)] != was[int(ListField::Folder)] ||
+            now[int(ListField::FileName)] != was[int(ListField::FileName)])
+            break;
+        compared(start, now, start);
+    }
     // Records of one name, first to last: the first record of each name, and
     // for each record the next one of its name.
     constexpr std::size_t none = std::size_t(-1);
     std::unordered_map<std::string, std::size_t> earlier;
-    earlier.reserve(before.count());
+    earlier.reserve(before.count() - start);
     std::vector<std::size_t> nextOfName(before.count(), none);
-    for (std::size_t i = before.count(); i-- > 0;) {
+    for (std::size_t i = before.count(); i-- > start;) {
         auto [at, added] = earlier.try_emplace(keyOf(fieldsOf(before, i)), i);
         if (!added) {
             nextOfName[i] = at->second;
             at->second = i;
         }
     }
-    std::vector<bool> matched(before.count(), false);
-    std::vector<ListRecord> records;
-    for (std::size_t i = 0; i < after.count(); ++i) {
+    for (std::size_t i = start; i < after.count(); ++i) {
         const Fields now = fieldsOf(after, i);
         const auto found = earlier.find(keyOf(now));
         if (found == earlier.end() || found->second == none) {
@@ -249,17 +300,7 @@ void compareLists(const RecordStore &before, const FactsTable &beforeFacts, cons
         }
         const std::size_t was = found->second;
         found->second = nextOfName[was];
-        matched[was] = true;
-        const RecordFacts &a = afterFacts.records[i];
-        const RecordFacts &b = beforeFacts.records[was];
-        const bool same = a.size == b.size && a.modifiedNs == b.modifiedNs && a.hash == b.hash &&
-                          now == fieldsOf(before, was);
-        if (same) {
-            ++outcome.unchanged;
-            continue;
-        }
-        outcome.rows.push_back({UpdateChange::Changed, records.size()});
-        records.push_back(after.record(i));
+        compared(i, now, was);
     }
     for (std::size_t i = 0; i < before.count(); ++i) {
         if (matched[i])

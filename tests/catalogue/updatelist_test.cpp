@@ -188,5 +188,46 @@ TEST_F(UpdateListTest, AStopLeavesTheListAndItsFactsAsTheyWere)
     EXPECT_EQ(readAll(factsPathFor(list)), factsBefore);
 }
 
+TEST_F(UpdateListTest, RecordsOfOneNameAreMatchedFirstToFirstWhereverTheListsStopAgreeing)
+{
+    // Names written without extensions: a.bin and a.txt are both "a". With
+    // 0.txt removed the lists differ from the first record on; kept, they
+    // agree up to the two records of "a".
+    for (const bool removeFirst : {false, true}) {
+        SCOPED_TRACE(removeFirst);
+        QDir(files.path()).removeRecursively();
+        QDir().mkpath(files.path());
+        addFile(QStringLiteral("0.txt"), "zero");
+        addFile(QStringLiteral("a.bin"), "binary");
+        addFile(QStringLiteral("a.txt"), "text");
+        addFile(QStringLiteral("b.txt"), "bravo");
+        Result<CatalogueRequest> request = requestForFolder(files.path());
+        ASSERT_TRUE(request.ok());
+        request.value().crcOutput = true;
+        request.value().keepExtensions = false;
+        ScriptedDialogs dialogs;
+        dialogs.answerSaveFile(list);
+        InlineWorkRunner runner;
+        ASSERT_EQ(WriteCatalogue(*request, dialogs, runner, services).end, ActionEnd::Done);
+
+        if (removeFirst)
+            QFile::remove(files.file(QStringLiteral("0.txt")));
+        addFile(QStringLiteral("a.txt"), "text, longer");
+        const UpdateOutcome outcome = UpdateList(list, runner, services);
+        ASSERT_EQ(outcome.end, ActionEnd::Done) << outcome.refusal.toStdString();
+        const UpdateCounts counts = countChanges(outcome.rows);
+        EXPECT_EQ(counts.added, 0u);
+        EXPECT_EQ(counts.removed, removeFirst ? 1u : 0u);
+        ASSERT_EQ(counts.changed, 1u);
+        EXPECT_EQ(outcome.unchanged, removeFirst ? 2u : 3u);
+        for (const UpdateRow &row : outcome.rows) {
+            if (row.change == UpdateChange::Changed) {
+                EXPECT_EQ(outcome.rowRecords->text(row.record, ListField::FileName), QStringLiteral("a"));
+                EXPECT_EQ(outcome.rowRecords->text(row.record, ListField::SizeText), QStringLiteral("12B"));
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace zorvik::test
