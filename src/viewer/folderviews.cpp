@@ -3,6 +3,7 @@
 #include "overview/liststatistics.h"
 #include "listfile/sizetext.h"
 #include "viewer/discviewtexts.h"
+#include "viewer/statisticstable.h"
 #include "viewer/treemappainter.h"
 
 #include <QComboBox>
@@ -12,7 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -32,52 +33,39 @@ QString folderName(const FolderTree &tree, std::uint32_t folder)
     return utf8(node.name);
 }
 
-/// A cell that sorts by a number, not by its text.
-class NumberItem final : public QTableWidgetItem {
-public:
-    NumberItem(const QString &text, qlonglong key) : QTableWidgetItem(text)
-    {
-        setData(Qt::UserRole, key);
-        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    bool operator<(const QTableWidgetItem &other) const override
-    {
-        return data(Qt::UserRole).toLongLong() < other.data(Qt::UserRole).toLongLong();
-    }
-};
+/// A figure's cell: its text, sorted by its number.
+StatisticsCell figureCell(const QString &text, qlonglong key) { return {text, true, key}; }
 
-QTableWidget *groupTable(const std::vector<StatisticsGroup> &groups, const QString &nameHeading, bool extensions)
+QTableView *statisticsView(QStringList headings, std::vector<std::vector<StatisticsCell>> rows, int sizeColumn)
 {
-    auto *table = new QTableWidget(int(groups.size()), 3);
-    table->setProperty("groups", true);
-    table->setHorizontalHeaderLabels({nameHeading, discviewtexts::filesHeading(), discviewtexts::sizeHeading()});
-    for (int row = 0; row < int(groups.size()); ++row) {
-        const StatisticsGroup &g = groups[std::size_t(row)];
+    auto *view = new QTableView;
+    view->setModel(new StatisticsTable(std::move(headings), std::move(rows), view));
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->setSortingEnabled(true);
+    // The largest first, as the statistics list them.
+    view->sortByColumn(sizeColumn, Qt::DescendingOrder);
+    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    view->resizeColumnToContents(1);
+    view->resizeColumnToContents(2);
+    return view;
+}
+
+QTableView *groupTable(const std::vector<StatisticsGroup> &groups, const QString &nameHeading, bool extensions)
+{
+    std::vector<std::vector<StatisticsCell>> rows;
+    rows.reserve(groups.size());
+    for (const StatisticsGroup &g : groups) {
         QString name = utf8(g.name);
         if (extensions)
             name = name.isEmpty() ? discviewtexts::noExtension() : QLatin1Char('.') + name;
-        table->setItem(row, 0, new QTableWidgetItem(name));
-        table->setItem(row, 1, new NumberItem(QString::number(g.files), qlonglong(g.files)));
-        table->setItem(row, 2, new NumberItem(windowSize(g.bytes, g.approximate == 0), g.bytes));
+        rows.push_back({{name}, figureCell(QString::number(g.files), qlonglong(g.files)),
+                        figureCell(windowSize(g.bytes, g.approximate == 0), g.bytes)});
     }
-    return table;
-}
-
-/// The group tables hold their size in column 2, the table of the largest files in column 1.
-bool extensionsOrFolders(const QTableWidget *table) { return table->property("groups").toBool(); }
-
-void finishTable(QTableWidget *table)
-{
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
-    table->setSortingEnabled(true);
-    // The largest first, as the statistics list them.
-    table->sortItems(extensionsOrFolders(table) ? 2 : 1, Qt::DescendingOrder);
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    table->resizeColumnToContents(1);
-    table->resizeColumnToContents(2);
+    return statisticsView({nameHeading, discviewtexts::filesHeading(), discviewtexts::sizeHeading()}, std::move(rows),
+                          2);
 }
 
 } // namespace
@@ -249,20 +237,18 @@ void StatisticsPane::setTree(std::shared_ptr<const FolderTree> tree)
                       + QLatin1Char('\n')
                       + (stats.approximate == 0 ? discviewtexts::exactNote()
                                                 : discviewtexts::approximateNote(stats.approximate)));
-    QTableWidget *extensions = groupTable(stats.byExtension, discviewtexts::extensionHeading(), true);
-    QTableWidget *folders = groupTable(stats.byTopFolder, discviewtexts::folderHeading(), false);
-    auto *largest = new QTableWidget(int(stats.largest.size()), 3);
-    largest->setHorizontalHeaderLabels(
-        {discviewtexts::fileHeading(), discviewtexts::sizeHeading(), discviewtexts::folderHeading()});
-    for (int row = 0; row < int(stats.largest.size()); ++row) {
-        const std::uint32_t record = stats.largest[std::size_t(row)];
-        largest->setItem(row, 0, new QTableWidgetItem(store.text(record, ListField::FileName)));
-        largest->setItem(row, 1, new NumberItem(windowSize(tree->bytes(record), !tree->isApproximate(record)),
-                                                tree->bytes(record)));
-        largest->setItem(row, 2, new QTableWidgetItem(store.text(record, ListField::Folder)));
-    }
-    for (QTableWidget *table : {extensions, folders, largest})
-        finishTable(table);
+    QTableView *extensions = groupTable(stats.byExtension, discviewtexts::extensionHeading(), true);
+    QTableView *folders = groupTable(stats.byTopFolder, discviewtexts::folderHeading(), false);
+    std::vector<std::vector<StatisticsCell>> largestRows;
+    largestRows.reserve(stats.largest.size());
+    for (const std::uint32_t record : stats.largest)
+        largestRows.push_back({{store.text(record, ListField::FileName)},
+                               figureCell(windowSize(tree->bytes(record), !tree->isApproximate(record)),
+                                          tree->bytes(record)),
+                               {store.text(record, ListField::Folder)}});
+    QTableView *largest = statisticsView(
+        {discviewtexts::fileHeading(), discviewtexts::sizeHeading(), discviewtexts::folderHeading()},
+        std::move(largestRows), 1);
     largest->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     largest->setColumnWidth(0, 260);
     largest->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
