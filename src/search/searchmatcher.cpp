@@ -322,11 +322,23 @@ bool SearchMatcher::matchesPattern(std::string_view name) const
 
 namespace {
 
+/// True when `at` starts a character of the clean CP932 text that starts a character at `from`.
+bool startsCp932Character(std::string_view text, std::size_t from, std::size_t at)
+{
+    std::size_t i = from;
+    while (i < at)
+        i += isCp932LeadByte(std::uint8_t(text[i])) ? std::size_t(2) : std::size_t(1);
+    return i == at;
+}
+
 /// The plain search over a store read from a file: one memmem pass over the
 /// whole text, each occurrence matched to the record whose text holds it and
 /// counted when it lies inside that record's FileName; the pass goes on from
 /// the next record, so the other fields cost no more than the bytes they hold.
-std::vector<std::uint32_t> plainInTextOrder(const RecordStore &store, std::string_view needle)
+/// Over clean CP932 text (`cp932`, the needle's CP932 bytes) an occurrence
+/// counts only where it starts on a character of the name, never on the trail
+/// byte of a two-byte one (a clean text then ends it on one too).
+std::vector<std::uint32_t> plainInText(const RecordStore &store, std::string_view needle, bool cp932)
 {
     std::vector<std::uint32_t> hits;
     const std::string_view text = store.allText();
@@ -350,54 +362,7 @@ std::vector<std::uint32_t> plainInTextOrder(const RecordStore &store, std::strin
         if (match < nameStart) {
             at = nameStart;
         } else if (match + needle.size() <= nameStart + name.size()) {
-            hits.push_back(std::uint32_t(record));
-            if (++record < n)
-                at = store.recordOffset(record);
-        } else if (match < nameStart + name.size()) {
-            at = match + 1; // runs past the name's end; a later start may still fit
-        } else if (++record < n) {
-            at = store.recordOffset(record);
-        }
-    }
-    return hits;
-}
-
-/// True when `at` starts a character of the clean CP932 text that starts a character at `from`.
-bool startsCp932Character(std::string_view text, std::size_t from, std::size_t at)
-{
-    std::size_t i = from;
-    while (i < at)
-        i += isCp932LeadByte(std::uint8_t(text[i])) ? std::size_t(2) : std::size_t(1);
-    return i == at;
-}
-
-/// plainInTextOrder over clean CP932 text, for the needle's CP932 bytes: an
-/// occurrence counts only where it starts on a character of the name, never
-/// on the trail byte of a two-byte one (a clean text then ends it on one too).
-std::vector<std::uint32_t> plainInCp932Text(const RecordStore &store, std::string_view needle)
-{
-    std::vector<std::uint32_t> hits;
-    const std::string_view text = store.allText();
-    const std::size_t n = store.count();
-    std::size_t record = 0;
-    std::size_t at = n ? store.recordOffset(0) : text.size();
-    while (record < n && at < text.size()) {
-        const void *found = ::memmem(text.data() + at, text.size() - at, needle.data(), needle.size());
-        if (!found)
-            break;
-        const std::size_t match = std::size_t(static_cast<const char *>(found) - text.data());
-        std::size_t low = record, high = n;
-        while (high - low > 1) {
-            const std::size_t mid = low + (high - low) / 2;
-            (store.recordOffset(mid) <= match ? low : high) = mid;
-        }
-        record = low;
-        const std::string_view name = store.field(record, ListField::FileName);
-        const std::size_t nameStart = std::size_t(name.data() - text.data());
-        if (match < nameStart) {
-            at = nameStart;
-        } else if (match + needle.size() <= nameStart + name.size()) {
-            if (startsCp932Character(text, nameStart, match)) {
+            if (!cp932 || startsCp932Character(text, nameStart, match)) {
                 hits.push_back(std::uint32_t(record));
                 if (++record < n)
                     at = store.recordOffset(record);
@@ -405,7 +370,7 @@ std::vector<std::uint32_t> plainInCp932Text(const RecordStore &store, std::strin
                 at = match + 1;
             }
         } else if (match < nameStart + name.size()) {
-            at = match + 1;
+            at = match + 1; // runs past the name's end; a later start may still fit
         } else if (++record < n) {
             at = store.recordOffset(record);
         }
@@ -422,7 +387,7 @@ std::vector<std::uint32_t> filterCp932FileNames(const RecordStore &store, const 
         const std::size_t length = encodeCp932FromUtf8Into(matcher.needle(), needle.data());
         if (length != cp932DoesNotFit && hasOneCp932Form(std::string_view(needle.data(), length))) {
             needle.resize(length);
-            return plainInCp932Text(store, needle);
+            return plainInText(store, needle, true);
         }
     }
     // ASCII decodes to itself; any other name is decoded on its own, as the
@@ -449,7 +414,7 @@ std::vector<std::uint32_t> filterCp932FileNames(const RecordStore &store, const 
 std::vector<std::uint32_t> filterFileNames(const RecordStore &store, const SearchMatcher &matcher)
 {
     if (matcher.options().isPlain() && !matcher.needle().empty())
-        return plainInTextOrder(store, matcher.needle());
+        return plainInText(store, matcher.needle(), false);
     // Names recur within a list too: a folding search normalises each
     // name that is not ASCII once.
     std::vector<std::uint32_t> hits;
