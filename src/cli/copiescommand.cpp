@@ -2,6 +2,7 @@
 #include "cli/clitexts.h"
 #include "cli/command.h"
 #include "cli/commands.h"
+#include "cli/listarguments.h"
 #include "cli/terminalprogress.h"
 #include "copies/copiesacrosslists.h"
 #include "listfile/listfiletexts.h"
@@ -305,11 +306,7 @@ int CopiesCommand::run(const CommandLine &line)
         if (!list.failure)
             continue;
         whole = false;
-        if (list.failure->is(FailureNumber::InputPastEnd))
-            printError(line.prefix() + QStringLiteral(": ") + list.path + QStringLiteral(": ")
-                       + shownLines(brokenListMessage()));
-        else
-            printError(line.prefix() + QStringLiteral(": ") + failureText(list.path, *list.failure));
+        printListFailure(line.prefix(), list.path, *list.failure);
     }
     if (line.isSet(m_single))
         printSingles(result, in);

@@ -68,11 +68,7 @@ int FindCommand::run(const CommandLine &line)
         if (!list.failure)
             continue;
         whole = false;
-        if (list.failure->is(FailureNumber::InputPastEnd))
-            printError(line.prefix() + QStringLiteral(": ") + list.path + QStringLiteral(": ")
-                       + shownLines(brokenListMessage()));
-        else
-            printError(line.prefix() + QStringLiteral(": ") + failureText(list.path, *list.failure));
+        printListFailure(line.prefix(), list.path, *list.failure);
     }
     writeOut(out);
     return whole ? ExitOk : ExitFailed;

@@ -19,11 +19,9 @@ namespace {
 ListArgument reported(const QString &path, ListRead read, const QString &prefix)
 {
     if (read.end != WorkEnd::Done) {
-        if (read.failure && read.failure->is(FailureNumber::InputPastEnd))
-            printError(prefix + QStringLiteral(": ") + path + QStringLiteral(": ") + shownLines(brokenListMessage()));
-        else if (read.layout)
-            printError(prefix + QStringLiteral(": ") + path + QStringLiteral(": ")
-                       + shownLines(cli_text::otherLayout(path, *read.layout)));
+        // The reader names the path in its reason already.
+        if ((read.failure && read.failure->is(FailureNumber::InputPastEnd)) || read.layout)
+            printListFailure(prefix, path, read.failure.value_or(Failure{}), read.layout);
         else
             printError(prefix + QStringLiteral(": ")
                        + (read.failure ? read.failure->reason : path + QStringLiteral(": cannot be read")));
@@ -32,6 +30,18 @@ ListArgument reported(const QString &path, ListRead read, const QString &prefix)
 }
 
 } // namespace
+
+void printListFailure(const QString &prefix, const QString &path, const Failure &failure,
+                      const std::optional<LayoutMismatch> &layout)
+{
+    if (failure.is(FailureNumber::InputPastEnd))
+        printError(prefix + QStringLiteral(": ") + path + QStringLiteral(": ") + shownLines(brokenListMessage()));
+    else if (layout)
+        printError(prefix + QStringLiteral(": ") + path + QStringLiteral(": ")
+                   + shownLines(cli_text::otherLayout(path, *layout)));
+    else
+        printError(prefix + QStringLiteral(": ") + failureText(path, failure));
+}
 
 ListArgument readListArgument(const QString &path, const QString &prefix)
 {

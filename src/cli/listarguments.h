@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "compare/pairing.h"
+#include "listfile/listlayout.h"
 #include "listfile/recordstore.h"
 #include "search/searchmatcher.h"
 
@@ -24,6 +25,12 @@ struct ListArgument {
     bool whole = false;
 };
 ListArgument readListArgument(const QString &path, const QString &prefix);
+
+/// Says on standard error, after `prefix` and the list's path, why the list
+/// at `path` was not read whole: the broken-list message, the layout it seems
+/// to have, or the system's reason.
+void printListFailure(const QString &prefix, const QString &path, const Failure &failure,
+                      const std::optional<LayoutMismatch> &layout = std::nullopt);
 
 /// Two lists read whole, the facts beside each, and their pair rows.
 struct PairedLists {

@@ -46,14 +46,7 @@ int ShowCommand::run(const CommandLine &line)
     printer().flush();
     if (!read.failure)
         return ExitOk;
-    if (read.failure->is(FailureNumber::InputPastEnd)) {
-        printError(line.prefix() + QStringLiteral(": ") + path + QStringLiteral(": ") + shownLines(brokenListMessage()));
-    } else if (read.layout) {
-        printError(line.prefix() + QStringLiteral(": ") + path + QStringLiteral(": ")
-                   + shownLines(cli_text::otherLayout(path, *read.layout)));
-    } else {
-        printError(line.prefix() + QStringLiteral(": ") + failureText(path, *read.failure));
-    }
+    printListFailure(line.prefix(), path, *read.failure, read.layout);
     return ExitFailed;
 }
 
