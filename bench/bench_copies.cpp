@@ -8,6 +8,7 @@
 // others draw from a pool that gives most of them one or two copies
 // elsewhere; every twentieth disc also holds a backup of the folders of
 // the disc before it under other folder names (copied folders).
+#include "benchprocess.h"
 #include "listfile/factsfile.h"
 #include "platform/textcodec.h"
 
@@ -118,24 +119,8 @@ bool timedRun(const std::vector<std::string> &command, double &seconds, long &pe
     const std::string report = QDir::tempPath().toStdString() + "/zorvik_bench_copies_time";
     std::vector<std::string> args = {"/usr/bin/time", "-o", report, "-f", "%e %M"};
     args.insert(args.end(), command.begin(), command.end());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char *> argv;
-    for (std::string &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
     const auto start = std::chrono::steady_clock::now();
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return false;
+    const bool ran = runQuiet(args);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     QFile out(QString::fromStdString(report));
     if (!out.open(QIODevice::ReadOnly))
@@ -145,7 +130,7 @@ bool timedRun(const std::vector<std::string> &command, double &seconds, long &pe
     if (fields.size() != 2)
         return false;
     peakKib = fields[1].toLong();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ran;
 }
 
 } // namespace
